@@ -1,0 +1,21 @@
+#include "core/startup/application.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
+
+int main(int argc, char* argv[])
+{
+    velmora::prepareToolkit();
+    QGuiApplication app(argc, argv);
+    velmora::configureApplication(app);
+
+    QQmlApplicationEngine engine;
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    auto startUp = velmora::startApplication(engine);
+    return app.exec();
+}

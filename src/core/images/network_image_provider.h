@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QQuickAsyncImageProvider>
+
+class QNetworkAccessManager;
+
+namespace velmora {
+
+// Serves "image://net/<percent-encoded URL>": downloads through a disk cache,
+// decodes at the size the view asks for, and keeps the decoded image in
+// DecodedImageCache so that scrolling back shows it at once.
+class NetworkImageProvider : public QQuickAsyncImageProvider
+{
+public:
+    NetworkImageProvider();
+
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
+
+private:
+    QNetworkAccessManager* m_network; // lives on the GUI thread
+};
+
+} // namespace velmora

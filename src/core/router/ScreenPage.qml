@@ -1,0 +1,11 @@
+import QtQuick
+import Velmora
+
+// Base of every page the router shows: the route's arguments and where it is.
+FocusScope {
+    focus: true
+    property var args: ({})
+    property string location
+    property string routeName
+    property PageStackModel nestedPages: null
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// The root application object: the window, the dark theme and the router's pages.
+ApplicationWindow {
+    id: window
+
+    title: "Velmora TV"
+    width: 1280
+    height: 720
+    minimumWidth: 480
+    minimumHeight: 360
+    visible: true
+    color: VlmColors.background
+    font.family: AppTheme.defaultFamily
+    font.pixelSize: 14
+
+    palette {
+        window: VlmColors.background
+        windowText: VlmColors.white
+        base: VlmColors.field
+        text: VlmColors.white
+        button: VlmColors.accent
+        buttonText: VlmColors.white
+        highlight: VlmColors.accent
+        highlightedText: VlmColors.white
+        placeholderText: VlmColors.textMuted
+        toolTipBase: VlmColors.surface
+        toolTipText: VlmColors.white
+    }
+
+    Behavior on color {
+        ColorAnimation { duration: AppTheme.themeChangeMs }
+    }
+
+    PageStackView {
+        anchors.fill: parent
+        focus: true
+        pages: AppRouter.pages
+    }
+}

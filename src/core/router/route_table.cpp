@@ -1,0 +1,147 @@
+#include "route_table.h"
+
+#include <QUrl>
+
+namespace velmora {
+
+const QList<RouteDef>& routeTable()
+{
+    static const QList<RouteDef> table = {
+        {"/login", false, "LoginScreen"},
+        {"/loading", false, "LoadingScreen"},
+        {"/live", true, "LiveTvScreen"},
+        {"/movies", true, "VodHomeScreen"},
+        {"/movies/:id", true, "VodDetailScreen"},
+        {"/series", true, "SeriesHomeScreen"},
+        {"/series/:id", true, "SeriesDetailScreen"},
+        {"/search", true, "SearchScreen"},
+        {"/library", true, "LibraryScreen"},
+        {"/epg", true, "EpgScreen"},
+        {"/settings", true, "SettingsScreen"},
+        {"/player", false, "PlayerScreen"},
+        {"/multiview", false, "MultiviewScreen"},
+        {"/profiles", false, "ProfileScreen"},
+        {"/playlist-settings", false, "PlaylistSettingsScreen"},
+        {"/browse", false, "BrowseScreen"},
+    };
+    return table;
+}
+
+namespace {
+
+// Matches `path` against `pattern` segment by segment; fills path parameters.
+bool matchPattern(const QString& pattern, const QString& path, QVariantMap& params)
+{
+    const QStringList want = pattern.split(u'/');
+    const QStringList have = path.split(u'/');
+    if (want.size() != have.size()) return false;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i].startsWith(u':')) {
+            if (have[i].isEmpty()) return false;
+            params.insert(want[i].mid(1), QUrl::fromPercentEncoding(have[i].toUtf8()));
+        } else if (want[i] != have[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> optionalItem(const QUrlQuery& query, const QString& key)
+{
+    if (!query.hasQueryItem(key)) return std::nullopt;
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+QString itemOr(const QUrlQuery& query, const QString& key, const QString& fallback)
+{
+    return optionalItem(query, key).value_or(fallback);
+}
+
+} // namespace
+
+std::optional<RouteMatch> matchRoute(const QString& location)
+{
+    const qsizetype q = location.indexOf(u'?');
+    const QString path = q < 0 ? location : location.left(q);
+    const QUrlQuery query(q < 0 ? QString() : location.mid(q + 1));
+
+    for (const RouteDef& route : routeTable()) {
+        QVariantMap params;
+        if (!matchPattern(route.pattern, path, params)) continue;
+        RouteMatch match{&route, location, path, params};
+        if (route.pattern == u"/player")
+            match.args = PlayerArgs::fromQuery(query).toVariantMap();
+        else if (route.pattern == u"/browse")
+            match.args = BrowseArgs::fromQuery(query).toVariantMap();
+        return match;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> guardRedirect(const QString& path, bool isLoggedIn)
+{
+    if (isLoggedIn && path == u"/login") return QStringLiteral("/loading");
+    if (!isLoggedIn && path != u"/login") return QStringLiteral("/login");
+    return std::nullopt;
+}
+
+std::optional<int> parseDecimalInt(const QString& text)
+{
+    qsizetype i = 0;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) i = 1;
+    if (i == text.size()) return std::nullopt;
+    for (qsizetype k = i; k < text.size(); ++k) {
+        if (text[k] < u'0' || text[k] > u'9') return std::nullopt;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+PlayerArgs PlayerArgs::fromQuery(const QUrlQuery& query)
+{
+    PlayerArgs args;
+    args.url = itemOr(query, "url", QString());
+    args.title = itemOr(query, "title", QString());
+    args.type = itemOr(query, "type", "live");
+    args.contentId = optionalItem(query, "contentId");
+    args.poster = optionalItem(query, "poster");
+    args.key = optionalItem(query, "key");
+    args.ctitle = optionalItem(query, "ctitle");
+    args.sub = optionalItem(query, "sub");
+    if (auto season = optionalItem(query, "season")) args.season = parseDecimalInt(*season);
+    if (auto episode = optionalItem(query, "episode")) args.episode = parseDecimalInt(*episode);
+    return args;
+}
+
+QVariantMap PlayerArgs::toVariantMap() const
+{
+    QVariantMap map{{"url", url}, {"title", title}, {"type", type}};
+    const auto put = [&map](const char* key, const auto& value) {
+        if (value) map.insert(QString::fromLatin1(key), *value);
+    };
+    put("contentId", contentId);
+    put("poster", poster);
+    put("key", key);
+    put("ctitle", ctitle);
+    put("sub", sub);
+    put("season", season);
+    put("episode", episode);
+    return map;
+}
+
+BrowseArgs BrowseArgs::fromQuery(const QUrlQuery& query)
+{
+    BrowseArgs args;
+    args.type = itemOr(query, "type", args.type);
+    args.catId = itemOr(query, "catId", args.catId);
+    args.title = itemOr(query, "title", args.title);
+    return args;
+}
+
+QVariantMap BrowseArgs::toVariantMap() const
+{
+    return {{"type", type}, {"catId", catId}, {"title", title}};
+}
+
+} // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+#include <QVariantMap>
+#include <optional>
+
+namespace velmora {
+
+// One row of the application's route table. Paths are matched exactly;
+// a ":name" segment takes one path segment as a parameter.
+struct RouteDef
+{
+    QString pattern;
+    bool inShell = false;
+    QString screen; // the screen class the route builds, e.g. "LiveTvScreen"
+};
+
+// The full table, in the order the router tries it.
+const QList<RouteDef>& routeTable();
+
+// A location resolved against the table: which route, and its arguments.
+struct RouteMatch
+{
+    const RouteDef* route = nullptr;
+    QString location; // as navigated to, with its query string
+    QString path;     // the matched location without the query string
+    QVariantMap args; // the screen's arguments (path parameters or parsed query)
+};
+
+std::optional<RouteMatch> matchRoute(const QString& location);
+
+// The sign-in guard: where a navigation to `path` must go instead, if anywhere.
+std::optional<QString> guardRedirect(const QString& path, bool isLoggedIn);
+
+// Arguments of "/player": the contract between every screen that plays
+// something and the player.
+struct PlayerArgs
+{
+    QString url;
+    QString title;
+    QString type = QStringLiteral("live");
+    std::optional<QString> contentId;
+    std::optional<QString> poster;
+    std::optional<QString> key;
+    std::optional<QString> ctitle;
+    std::optional<QString> sub;
+    std::optional<int> season;
+    std::optional<int> episode;
+
+    static PlayerArgs fromQuery(const QUrlQuery& query);
+    QVariantMap toVariantMap() const; // absent values are left out
+};
+
+// Arguments of "/browse".
+struct BrowseArgs
+{
+    QString type = QStringLiteral("vod");
+    QString catId;
+    QString title = QStringLiteral("Browse");
+
+    static BrowseArgs fromQuery(const QUrlQuery& query);
+    QVariantMap toVariantMap() const;
+};
+
+// A whole decimal number with an optional sign, nothing else.
+std::optional<int> parseDecimalInt(const QString& text);
+
+} // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <qcorotask.h>
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+class QQmlEngine;
+
+namespace velmora {
+
+// Start-up happens in three stages around the application object's creation.
+
+// Before the application object exists: the graphics API for Qt Quick.
+void prepareToolkit();
+
+// Right after it: names, number formatting for the engine, fonts, style and
+// the decoded-image cache limits.
+void configureApplication(QGuiApplication& app);
+
+// Lets an engine find the application's QML module (compiled into resources).
+void configureEngine(QQmlEngine& engine);
+
+// Boots the services, then shows the root object. No screen exists before
+// the services are ready.
+QCoro::Task<> startApplication(QQmlApplicationEngine& engine);
+
+inline constexpr int kImageCacheCount = 600;
+inline constexpr qint64 kImageCacheBytes = 160LL * 1024 * 1024;
+
+} // namespace velmora

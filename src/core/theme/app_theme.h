@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmora {
+
+// The one dark theme: text styles, shapes and spacing shared by every screen.
+class AppTheme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString defaultFamily READ defaultFamily CONSTANT)
+    Q_PROPERTY(QString displayFamily READ displayFamily CONSTANT)
+
+    Q_PROPERTY(QFont displayLarge READ displayLarge CONSTANT)
+    Q_PROPERTY(QFont displayMedium READ displayMedium CONSTANT)
+    Q_PROPERTY(QFont displaySmall READ displaySmall CONSTANT)
+    Q_PROPERTY(QFont headlineLarge READ headlineLarge CONSTANT)
+    Q_PROPERTY(QFont headlineMedium READ headlineMedium CONSTANT)
+    Q_PROPERTY(QFont headlineSmall READ headlineSmall CONSTANT)
+    Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
+    Q_PROPERTY(QFont titleMedium READ titleMedium CONSTANT)
+    Q_PROPERTY(QFont titleSmall READ titleSmall CONSTANT)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge CONSTANT)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium CONSTANT)
+    Q_PROPERTY(QFont bodySmall READ bodySmall CONSTANT)
+    Q_PROPERTY(QFont labelLarge READ labelLarge CONSTANT)
+    Q_PROPERTY(QFont buttonLabel READ buttonLabel CONSTANT)
+
+    Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
+    Q_PROPERTY(int fieldRadius MEMBER fieldRadius CONSTANT)
+    Q_PROPERTY(int dividerThickness MEMBER dividerThickness CONSTANT)
+    Q_PROPERTY(int buttonPaddingH MEMBER buttonPaddingH CONSTANT)
+    Q_PROPERTY(int buttonPaddingV MEMBER buttonPaddingV CONSTANT)
+    Q_PROPERTY(int themeChangeMs MEMBER themeChangeMs CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static QString defaultFamily() { return QStringLiteral("Inter"); }
+    static QString displayFamily() { return QStringLiteral("Rajdhani"); }
+
+    static QFont displayLarge();
+    static QFont displayMedium();
+    static QFont displaySmall();
+    static QFont headlineLarge();
+    static QFont headlineMedium();
+    static QFont headlineSmall();
+    static QFont titleLarge();
+    static QFont titleMedium();
+    static QFont titleSmall();
+    static QFont bodyLarge();
+    static QFont bodyMedium();
+    static QFont bodySmall();
+    static QFont labelLarge();
+    static QFont buttonLabel();
+
+    // The colour a text style draws in: white, except the body styles.
+    Q_INVOKABLE static QColor styleColor(const QString& style);
+
+    // Loads the bundled font files and makes "Inter" the application's font.
+    // Returns false when a font could not be loaded.
+    static bool installFonts();
+
+    static constexpr int cardRadius = 12;
+    static constexpr int fieldRadius = 8;
+    static constexpr int dividerThickness = 1;
+    static constexpr int buttonPaddingH = 24;
+    static constexpr int buttonPaddingV = 14;
+    static constexpr int themeChangeMs = 200;
+};
+
+} // namespace velmora

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The focusable accent button. Disabled when it has no action or is loading.
+AbstractButton {
+    id: control
+
+    // The action: called once per tap or activation; without one the button is disabled.
+    property var handler: null
+    property bool loading: false
+    property bool fullWidth: false
+    property bool outlined: false
+
+    readonly property bool actionable: typeof handler === "function" && !loading
+    readonly property bool glowing: activeFocus && enabled && !outlined
+    readonly property int animationMs: 150
+
+    enabled: actionable
+    focusPolicy: Qt.StrongFocus
+    leftPadding: AppTheme.buttonPaddingH
+    rightPadding: AppTheme.buttonPaddingH
+    topPadding: AppTheme.buttonPaddingV
+    bottomPadding: AppTheme.buttonPaddingV
+    implicitWidth: fullWidth && parent ? parent.width
+                                       : implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(20, implicitContentHeight) + topPadding + bottomPadding
+    font: AppTheme.buttonLabel
+
+    scale: activeFocus ? 1.03 : 1.0
+    Behavior on scale {
+        NumberAnimation { duration: control.animationMs; easing.type: Easing.OutCubic }
+    }
+
+    onClicked: if (actionable) handler()
+    Keys.onReturnPressed: event => activate(event)
+    Keys.onEnterPressed: event => activate(event)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Select)
+            activate(event)
+    }
+
+    function activate(event) {
+        event.accepted = true
+        if (!event.isAutoRepeat && actionable)
+            handler()
+    }
+
+    background: Item {
+        implicitHeight: 48
+
+        RectangularGlow {
+            objectName: "glow"
+            anchors.fill: parent
+            glowRadius: 10
+            spread: 0
+            cornerRadius: AppTheme.fieldRadius + glowRadius
+            color: VlmColors.glow
+            opacity: control.glowing ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: control.animationMs } }
+        }
+
+        Rectangle {
+            objectName: "fill"
+            anchors.fill: parent
+            radius: AppTheme.fieldRadius
+            color: control.outlined ? "transparent" : VlmColors.field
+            border.width: control.outlined ? 1 : 0
+            border.color: VlmColors.accent
+            Behavior on color { ColorAnimation { duration: control.animationMs } }
+        }
+
+        AccentGradient {
+            objectName: "gradient"
+            anchors.fill: parent
+            radius: AppTheme.fieldRadius
+            opacity: !control.outlined && control.enabled ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: control.animationMs } }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: AppTheme.fieldRadius
+            color: VlmColors.white
+            opacity: control.pressed ? 0.12 : control.hovered && control.enabled ? 0.05 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: control.loading ? spinner.implicitWidth : content.implicitWidth
+        implicitHeight: Math.max(spinner.implicitHeight, content.implicitHeight)
+
+        VlmSpinner {
+            id: spinner
+            objectName: "spinner"
+            anchors.centerIn: parent
+            visible: control.loading
+        }
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            visible: !control.loading
+
+            Image {
+                id: icon
+                objectName: "icon"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                sourceSize: Qt.size(20, 20)
+                source: control.icon.source
+                visible: source != ""
+                layer.enabled: visible
+                layer.effect: ColorOverlay { color: VlmColors.white }
+            }
+
+            Text {
+                objectName: "label"
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control.enabled ? VlmColors.white : VlmColors.textMuted
+            }
+        }
+    }
+}

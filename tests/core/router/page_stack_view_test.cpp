@@ -1,0 +1,81 @@
+#include "core/router/app_router.h"
+#include "support/qml_test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// The view shows exactly the router's current page, nested shells included.
+class PageStackViewTest : public ::testing::Test
+{
+protected:
+    AppRouter router{[] { return true; }};
+    QQmlEngine engine;
+    std::unique_ptr<QObject> window;
+    QQuickItem* view = nullptr;
+
+    void SetUp() override
+    {
+        window = test::createQml(engine, R"(
+            import QtQuick
+            import Velmora
+            Window {
+                width: 800; height: 600; visible: true
+                PageStackView { objectName: "view"; anchors.fill: parent; focus: true }
+            })");
+        ASSERT_TRUE(window);
+        view = qobject_cast<QQuickItem*>(test::findNamed(window.get(), "view"));
+        ASSERT_NE(view, nullptr);
+        view->setProperty("pages", QVariant::fromValue(router.pages()));
+    }
+
+    // The route names of the placeholder pages that are actually visible.
+    QStringList visibleRoutes()
+    {
+        QStringList shown;
+        collect(view, shown);
+        return shown;
+    }
+
+    static void collect(QQuickItem* item, QStringList& shown)
+    {
+        if (!item->isVisible()) return;
+        if (item->objectName() == u"routeName") shown.append(item->property("text").toString());
+        for (QQuickItem* child : item->childItems())
+            collect(child, shown);
+    }
+};
+
+TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
+{
+    router.go("/movies");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/movies"});
+    router.push("/movies/5");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/movies/:id"});
+    router.push("/player?url=x");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/player"});
+    router.back();
+    EXPECT_EQ(visibleRoutes(), QStringList{"/movies/:id"});
+    router.go("/browse?type=series");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/browse"});
+}
+
+TEST_F(PageStackViewTest, UnknownPathShowsNotFoundWithAWayBack)
+{
+    router.go("/live");
+    router.push("/nowhere");
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    auto* button = qobject_cast<QQuickItem*>(test::findNamed(view, "backButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->hasActiveFocus()) << "the way back must be reachable by keyboard";
+}
+
+} // namespace
