@@ -3,14 +3,19 @@
 #include "core/images/decoded_image_cache.h"
 #include "core/images/network_image_provider.h"
 #include "core/router/app_router.h"
+#include "core/services/api_client.h"
+#include "core/services/app_settings.h"
 #include "core/services/service_locator.h"
 #include "core/theme/app_theme.h"
+#include "demo_peers.h"
 
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <clocale>
+#include <cstdio>
 
 namespace velmora {
 
@@ -30,6 +35,46 @@ void configureApplication(QGuiApplication& app)
     if (!AppTheme::installFonts()) qWarning("Velmora TV: some bundled fonts could not be loaded");
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     DecodedImageCache::instance().setLimits(kImageCacheCount, kImageCacheBytes);
+}
+
+std::optional<int> answerInformationalOptions(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            QCoreApplication app(argc, argv); // no display needed just to print
+            app.setApplicationName(QStringLiteral("velmora-tv"));
+            std::fputs(qPrintable(AppSettings::helpText()), stdout);
+            return 0;
+        }
+        if (argument == "--version" || argument == "-v") {
+            std::puts("Velmora TV 1.7.7");
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> applySettings(const QStringList& arguments)
+{
+    auto parsed = AppSettings::parse(arguments, QProcessEnvironment::systemEnvironment());
+    if (auto* message = std::get_if<QString>(&parsed)) {
+        std::fprintf(stderr, "velmora-tv: %s\n", qPrintable(*message));
+        return 2;
+    }
+    AppSettings& settings = AppSettings::current();
+    settings = std::get<AppSettings>(parsed);
+    if (settings.demo) {
+        try {
+            settings = startDemoPeers(settings);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "velmora-tv: the demo servers could not start: %s\n",
+                         error.what());
+            return 1;
+        }
+    }
+    ApiClient::instance()->setBaseUrl(settings.backendUrl);
+    return std::nullopt;
 }
 
 void configureEngine(QQmlEngine& engine)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+#include <optional>
 #include <qcorotask.h>
 
 class QGuiApplication;
@@ -10,12 +12,20 @@ namespace velmora {
 
 // Start-up happens in three stages around the application object's creation.
 
+// --help and --version, answered before any window system is needed.
+std::optional<int> answerInformationalOptions(int argc, char* argv[]);
+
 // Before the application object exists: the graphics API for Qt Quick.
 void prepareToolkit();
 
 // Right after it: names, number formatting for the engine, fonts, style and
 // the decoded-image cache limits.
 void configureApplication(QGuiApplication& app);
+
+// Reads the settings from the command line and the environment; with --demo,
+// starts the stand-in servers and points the settings at them. Returns an
+// exit code when the program must stop (help shown, or bad settings).
+std::optional<int> applySettings(const QStringList& arguments);
 
 // Lets an engine find the application's QML module (compiled into resources).
 void configureEngine(QQmlEngine& engine);

@@ -63,7 +63,7 @@ TEST_P(VlmButtonTest, DrawsAndReactsAsItsState)
     ASSERT_NO_FATAL_FAILURE(build(c.properties));
     if (c.focused) button->forceActiveFocus();
     // Let the 150 ms animations finish, however slow the machine.
-    QTest::qWaitFor([&] { return qFuzzyCompare(button->scale(), c.scale); }, 3000);
+    (void)QTest::qWaitFor([&] { return qFuzzyCompare(button->scale(), c.scale); }, 3000);
     test::settle(200);
 
     EXPECT_EQ(button->isEnabled(), c.enabled);

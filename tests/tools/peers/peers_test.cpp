@@ -1,0 +1,436 @@
+#include "catalogue.h"
+#include "faults.h"
+#include "peers_options.h"
+#include "support/peers_fixture.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <zlib.h>
+
+using namespace velmora;
+using json = nlohmann::json;
+
+namespace {
+
+class PeersTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    httplib::Client client{"127.0.0.1", peers->port()};
+
+    json getJson(const std::string& path, int expectedStatus = 200)
+    {
+        const auto result = client.Get(path);
+        EXPECT_TRUE(result) << path;
+        if (!result) return nullptr;
+        EXPECT_EQ(result->status, expectedStatus) << path;
+        return json::parse(result->body, nullptr, false);
+    }
+    json postJson(const std::string& path, const json& body, int expectedStatus = 200,
+                  const httplib::Headers& headers = {})
+    {
+        const auto result = client.Post(path, headers, body.dump(), "application/json");
+        EXPECT_TRUE(result) << path;
+        if (!result) return nullptr;
+        EXPECT_EQ(result->status, expectedStatus) << path << " " << result->body;
+        return json::parse(result->body, nullptr, false);
+    }
+    static std::string api(const std::string& query)
+    {
+        return "/player_api.php?username=demo&password=demo" + query;
+    }
+};
+
+std::string gunzip(const std::string& bytes)
+{
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string out;
+    char buffer[65536];
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : std::string();
+}
+
+struct ActionCase
+{
+    std::string query;
+    std::function<void(const json&)> check;
+};
+
+TEST_F(PeersTest, AnswersEveryProviderAction)
+{
+    const auto& catalogue = peers->catalogue();
+    const std::string channel = std::to_string(catalogue.channels().at(2).id);
+    const std::string movie = std::to_string(catalogue.movies().front().id);
+    const std::string show = std::to_string(catalogue.shows().front().id);
+    const auto isList = [](size_t atLeast, const char* key) {
+        return [=](const json& answer) {
+            ASSERT_TRUE(answer.is_array());
+            ASSERT_GE(answer.size(), atLeast);
+            for (const auto& element : answer)
+                EXPECT_TRUE(element.contains(key)) << element.dump();
+        };
+    };
+    const ActionCase cases[] = {
+        {"",
+         [](const json& a) {
+             EXPECT_EQ(a["user_info"]["auth"], 1);
+             EXPECT_EQ(a["user_info"]["status"], "Active");
+             EXPECT_TRUE(a["user_info"].contains("exp_date"));
+         }},
+        {"&action=get_live_categories", isList(5, "category_name")},
+        {"&action=get_vod_categories", isList(5, "category_id")},
+        {"&action=get_series_categories", isList(5, "category_id")},
+        {"&action=get_live_streams&category_id=1", isList(8, "stream_id")},
+        {"&action=get_vod_streams", isList(catalogue.movies().size(), "stream_id")},
+        {"&action=get_vod_streams&category_id=100", isList(1, "name")},
+        {"&action=get_series", isList(catalogue.shows().size(), "series_id")},
+        {"&action=get_series&category_id=200", isList(1, "name")},
+        {("&action=get_vod_info&vod_id=" + movie),
+         [](const json& a) {
+             EXPECT_TRUE(a["info"].is_object());
+             EXPECT_TRUE(a["movie_data"].is_object());
+         }},
+        {("&action=get_series_info&series_id=" + show),
+         [](const json& a) {
+             ASSERT_TRUE(a["episodes"].is_object());
+             EXPECT_FALSE(a["episodes"].empty());
+             EXPECT_TRUE(a["info"].is_object());
+         }},
+        {("&action=get_short_epg&limit=40&stream_id=" + channel),
+         [](const json& a) {
+             ASSERT_TRUE(a["epg_listings"].is_array());
+             ASSERT_FALSE(a["epg_listings"].empty());
+             EXPECT_LE(a["epg_listings"].size(), 40u);
+         }},
+    };
+    for (const ActionCase& c : cases) {
+        SCOPED_TRACE(c.query);
+        c.check(getJson(api(c.query)));
+    }
+}
+
+TEST_F(PeersTest, ShortEpgTitlesAreBase64)
+{
+    const auto& channel = peers->catalogue().channels().front();
+    const json answer =
+        getJson(api("&action=get_simple_data_table&stream_id=" + std::to_string(channel.id)));
+    ASSERT_FALSE(answer["epg_listings"].empty());
+    const json& first = answer["epg_listings"][0];
+    const std::string title = first["title"];
+    const std::int64_t now = time(nullptr);
+    const auto programmes = peers->catalogue().programmes(channel, now - 2 * 86400, now + 86400);
+    const bool known = std::any_of(programmes.begin(), programmes.end(),
+                                   [&](const auto& p) { return peers::base64(p.title) == title; });
+    EXPECT_TRUE(known) << title;
+    EXPECT_TRUE(first["start_timestamp"].is_string());
+}
+
+TEST_F(PeersTest, ListsComeInTheMixedTypesOfRealPanels)
+{
+    const json movies = getJson(api("&action=get_vod_streams"));
+    std::set<std::string> idTypes, ratingForms;
+    bool missingExtension = false, paddedName = false;
+    for (const auto& movie : movies) {
+        idTypes.insert(movie["stream_id"].type_name());
+        ratingForms.insert(!movie.contains("rating") ? "absent"
+                           : movie["rating"] == ""   ? "empty"
+                                                     : movie["rating"].type_name());
+        missingExtension |= !movie.contains("container_extension");
+        const std::string name = movie["name"];
+        paddedName |= name.front() == ' ';
+    }
+    EXPECT_EQ(idTypes, (std::set<std::string>{"number", "string"}));
+    EXPECT_EQ(ratingForms, (std::set<std::string>{"absent", "empty", "number", "string"}));
+    EXPECT_TRUE(missingExtension);
+    EXPECT_TRUE(paddedName);
+
+    const json channels = getJson(api("&action=get_live_streams"));
+    std::set<std::string> archiveForms;
+    for (const auto& channel : channels)
+        archiveForms.insert(channel.contains("tv_archive") ? channel["tv_archive"].dump()
+                                                           : "absent");
+    EXPECT_TRUE(archiveForms.count("1") && archiveForms.count("\"1\"")) << json(archiveForms);
+}
+
+TEST_F(PeersTest, AccountsAnswerAsPanelsDo)
+{
+    const struct
+    {
+        const char* user;
+        const char* pass;
+        json auth;
+        const char* status;
+    } cases[] = {{"demo", "wrong", 0, nullptr},
+                 {"nobody", "demo", 0, nullptr},
+                 {"banned", "banned", 1, "Banned"},
+                 {"expired", "expired", 1, "Expired"},
+                 {"trial", "trial", 1, "Active"}};
+    for (const auto& c : cases) {
+        const json answer =
+            getJson(std::string("/player_api.php?username=") + c.user + "&password=" + c.pass);
+        EXPECT_EQ(answer["user_info"]["auth"], c.auth) << c.user;
+        if (c.status) {
+            EXPECT_EQ(answer["user_info"]["status"], c.status) << c.user;
+        }
+    }
+    // A trial panel sends its counts as numbers.
+    EXPECT_EQ(getJson("/player_api.php?username=trial&password=trial")["user_info"]["is_trial"], 1);
+}
+
+TEST_F(PeersTest, FaultsHitOnlyWhatTheyName)
+{
+    ASSERT_TRUE(peers->faults().set("/player_api.php?action=get_vod_streams", "status:503"));
+    ASSERT_TRUE(peers->faults().set("/v1/dns", "notjson"));
+    ASSERT_TRUE(peers->faults().set("/player_api.php?action=get_live_categories", "wrongtypes"));
+    ASSERT_FALSE(peers->faults().set("/x", "explode"));
+
+    EXPECT_EQ(client.Get(api("&action=get_vod_streams"))->status, 503);
+    EXPECT_EQ(client.Get(api("&action=get_series"))->status, 200);
+    EXPECT_TRUE(
+        json::parse(client.Get("/v1/dns?active=true")->body, nullptr, false).is_discarded());
+    const json categories = getJson(api("&action=get_live_categories"));
+    ASSERT_TRUE(categories.is_array());
+    EXPECT_TRUE(categories[0]["category_id"].is_number()) << categories[0].dump();
+    EXPECT_TRUE(categories[0]["parent_id"].is_string());
+
+    peers->faults().set("/player_api.php", "hang");
+    httplib::Client impatient("127.0.0.1", peers->port());
+    impatient.set_read_timeout(0, 300 * 1000);
+    EXPECT_FALSE(impatient.Get(api("")));
+    peers->faults().clear();
+    EXPECT_EQ(client.Get(api("&action=get_vod_streams"))->status, 200);
+}
+
+TEST_F(PeersTest, MoviesHonourRangeRequests)
+{
+    const auto& movies = peers->catalogue().movies();
+    const auto mkv = std::find_if(movies.begin(), movies.end(),
+                                  [](const auto& m) { return m.extension() == "mkv"; });
+    ASSERT_NE(mkv, movies.end());
+    const std::string url = "/movie/demo/demo/" + std::to_string(mkv->id) + ".mkv";
+    std::ifstream file(std::string(VELMORA_TEST_MEDIA_DIR) + "/movie-long.mkv", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(bytes.size(), 1000000u);
+
+    const auto middle = client.Get(url, {{"Range", "bytes=500000-500099"}});
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->status, 206);
+    EXPECT_EQ(middle->body, bytes.substr(500000, 100));
+    const auto tail = client.Get(url, {{"Range", "bytes=-16"}});
+    EXPECT_EQ(tail->body, bytes.substr(bytes.size() - 16));
+
+    EXPECT_EQ(client.Get("/movie/demo/wrong/" + std::to_string(mkv->id) + ".mkv")->status, 403);
+    EXPECT_EQ(client.Get("/movie/demo/demo/1.mkv")->status, 404);
+}
+
+TEST_F(PeersTest, LiveChannelsStreamMpegTs)
+{
+    const std::string url =
+        "/live/demo/demo/" + std::to_string(peers->catalogue().channels().front().id) + ".ts";
+    std::string head;
+    client.Get(url, [&](const char* data, size_t length) {
+        head.append(data, length);
+        return head.size() < 188 * 4; // enough, then hang up
+    });
+    ASSERT_GE(head.size(), 188u * 4);
+    EXPECT_EQ(head[0], 0x47);
+    EXPECT_EQ(head[188], 0x47);
+}
+
+TEST_F(PeersTest, PhoneSignInCompletesThroughThePhonePage)
+{
+    const json init =
+        postJson("/v1/auth/activation/init",
+                 {{"macAddress", "0A1B2C3D"}, {"deviceType", "windows"}, {"appVersion", "1.7.7"}});
+    for (const char* key : {"macAddress", "deviceKey", "sessionCode", "qrPayload"})
+        ASSERT_TRUE(init[key].is_string()) << key;
+    EXPECT_EQ(init["macAddress"], "0A1B2C3D");
+    const std::string code = init["sessionCode"];
+    const std::string page = init["qrPayload"];
+    ASSERT_EQ(page, peers->baseUrl() + "/activate/" + code);
+    const std::string pagePath = page.substr(peers->baseUrl().size());
+
+    EXPECT_EQ(getJson("/v1/auth/activation/poll/" + code)["status"], "pending");
+    const auto form = client.Get(pagePath);
+    ASSERT_EQ(form->status, 200);
+    EXPECT_NE(form->body.find("velmora-main"), std::string::npos);
+
+    const auto rejected = client.Post(
+        pagePath,
+        httplib::Params{{"server", "velmora-main"}, {"username", "demo"}, {"password", "nope"}});
+    EXPECT_EQ(rejected->status, 401);
+    EXPECT_EQ(getJson("/v1/auth/activation/poll/" + code)["status"], "pending");
+
+    const auto done = client.Post(
+        pagePath,
+        httplib::Params{{"server", "velmora-main"}, {"username", "demo"}, {"password", "demo"}});
+    EXPECT_EQ(done->status, 200);
+    const json completed = getJson("/v1/auth/activation/poll/" + code);
+    EXPECT_EQ(completed["status"], "completed");
+    EXPECT_EQ(completed["username"], "demo");
+    EXPECT_EQ(completed["password"], "demo");
+    EXPECT_EQ(completed["dnsProfileId"], "velmora-main");
+    // Handed over once; the session is then gone.
+    EXPECT_EQ(getJson("/v1/auth/activation/poll/" + code)["status"], "expired");
+
+    postJson("/v1/auth/activation/init", {{"macAddress", "X"}}, 400);
+}
+
+TEST_F(PeersTest, CodesExpire)
+{
+    const json init =
+        postJson("/v1/auth/activation/init",
+                 {{"macAddress", "0A1B2C3D"}, {"deviceType", "windows"}, {"appVersion", "1.7.7"}});
+    const json link = postJson("/v1/profile/link/init", json::object());
+    peers->expireCodes();
+    EXPECT_EQ(
+        getJson("/v1/auth/activation/poll/" + init["sessionCode"].get<std::string>())["status"],
+        "expired");
+    EXPECT_EQ(getJson("/v1/profile/link/poll/" + link["code"].get<std::string>())["status"],
+              "expired");
+    EXPECT_EQ(client.Get("/activate/" + init["sessionCode"].get<std::string>())->status, 404);
+}
+
+TEST_F(PeersTest, ProfilesKeepLibrariesAndHashPasswords)
+{
+    const json created =
+        postJson("/v1/profile/signup",
+                 {{"username", "ada"}, {"password", "s3cret-pass"}, {"displayName", "Ada"}});
+    const std::string id = created["profileId"];
+    EXPECT_EQ(created["displayName"], "Ada");
+    postJson("/v1/profile/signup",
+             {{"username", "ada"}, {"password", "other"}, {"displayName", "A"}}, 409);
+    postJson("/v1/profile/login", {{"username", "ada"}, {"password", "wrong"}}, 401);
+    EXPECT_EQ(postJson("/v1/profile/login",
+                       {{"username", "ada"}, {"password", "s3cret-pass"}})["profileId"],
+              id);
+
+    const httplib::Headers who{{"x-profile-id", id}};
+    const json empty = json::parse(client.Get("/v1/profile/library", who)->body);
+    EXPECT_EQ(empty,
+              json::parse(R"({"watching":[],"positions":{},"favorites":[],"collections":{}})"));
+    const json library = {{"watching", json::array()},
+                          {"positions", {{"42", 120}}},
+                          {"favorites", json::array()},
+                          {"collections", json::object()}};
+    EXPECT_EQ(client.Put("/v1/profile/library", who, library.dump(), "application/json")->status,
+              200);
+    EXPECT_EQ(json::parse(client.Get("/v1/profile/library", who)->body), library);
+    EXPECT_EQ(client.Get("/v1/profile/library")->status, 401);
+    EXPECT_EQ(client.Put("/v1/profile/library", who, "[1]", "application/json")->status, 400);
+
+    // The link page hands the same profile to another device.
+    const json link = postJson("/v1/profile/link/init", json::object());
+    const std::string code = link["code"];
+    client.Post("/link/" + code, httplib::Params{{"username", "ada"}, {"password", "s3cret-pass"}});
+    const json linked = getJson("/v1/profile/link/poll/" + code);
+    EXPECT_EQ(linked["status"], "completed");
+    EXPECT_EQ(linked["profileId"], id);
+
+    std::ifstream database(peers.dataDir() + "/velmora-peers.sqlite", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(database)), {});
+    EXPECT_EQ(bytes.find("s3cret-pass"), std::string::npos);
+}
+
+TEST_F(PeersTest, RefreshRotatesTokens)
+{
+    const auto tokens = peers->issueTokens("tester");
+    EXPECT_EQ(client.Get("/v1/auth/me")->status, 401);
+    EXPECT_EQ(
+        client.Get("/v1/auth/me", {{"Authorization", "Bearer " + tokens.accessToken}})->status,
+        200);
+    const json fresh = postJson("/v1/auth/refresh", {{"refreshToken", tokens.refreshToken}});
+    ASSERT_TRUE(fresh["accessToken"].is_string());
+    EXPECT_EQ(client
+                  .Get("/v1/auth/me",
+                       {{"Authorization", "Bearer " + fresh["accessToken"].get<std::string>()}})
+                  ->status,
+              200);
+    postJson("/v1/auth/refresh", {{"refreshToken", tokens.refreshToken}}, 401);
+}
+
+TEST_F(PeersTest, ServesTheGuidePlainAndCompressed)
+{
+    const auto plain = client.Get("/guide/epg.xml");
+    const auto compressed = client.Get("/guide/epg.xml.gz");
+    ASSERT_EQ(plain->status, 200);
+    EXPECT_NE(plain->body.find("<programme start=\""), std::string::npos);
+    EXPECT_NE(plain->body.find("<![CDATA["), std::string::npos);
+    EXPECT_NE(plain->body.find("&amp;"), std::string::npos);
+    ASSERT_GE(compressed->body.size(), 2u);
+    EXPECT_EQ(uint8_t(compressed->body[0]), 0x1F);
+    EXPECT_EQ(uint8_t(compressed->body[1]), 0x8B);
+    EXPECT_EQ(gunzip(compressed->body), plain->body);
+
+    const json live = getJson("/v1/iptv/live");
+    EXPECT_TRUE(live["categories"].is_array());
+    EXPECT_TRUE(live["channelsByCategory"].is_object());
+}
+
+TEST_F(PeersTest, MetadataAndSubtitles)
+{
+    const auto& movie = peers->catalogue().movies().front();
+    const std::string word = movie.name.substr(movie.name.rfind(' ') + 1);
+    const json metas = getJson("/catalog/movie/top/search=" + word + ".json");
+    ASSERT_FALSE(metas["metas"].empty());
+    EXPECT_EQ(metas["metas"][0]["id"].get<std::string>().substr(0, 2), "tt");
+    EXPECT_TRUE(getJson("/catalog/series/top/search=zzzzzz.json")["metas"].empty());
+
+    const json subs = getJson("/abcd1234-%7B%7D/subtitles/series/tt1234567:2:3.json");
+    ASSERT_EQ(subs["subtitles"].size(), 4u);
+    const std::string wrapped = subs["subtitles"][1]["url"];
+    EXPECT_NE(wrapped.find("/wrap?from="), std::string::npos);
+    const std::string plainUrl = subs["subtitles"][0]["url"];
+    const auto srt = client.Get(plainUrl.substr(peers->baseUrl().size()));
+    EXPECT_EQ(srt->body.substr(0, 2), "1\n");
+    const std::string gzUrl = subs["subtitles"][3]["url"];
+    const auto gz = client.Get(gzUrl.substr(peers->baseUrl().size()));
+    EXPECT_EQ(gunzip(gz->body).substr(0, 2), "1\n");
+    EXPECT_EQ(client.Get("/wrap?from=http%3A%2F%2Fevil.invalid%2F")->status, 400);
+}
+
+TEST(PeersOptions, ParsesTheCommandLine)
+{
+    using peers::parsePeersArgs;
+    EXPECT_NE(parsePeersArgs({"--help"}).message.find("--fault PATH=KIND"), std::string::npos);
+    const auto good = parsePeersArgs({"--port", "8080", "--titles", "300000", "--seed", "7",
+                                      "--fault", "/v1/dns=delay:50", "--data", "/tmp/x"});
+    ASSERT_TRUE(good.options);
+    EXPECT_EQ(good.options->port, 8080);
+    EXPECT_EQ(good.options->titles, 300000);
+    EXPECT_EQ(good.options->faults.at(0).second, "delay:50");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "70000"},
+                                                {"--titles", "0"},
+                                                {"--titles", "300001"},
+                                                {"--fault", "noequals"},
+                                                {"--bogus", "1"},
+                                                {"--port"}}) {
+        const auto parsed = parsePeersArgs(bad);
+        EXPECT_FALSE(parsed.options) << bad[0];
+        EXPECT_FALSE(parsed.ok) << bad[0];
+    }
+}
+
+TEST(PeersCatalogue, SameSeedSameCatalogue)
+{
+    peers::Catalogue a(500, 7), b(500, 7), c(500, 8);
+    EXPECT_EQ(a.vodStreamsJson(std::nullopt), b.vodStreamsJson(std::nullopt));
+    EXPECT_NE(a.vodStreamsJson(std::nullopt), c.vodStreamsJson(std::nullopt));
+    EXPECT_EQ(a.shows().size(), 166u);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace velmora::peers {
+
+// Real media files made with ffmpeg, small and quick to make, generated once
+// into the cache folder and reused by later runs.
+struct MediaFiles
+{
+    std::string live;       // MPEG-TS, 30 s, looped for live channels
+    std::string movieLong;  // MKV, 320 s, two audio and two subtitle tracks
+    std::string movieShort; // MP4, 30 s
+    std::string episodeMp4; // MP4, 20 s
+    std::string episodeMkv; // MKV, 20 s, one audio and one subtitle track
+};
+
+// Makes whatever is missing in `folder`. Throws std::runtime_error when
+// ffmpeg fails or is missing.
+MediaFiles ensureMedia(const std::string& folder);
+
+} // namespace velmora::peers

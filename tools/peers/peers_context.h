@@ -1,0 +1,96 @@
+#pragma once
+
+#include "backend_store.h"
+#include "catalogue.h"
+#include "faults.h"
+#include "media.h"
+#include "peers_options.h"
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace velmora::peers {
+
+using Clock = std::chrono::steady_clock;
+
+struct ProviderAccount
+{
+    std::string username;
+    std::string password;
+    std::string status; // in the panel's words
+    bool trial = false;
+};
+
+// A phone sign-in session: opened by the television, completed on the phone.
+struct Activation
+{
+    Clock::time_point expires;
+    bool completed = false;
+    std::string username, password, dnsProfileId;
+};
+
+// A profile link: like an activation, but it hands over a cloud profile.
+struct ProfileLink
+{
+    Clock::time_point expires;
+    bool completed = false;
+    std::string profileId, displayName;
+};
+
+struct TokenGrant
+{
+    std::string subject;
+    Clock::time_point expires;
+};
+
+// Everything the routes share. Members that requests change are guarded by
+// `mutex`; the catalogue and media are fixed after start.
+struct PeersContext
+{
+    PeersOptions options;
+    std::string baseUrl; // "http://host:port", known once the port is bound
+    Catalogue catalogue;
+    std::optional<MediaFiles> media;
+    std::unique_ptr<BackendStore> store;
+    FaultTable faults;
+    std::atomic<bool> stopping{false};
+
+    std::mutex mutex;
+    std::map<std::string, Activation> activations;
+    std::map<std::string, ProfileLink> links;
+    std::map<std::string, TokenGrant> accessTokens;
+    std::map<std::string, TokenGrant> refreshTokens;
+
+    explicit PeersContext(PeersOptions opts)
+        : options(std::move(opts)), catalogue(options.titles, options.seed)
+    {}
+
+    const ProviderAccount* account(const std::string& username, const std::string& password) const;
+    Clock::time_point codeExpiry() const
+    {
+        return Clock::now() + std::chrono::seconds(options.codeTtlSeconds);
+    }
+};
+
+void addProviderRoutes(httplib::Server& server, PeersContext& context);
+void addGuideRoutes(httplib::Server& server, PeersContext& context);
+void addBackendRoutes(httplib::Server& server, PeersContext& context);
+void addPhonePages(httplib::Server& server, PeersContext& context);
+void addAddonRoutes(httplib::Server& server, PeersContext& context);
+
+// The server profiles that "/v1/dns" lists, as JSON text.
+std::string serverProfilesJson(const PeersContext& context, bool activeOnly);
+
+std::string gzip(const std::string& bytes);
+std::string htmlEscape(const std::string& text);
+
+} // namespace velmora::peers

@@ -1,0 +1,106 @@
+#include "peers_options.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace velmora::peers {
+
+std::string peersHelp()
+{
+    return R"(velmora-peers: stand-in servers for Velmora TV on one address.
+
+Serves the provider's Xtream Codes API and streams, the XMLTV guide, the
+product backend under /v1 (server list, phone sign-in, cloud profiles), the
+metadata catalogue and the subtitle add-on.
+
+Options:
+  --host HOST        address to listen on (default 127.0.0.1)
+  --port PORT        port to listen on; 0 picks a free port and prints it (default 0)
+  --data DIR         folder for the SQLite file and the generated media
+                     (default: $XDG_CACHE_HOME/velmora-peers or ~/.cache/velmora-peers)
+  --titles N         catalogue size: N movies and N/3 series, 1 to 300000 (default 120)
+  --seed S           seed of the generated catalogue; the same seed gives the same catalogue
+  --fault PATH=KIND  answer requests for PATH with a fault; repeatable. PATH may carry
+                     one query condition, e.g. /player_api.php?action=get_vod_streams.
+                     KIND is one of:
+                       delay:MS     answer normally after MS milliseconds
+                       hang         never answer
+                       status:CODE  answer with that HTTP status
+                       empty        answer 200 with an empty body
+                       notjson      answer 200 with a body that is not JSON
+                       wrongtypes   the normal answer with numbers and strings swapped
+                                    and nested objects and arrays exchanged
+  --no-media         do not generate media (stream URLs then answer 404)
+  --help             show this text
+
+Demo accounts: user "demo", password "demo" (active); "banned"/"banned" and
+"expired"/"expired" for the error paths.
+)";
+}
+
+std::string defaultDataDir()
+{
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        return std::string(cache) + "/velmora-peers";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.cache/velmora-peers";
+    return (std::filesystem::temp_directory_path() / "velmora-peers").string();
+}
+
+namespace {
+std::optional<long long> toInteger(const std::string& text)
+{
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return value;
+}
+} // namespace
+
+ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
+{
+    PeersOptions options;
+    auto fail = [](std::string message) {
+        return ParsedArgs{std::nullopt, std::move(message), false};
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") return ParsedArgs{std::nullopt, peersHelp(), true};
+        if (arg == "--no-media") {
+            options.media = false;
+            continue;
+        }
+        if (i + 1 >= args.size()) return fail("option " + arg + " needs a value (see --help)");
+        const std::string& value = args[++i];
+        if (arg == "--host") {
+            options.host = value;
+        } else if (arg == "--port") {
+            const auto port = toInteger(value);
+            if (!port || *port < 0 || *port > 65535)
+                return fail("--port must be a number from 0 to 65535");
+            options.port = int(*port);
+        } else if (arg == "--data") {
+            options.dataDir = value;
+        } else if (arg == "--titles") {
+            const auto titles = toInteger(value);
+            if (!titles || *titles < 1 || *titles > 300000)
+                return fail("--titles must be a number from 1 to 300000");
+            options.titles = int(*titles);
+        } else if (arg == "--seed") {
+            const auto seed = toInteger(value);
+            if (!seed) return fail("--seed must be a number");
+            options.seed = std::uint64_t(*seed);
+        } else if (arg == "--fault") {
+            const auto eq = value.rfind('='); // a path may carry "?key=value"
+            if (eq == std::string::npos || eq == 0) return fail("--fault takes PATH=KIND");
+            options.faults.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else {
+            return fail("unknown option " + arg + " (see --help)");
+        }
+    }
+    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    return ParsedArgs{options, {}, true};
+}
+
+} // namespace velmora::peers

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::peers {
+
+struct PeersOptions
+{
+    std::string host = "127.0.0.1";
+    int port = 0;        // 0: pick a free port
+    std::string dataDir; // SQLite file and media cache; empty: the user's cache folder
+    int titles = 120;    // movies; series are a third of it
+    std::uint64_t seed = 1;
+    std::vector<std::pair<std::string, std::string>> faults; // PATH, KIND
+    bool media = true;         // generate media with ffmpeg (off for catalogue-only use)
+    std::string mediaDir;      // where media are made and reused; empty: DATA/media
+    int codeTtlSeconds = 600;  // phone sign-in and profile link codes
+    int tokenTtlSeconds = 900; // backend access tokens
+};
+
+struct ParsedArgs
+{
+    std::optional<PeersOptions> options; // none: print `message` and exit
+    std::string message;
+    bool ok = true; // false: `message` is an error
+};
+
+ParsedArgs parsePeersArgs(const std::vector<std::string>& args);
+std::string peersHelp();
+
+// The folder used when no --data is given.
+std::string defaultDataDir();
+
+} // namespace velmora::peers

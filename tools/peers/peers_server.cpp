@@ -1,0 +1,214 @@
+#include "peers_server.h"
+
+#include "peers_context.h"
+
+#include <filesystem>
+#include <httplib.h>
+#include <stdexcept>
+#include <thread>
+
+namespace velmora::peers {
+
+const ProviderAccount* PeersContext::account(const std::string& username,
+                                             const std::string& password) const
+{
+    static const ProviderAccount accounts[] = {
+        {"demo", "demo", "Active", false},        {"trial", "trial", "Active", true},
+        {"banned", "banned", "Banned", false},    {"disabled", "disabled", "DISABLED", false},
+        {"expired", "expired", "Expired", false},
+    };
+    for (const ProviderAccount& account : accounts) {
+        if (account.username == username && account.password == password) return &account;
+    }
+    return nullptr;
+}
+
+struct PeersServer::Impl
+{
+    explicit Impl(PeersOptions options) : context(std::move(options)) {}
+
+    PeersContext context;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex logMutex;
+    std::vector<RecordedRequest> log;
+
+    void record(const httplib::Request& request, const httplib::Response& response)
+    {
+        RecordedRequest entry{request.method, request.path, {}, {}, request.body, response.status};
+        for (const auto& [key, value] : request.params)
+            entry.query.emplace(key, key == "password" ? "***" : value);
+        for (const char* name : {"x-profile-id", "authorization", "user-agent", "content-type"}) {
+            if (request.has_header(name)) entry.headers[name] = request.get_header_value(name);
+        }
+        std::lock_guard lock(logMutex);
+        log.push_back(std::move(entry));
+    }
+
+    httplib::Server::HandlerResponse injectFault(const httplib::Request& request,
+                                                 httplib::Response& response)
+    {
+        using Result = httplib::Server::HandlerResponse;
+        const auto fault = context.faults.find(request.path, request.params);
+        if (!fault) return Result::Unhandled;
+        switch (fault->type) {
+        case Fault::Type::Delay:
+            sleepUnlessStopping(std::chrono::milliseconds(fault->value));
+            return Result::Unhandled;
+        case Fault::Type::Hang:
+            sleepUnlessStopping(std::chrono::minutes(10));
+            response.status = 504;
+            return Result::Handled;
+        case Fault::Type::Status:
+            response.status = fault->value;
+            response.set_content(R"({"error":"injected fault"})", "application/json");
+            return Result::Handled;
+        case Fault::Type::Empty:
+            response.status = 200;
+            response.set_content("", "application/json");
+            return Result::Handled;
+        case Fault::Type::NotJson:
+            response.status = 200;
+            response.set_content("<html><body>Service temporarily unavailable</body></html>",
+                                 "text/html");
+            return Result::Handled;
+        case Fault::Type::WrongTypes:
+            return Result::Unhandled; // the answer is rewritten after routing
+        }
+        return Result::Unhandled;
+    }
+
+    void sleepUnlessStopping(std::chrono::milliseconds total)
+    {
+        const auto end = Clock::now() + total;
+        while (!context.stopping && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+};
+
+PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::move(options)))
+{
+    PeersContext& context = d->context;
+    for (const auto& [path, kind] : context.options.faults) {
+        if (!context.faults.set(path, kind))
+            throw std::runtime_error("unknown fault kind: " + kind);
+    }
+    std::filesystem::create_directories(context.options.dataDir);
+    context.store =
+        std::make_unique<BackendStore>(context.options.dataDir + "/velmora-peers.sqlite");
+    if (context.options.media)
+        context.media =
+            ensureMedia(context.options.mediaDir.empty() ? context.options.dataDir + "/media"
+                                                         : context.options.mediaDir);
+
+    httplib::Server& server = d->server;
+    // Live streams hold a worker each for as long as they play (nine at once in
+    // the multi-channel view), so the pool is larger than the default.
+    server.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            return d->injectFault(request, response);
+        });
+    server.set_post_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            const auto fault = d->context.faults.find(request.path, request.params);
+            if (fault && fault->type == Fault::Type::WrongTypes && !response.body.empty()) {
+                // The length was fixed when the route set its answer.
+                response.body = withWrongTypes(response.body);
+                response.headers.erase("Content-Length");
+                response.set_header("Content-Length", std::to_string(response.body.size()));
+            }
+        });
+    server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        d->record(request, response);
+    });
+    addProviderRoutes(server, context);
+    addGuideRoutes(server, context);
+    addBackendRoutes(server, context);
+    addPhonePages(server, context);
+    addAddonRoutes(server, context);
+}
+
+PeersServer::~PeersServer()
+{
+    stop();
+}
+
+void PeersServer::start()
+{
+    PeersContext& context = d->context;
+    if (context.options.port == 0)
+        d->port = d->server.bind_to_any_port(context.options.host);
+    else if (d->server.bind_to_port(context.options.host, context.options.port))
+        d->port = context.options.port;
+    if (d->port <= 0) throw std::runtime_error("cannot listen on " + context.options.host);
+    const bool ipv6 = context.options.host.find(':') != std::string::npos;
+    context.baseUrl = "http://" + (ipv6 ? "[" + context.options.host + "]" : context.options.host) +
+                      ":" + std::to_string(d->port);
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void PeersServer::stop()
+{
+    d->context.stopping = true;
+    d->server.stop();
+    if (d->thread.joinable()) d->thread.join();
+}
+
+int PeersServer::port() const
+{
+    return d->port;
+}
+
+std::string PeersServer::baseUrl() const
+{
+    return d->context.baseUrl;
+}
+
+const Catalogue& PeersServer::catalogue() const
+{
+    return d->context.catalogue;
+}
+
+FaultTable& PeersServer::faults()
+{
+    return d->context.faults;
+}
+
+std::vector<RecordedRequest> PeersServer::requests() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->log;
+}
+
+void PeersServer::clearRequests()
+{
+    std::lock_guard lock(d->logMutex);
+    d->log.clear();
+}
+
+PeersServer::Tokens PeersServer::issueTokens(const std::string& subject)
+{
+    Tokens tokens{randomHex(16), randomHex(16)};
+    PeersContext& context = d->context;
+    std::lock_guard lock(context.mutex);
+    context.accessTokens[tokens.accessToken] = {
+        subject, Clock::now() + std::chrono::seconds(context.options.tokenTtlSeconds)};
+    context.refreshTokens[tokens.refreshToken] = {subject, Clock::now() + std::chrono::hours(24)};
+    return tokens;
+}
+
+void PeersServer::expireCodes()
+{
+    PeersContext& context = d->context;
+    std::lock_guard lock(context.mutex);
+    for (auto& [code, activation] : context.activations)
+        activation.expires = Clock::now() - std::chrono::seconds(1);
+    for (auto& [code, link] : context.links)
+        link.expires = Clock::now() - std::chrono::seconds(1);
+}
+
+} // namespace velmora::peers
