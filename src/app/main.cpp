@@ -8,11 +8,13 @@ Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
 
 int main(int argc, char* argv[])
 {
-    if (const auto exitCode = velmora::answerInformationalOptions(argc, argv)) return *exitCode;
+    if (const auto exitCode = velmora::answerInformationalOptions(argc, argv))
+        return *exitCode;
     velmora::prepareToolkit();
     QGuiApplication app(argc, argv);
     velmora::configureApplication(app);
-    if (const auto exitCode = velmora::applySettings(app.arguments())) return *exitCode;
+    if (const auto exitCode = velmora::applySettings(app.arguments()))
+        return *exitCode;
 
     QQmlApplicationEngine engine;
     QObject::connect(

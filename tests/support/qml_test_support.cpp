@@ -23,7 +23,8 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& m
         QMutexLocker lock(&g_mutex);
         g_warnings.append(message);
     }
-    if (g_previous) g_previous(type, context, message);
+    if (g_previous)
+        g_previous(type, context, message);
 }
 } // namespace
 
@@ -57,15 +58,19 @@ std::unique_ptr<QObject> createQml(QQmlEngine& engine, const QByteArray& source)
 
 QObject* findNamed(QObject* root, const QString& name)
 {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
     if (auto* item = qobject_cast<QQuickItem*>(root)) {
         for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findNamed(child, name)) return found;
+            if (QObject* found = findNamed(child, name))
+                return found;
         }
     }
     for (QObject* child : root->children()) {
-        if (QObject* found = findNamed(child, name)) return found;
+        if (QObject* found = findNamed(child, name))
+            return found;
     }
     return nullptr;
 }

@@ -28,7 +28,8 @@ std::string subtitleText(const std::string& id, const std::string& language)
 bool validSubtitleId(const std::string& id)
 {
     // "tt" and digits, optionally ":season:episode".
-    if (id.size() < 3 || id.rfind("tt", 0) != 0) return false;
+    if (id.size() < 3 || id.rfind("tt", 0) != 0)
+        return false;
     return std::all_of(id.begin() + 2, id.end(), [](char c) {
         return std::isdigit(static_cast<unsigned char>(c)) || c == ':';
     });

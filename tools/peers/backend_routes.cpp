@@ -49,7 +49,8 @@ callerProfile(PeersContext& context, const httplib::Request& request, httplib::R
 {
     const std::string id = request.get_header_value("x-profile-id");
     auto profile = id.empty() ? std::nullopt : context.store->profile(id);
-    if (!profile) error(response, 401, "unknown profile");
+    if (!profile)
+        error(response, 401, "unknown profile");
     return profile;
 }
 
@@ -69,7 +70,8 @@ json liveChannels(const PeersContext& context)
         categories.push_back({{"id", category.id}, {"name", category.name}, {"type", "live"}});
         json channels = json::array();
         for (const LiveChannel& channel : context.catalogue.channels()) {
-            if (channel.categoryId != category.id) continue;
+            if (channel.categoryId != category.id)
+                continue;
             channels.push_back(
                 {{"id", channel.id},
                  {"name", channel.name},
@@ -131,7 +133,8 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
     server.Post("/v1/auth/activation/init", [&context](const httplib::Request& request,
                                                        httplib::Response& response) {
         const auto body = objectBody(request, response);
-        if (!body) return;
+        if (!body)
+            return;
         if (!stringField(*body, "macAddress") || !stringField(*body, "deviceType") ||
             !stringField(*body, "appVersion"))
             return error(response, 400, "macAddress, deviceType and appVersion are required");
@@ -154,10 +157,12 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
                    std::lock_guard lock(context.mutex);
                    const auto it = context.activations.find(request.matches[1].str());
                    if (it == context.activations.end() || it->second.expires < Clock::now()) {
-                       if (it != context.activations.end()) context.activations.erase(it);
+                       if (it != context.activations.end())
+                           context.activations.erase(it);
                        return reply(response, {{"status", "expired"}});
                    }
-                   if (!it->second.completed) return reply(response, {{"status", "pending"}});
+                   if (!it->second.completed)
+                       return reply(response, {{"status", "pending"}});
                    // The credentials are handed over once, then forgotten.
                    const Activation done = it->second;
                    context.activations.erase(it);
@@ -170,7 +175,8 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
     server.Post("/v1/profile/signup", [&context](const httplib::Request& request,
                                                  httplib::Response& response) {
         const auto body = objectBody(request, response);
-        if (!body) return;
+        if (!body)
+            return;
         if (!stringField(*body, "username") || !stringField(*body, "password") ||
             !stringField(*body, "displayName"))
             return error(response, 400, "username, password and displayName are required");
@@ -180,20 +186,24 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
             return error(response, 400,
                          "choose a user name and a password of 4 or more characters");
         std::string displayName = (*body)["displayName"];
-        if (displayName.empty()) displayName = username;
+        if (displayName.empty())
+            displayName = username;
         const auto profile = context.store->createProfile(username, password, displayName);
-        if (!profile) return error(response, 409, "That user name is taken");
+        if (!profile)
+            return error(response, 409, "That user name is taken");
         reply(response, profileAnswer(*profile));
     });
 
     server.Post("/v1/profile/login", [&context](const httplib::Request& request,
                                                 httplib::Response& response) {
         const auto body = objectBody(request, response);
-        if (!body) return;
+        if (!body)
+            return;
         if (!stringField(*body, "username") || !stringField(*body, "password"))
             return error(response, 400, "username and password are required");
         const auto profile = context.store->checkProfile((*body)["username"], (*body)["password"]);
-        if (!profile) return error(response, 401, "Invalid username or password");
+        if (!profile)
+            return error(response, 401, "Invalid username or password");
         reply(response, profileAnswer(*profile));
     });
 
@@ -214,10 +224,12 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
                    std::lock_guard lock(context.mutex);
                    const auto it = context.links.find(request.matches[1].str());
                    if (it == context.links.end() || it->second.expires < Clock::now()) {
-                       if (it != context.links.end()) context.links.erase(it);
+                       if (it != context.links.end())
+                           context.links.erase(it);
                        return reply(response, {{"status", "expired"}});
                    }
-                   if (!it->second.completed) return reply(response, {{"status", "pending"}});
+                   if (!it->second.completed)
+                       return reply(response, {{"status", "pending"}});
                    const ProfileLink done = it->second;
                    context.links.erase(it);
                    reply(response, {{"status", "completed"},
@@ -228,7 +240,8 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
     server.Get("/v1/profile/library", [&context](const httplib::Request& request,
                                                  httplib::Response& response) {
         const auto profile = callerProfile(context, request, response);
-        if (!profile) return;
+        if (!profile)
+            return;
         const auto stored = context.store->library(profile->id);
         response.set_content(stored ? *stored : emptyLibrary().dump(), "application/json");
     });
@@ -236,9 +249,11 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
     server.Put("/v1/profile/library",
                [&context](const httplib::Request& request, httplib::Response& response) {
                    const auto profile = callerProfile(context, request, response);
-                   if (!profile) return;
+                   if (!profile)
+                       return;
                    const auto body = objectBody(request, response);
-                   if (!body) return;
+                   if (!body)
+                       return;
                    context.store->setLibrary(profile->id, body->dump());
                    reply(response, {{"ok", true}});
                });
@@ -246,7 +261,8 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
     server.Post("/v1/auth/refresh", [&context](const httplib::Request& request,
                                                httplib::Response& response) {
         const auto body = objectBody(request, response);
-        if (!body) return;
+        if (!body)
+            return;
         if (!stringField(*body, "refreshToken"))
             return error(response, 400, "refreshToken is required");
         std::lock_guard lock(context.mutex);

@@ -61,7 +61,8 @@ std::string randomCode(size_t length)
 
 BackendStore::BackendStore(const std::string& path)
 {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not start");
     if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
         throw std::runtime_error("SQLite could not open " + path);
     const char* schema = R"(
@@ -103,7 +104,8 @@ std::optional<BackendStore::Profile> BackendStore::createProfile(const std::stri
     Statement insert(m_db, "INSERT OR IGNORE INTO profiles (id, username, password_hash, "
                            "display_name) VALUES (?, ?, ?, ?)");
     insert.bind(1, profile.id).bind(2, username).bind(3, hash).bind(4, displayName).step();
-    if (sqlite3_changes(m_db) == 0) return std::nullopt;
+    if (sqlite3_changes(m_db) == 0)
+        return std::nullopt;
     return profile;
 }
 
@@ -115,7 +117,8 @@ std::optional<BackendStore::Profile> BackendStore::checkProfile(const std::strin
         std::lock_guard lock(m_mutex);
         Statement select(m_db, "SELECT id, password_hash, display_name FROM profiles "
                                "WHERE username = ?");
-        if (select.bind(1, username).step() != SQLITE_ROW) return std::nullopt;
+        if (select.bind(1, username).step() != SQLITE_ROW)
+            return std::nullopt;
         id = select.column(0);
         hash = select.column(1);
         displayName = select.column(2);
@@ -129,7 +132,8 @@ std::optional<BackendStore::Profile> BackendStore::profile(const std::string& id
 {
     std::lock_guard lock(m_mutex);
     Statement select(m_db, "SELECT username, display_name FROM profiles WHERE id = ?");
-    if (select.bind(1, id).step() != SQLITE_ROW) return std::nullopt;
+    if (select.bind(1, id).step() != SQLITE_ROW)
+        return std::nullopt;
     return Profile{id, select.column(0), select.column(1)};
 }
 
@@ -137,7 +141,8 @@ std::optional<std::string> BackendStore::library(const std::string& profileId)
 {
     std::lock_guard lock(m_mutex);
     Statement select(m_db, "SELECT body FROM libraries WHERE profile_id = ?");
-    if (select.bind(1, profileId).step() != SQLITE_ROW) return std::nullopt;
+    if (select.bind(1, profileId).step() != SQLITE_ROW)
+        return std::nullopt;
     return select.column(0);
 }
 

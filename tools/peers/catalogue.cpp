@@ -37,14 +37,16 @@ constexpr std::array kShowTitles{
 std::string titleFor(Random& random, int index)
 {
     std::string name = kPrefixes[random.below(kPrefixes.size())];
-    if (random.chance(50)) name += "The ";
+    if (random.chance(50))
+        name += "The ";
     name += kAdjectives[random.below(kAdjectives.size())];
     name += ' ';
     name += kNouns[random.below(kNouns.size())];
     // A number keeps large catalogues from repeating titles too often.
     if (index >= int(kAdjectives.size() * kNouns.size()) || random.chance(20))
         name += ' ' + std::to_string(index % 97 + 2);
-    if (random.chance(15)) name += " (" + std::to_string(1980 + random.below(45)) + ")";
+    if (random.chance(15))
+        name += " (" + std::to_string(1980 + random.below(45)) + ")";
     return name;
 }
 
@@ -122,7 +124,8 @@ std::string imageUrl(const char* kind, long long id)
 
 std::optional<int> parseCategory(const std::optional<std::string>& text)
 {
-    if (!text) return std::nullopt;
+    if (!text || text->empty()) // panels ignore an empty category
+        return std::nullopt;
     try {
         size_t used = 0;
         const int value = std::stoi(*text, &used);
@@ -136,7 +139,8 @@ std::optional<int> parseCategory(const std::optional<std::string>& text)
 
 std::string LiveChannel::epgId() const
 {
-    if (((quirks >> 16) & 0x3) == 0x3) return {};
+    if (((quirks >> 16) & 0x3) == 0x3)
+        return {};
     return "ch" + std::to_string(id) + ".velmora";
 }
 
@@ -215,7 +219,8 @@ long long Catalogue::episodeId(int showId, int season, int episode)
 
 std::optional<std::tuple<int, int, int>> Catalogue::splitEpisodeId(long long id)
 {
-    if (id < 100) return std::nullopt;
+    if (id < 100)
+        return std::nullopt;
     return std::make_tuple(int(id / 100), int(id / 10 % 10), int(id % 10));
 }
 
@@ -243,7 +248,8 @@ std::string Catalogue::liveStreamsJson(const std::optional<std::string>& categor
     json.beginArray();
     int number = 1;
     for (const LiveChannel& channel : m_channels) {
-        if (category && channel.categoryId != *category) continue;
+        if (category && channel.categoryId != *category)
+            continue;
         const std::uint32_t q = channel.quirks;
         json.beginObject();
         json.key("num").num(number++);
@@ -266,7 +272,8 @@ std::string Catalogue::liveStreamsJson(const std::optional<std::string>& categor
             json.key("tv_archive").str(channel.archive() ? "1" : "0");
             break;
         default:
-            if (channel.archive()) json.key("tv_archive").num(1);
+            if (channel.archive())
+                json.key("tv_archive").num(1);
             break;
         }
         json.key("tv_archive_duration").str(channel.archive() ? "3" : "0");
@@ -283,7 +290,8 @@ std::string Catalogue::vodStreamsJson(const std::optional<std::string>& category
     const std::string key = "vod:" + (category ? std::to_string(*category) : std::string("all"));
     std::lock_guard lock(m_cacheMutex);
     auto it = m_cache.find(key);
-    if (it == m_cache.end()) it = m_cache.emplace(key, buildVodList(category)).first;
+    if (it == m_cache.end())
+        it = m_cache.emplace(key, buildVodList(category)).first;
     return it->second;
 }
 
@@ -295,7 +303,8 @@ std::string Catalogue::buildVodList(const std::optional<int>& category) const
     json.beginArray();
     int number = 1;
     for (const Movie& movie : m_movies) {
-        if (category && movie.categoryId != *category) continue;
+        if (category && movie.categoryId != *category)
+            continue;
         const std::uint32_t q = movie.quirks;
         json.beginObject();
         json.key("num").num(number++);
@@ -309,7 +318,8 @@ std::string Catalogue::buildVodList(const std::optional<int>& category) const
         json.key("rating_5based").real(movie.rating10 / 20.0);
         json.key("added").str(std::to_string(1600000000 + movie.id));
         writeCategoryId(json, movie.categoryId, q);
-        if (((q >> 18) & 0x3) != 0) json.key("container_extension").str(movie.extension());
+        if (((q >> 18) & 0x3) != 0)
+            json.key("container_extension").str(movie.extension());
         json.key("custom_sid").str("");
         json.key("direct_source").str("");
         json.endObject();
@@ -324,7 +334,8 @@ std::string Catalogue::seriesJson(const std::optional<std::string>& categoryId) 
     const std::string key = "series:" + (category ? std::to_string(*category) : std::string("all"));
     std::lock_guard lock(m_cacheMutex);
     auto it = m_cache.find(key);
-    if (it == m_cache.end()) it = m_cache.emplace(key, buildSeriesList(category)).first;
+    if (it == m_cache.end())
+        it = m_cache.emplace(key, buildSeriesList(category)).first;
     return it->second;
 }
 
@@ -336,7 +347,8 @@ std::string Catalogue::buildSeriesList(const std::optional<int>& category) const
     json.beginArray();
     int number = 1;
     for (const Show& show : m_shows) {
-        if (category && show.categoryId != *category) continue;
+        if (category && show.categoryId != *category)
+            continue;
         const std::uint32_t q = show.quirks;
         json.beginObject();
         json.key("num").num(number++);
@@ -384,7 +396,8 @@ std::string Catalogue::vodInfoJson(long long id) const
     const int minutes = movie->extension() == "mkv" ? 5 : 1; // the media's real length
     json.beginObject().key("info").beginObject();
     json.key("name").str(movie->name);
-    if ((q >> 20) & 0x1) json.key("movie_image").str(imageUrl("poster", movie->id));
+    if ((q >> 20) & 0x1)
+        json.key("movie_image").str(imageUrl("poster", movie->id));
     json.key("cover_big").str(imageUrl("cover", movie->id));
     json.key("backdrop_path").beginArray().str(imageUrl("backdrop", movie->id)).endArray();
     json.key("plot").str("In " + std::to_string(movie->year) + ", " + lower(movie->name) +
@@ -490,7 +503,8 @@ std::vector<Programme> Catalogue::programmes(const LiveChannel& channel, std::in
                 const size_t pick = random.below(kShowTitles.size());
                 Programme programme{
                     start, stop, kShowTitles[pick], {}, descriptions[pick % descriptions.size()]};
-                if (pick % 3 == 0) programme.altTitle = "Titre " + std::to_string(pick);
+                if (pick % 3 == 0)
+                    programme.altTitle = "Titre " + std::to_string(pick);
                 result.push_back(std::move(programme));
             } else {
                 random.below(kShowTitles.size());
@@ -540,7 +554,8 @@ std::string base64(const std::string& bytes)
     }
     if (i < bytes.size()) {
         std::uint32_t n = std::uint8_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= std::uint8_t(bytes[i + 1]) << 8;
+        if (i + 1 < bytes.size())
+            n |= std::uint8_t(bytes[i + 1]) << 8;
         out += alphabet[n >> 18];
         out += alphabet[(n >> 12) & 63];
         out += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';

@@ -13,21 +13,27 @@ std::optional<Fault> Fault::parse(const std::string& kind)
         try {
             size_t used = 0;
             const int value = std::stoi(argument, &used);
-            if (used == argument.size() && value >= 0) return value;
+            if (used == argument.size() && value >= 0)
+                return value;
         } catch (...) {
         }
         return std::nullopt;
     };
     if (name == "delay") {
-        if (auto ms = number()) return Fault{Type::Delay, *ms};
+        if (auto ms = number())
+            return Fault{Type::Delay, *ms, {}};
     } else if (name == "status") {
         if (auto code = number(); code && *code >= 100 && *code <= 599)
-            return Fault{Type::Status, *code};
+            return Fault{Type::Status, *code, {}};
     } else if (argument.empty()) {
-        if (name == "hang") return Fault{Type::Hang};
-        if (name == "empty") return Fault{Type::Empty};
-        if (name == "notjson") return Fault{Type::NotJson};
-        if (name == "wrongtypes") return Fault{Type::WrongTypes};
+        if (name == "hang")
+            return Fault{Type::Hang, 0, {}};
+        if (name == "empty")
+            return Fault{Type::Empty, 0, {}};
+        if (name == "notjson")
+            return Fault{Type::NotJson, 0, {}};
+        if (name == "wrongtypes")
+            return Fault{Type::WrongTypes, 0, {}};
     }
     return std::nullopt;
 }
@@ -35,8 +41,20 @@ std::optional<Fault> Fault::parse(const std::string& kind)
 bool FaultTable::set(const std::string& pathSpec, const std::string& kind)
 {
     const auto fault = Fault::parse(kind);
-    if (!fault) return false;
-    Entry entry{pathSpec, {}, {}, *fault};
+    if (!fault)
+        return false;
+    add(pathSpec, *fault);
+    return true;
+}
+
+void FaultTable::setAnswer(const std::string& pathSpec, int status, const std::string& body)
+{
+    add(pathSpec, Fault{Fault::Type::Answer, status, body});
+}
+
+void FaultTable::add(const std::string& pathSpec, const Fault& fault)
+{
+    Entry entry{pathSpec, {}, {}, fault};
     if (const auto q = pathSpec.find('?'); q != std::string::npos) {
         entry.path = pathSpec.substr(0, q);
         const std::string condition = pathSpec.substr(q + 1);
@@ -46,7 +64,6 @@ bool FaultTable::set(const std::string& pathSpec, const std::string& kind)
     }
     std::lock_guard lock(m_mutex);
     m_entries.push_back(entry);
-    return true;
 }
 
 void FaultTable::clear()
@@ -60,13 +77,15 @@ std::optional<Fault> FaultTable::find(const std::string& path,
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        if (it->path != path) continue;
+        if (it->path != path)
+            continue;
         if (!it->key.empty()) {
             const auto range = query.equal_range(it->key);
             bool matched = false;
             for (auto q = range.first; q != range.second; ++q)
                 matched = matched || q->second == it->value;
-            if (!matched) continue;
+            if (!matched)
+                continue;
         }
         return it->fault;
     }
@@ -77,26 +96,30 @@ namespace {
 nlohmann::ordered_json swapTypes(const nlohmann::ordered_json& value, int depth)
 {
     using json = nlohmann::ordered_json;
-    if (value.is_number()) return value.dump();
+    if (value.is_number())
+        return value.dump();
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         try {
             size_t used = 0;
             const long long number = std::stoll(text, &used);
-            if (used == text.size()) return number;
+            if (used == text.size())
+                return number;
         } catch (...) {
         }
         return 0;
     }
     if (value.is_object()) {
-        if (depth >= 2) return json::array();
+        if (depth >= 2)
+            return json::array();
         json out = json::object();
         for (auto it = value.begin(); it != value.end(); ++it)
             out[it.key()] = swapTypes(it.value(), depth + 1);
         return out;
     }
     if (value.is_array()) {
-        if (depth >= 2) return json::object();
+        if (depth >= 2)
+            return json::object();
         json out = json::array();
         for (const auto& element : value)
             out.push_back(swapTypes(element, depth + 1));
@@ -109,7 +132,8 @@ nlohmann::ordered_json swapTypes(const nlohmann::ordered_json& value, int depth)
 std::string withWrongTypes(const std::string& text)
 {
     const auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return text;
+    if (parsed.is_discarded())
+        return text;
     return swapTypes(parsed, 0).dump();
 }
 

@@ -11,9 +11,10 @@ namespace velmora::peers {
 
 struct Fault
 {
-    enum class Type { Delay, Hang, Status, Empty, NotJson, WrongTypes };
+    enum class Type { Delay, Hang, Status, Empty, NotJson, WrongTypes, Answer };
     Type type;
-    int value = 0; // milliseconds for Delay, the status for Status
+    int value = 0;    // milliseconds for Delay, the status for Status and Answer
+    std::string body; // for Answer
 
     // Parses "delay:MS", "hang", "status:CODE", "empty", "notjson", "wrongtypes".
     static std::optional<Fault> parse(const std::string& kind);
@@ -26,11 +27,16 @@ class FaultTable
 public:
     // Returns false when `kind` is not a fault.
     bool set(const std::string& pathSpec, const std::string& kind);
+    // Answers requests for `pathSpec` with this status and body: for tests that
+    // need one exact answer.
+    void setAnswer(const std::string& pathSpec, int status, const std::string& body);
     void clear();
     std::optional<Fault> find(const std::string& path,
                               const std::multimap<std::string, std::string>& query) const;
 
 private:
+    void add(const std::string& pathSpec, const Fault& fault);
+
     struct Entry
     {
         std::string path, key, value;

@@ -54,13 +54,15 @@ std::string buildGuide(const PeersContext& context)
                       "<tv generator-info-name=\"velmora-peers\">\n"
                       "<!-- channels -->\n";
     for (const LiveChannel& channel : context.catalogue.channels()) {
-        if (channel.epgId().empty()) continue;
+        if (channel.epgId().empty())
+            continue;
         xml += "  <channel id=\"" + channel.epgId() + "\"><display-name lang=\"en\">" +
                xmlEscape(channel.name) + "</display-name></channel>\n";
     }
     int counter = 0;
     for (const LiveChannel& channel : context.catalogue.channels()) {
-        if (channel.epgId().empty()) continue;
+        if (channel.epgId().empty())
+            continue;
         for (const Programme& p :
              context.catalogue.programmes(channel, now - 86400, now + 3 * 86400)) {
             ++counter;

@@ -84,7 +84,8 @@ public:
 private:
     void comma()
     {
-        if (!m_first) m_out += ',';
+        if (!m_first)
+            m_out += ',';
         m_first = false;
     }
     void string(std::string_view text)

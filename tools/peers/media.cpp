@@ -28,7 +28,8 @@ std::string srt(const char* language, int seconds)
 
 void writeFile(const fs::path& path, const std::string& text)
 {
-    if (fs::exists(path)) return;
+    if (fs::exists(path))
+        return;
     const fs::path partial = path.string() + ".partial" + std::to_string(getpid());
     std::ofstream(partial, std::ios::binary) << text;
     fs::rename(partial, path);
@@ -38,7 +39,8 @@ void writeFile(const fs::path& path, const std::string& text)
 // leaves a half-written file that a later run would take as finished.
 void make(const fs::path& target, const std::string& arguments)
 {
-    if (fs::exists(target)) return;
+    if (fs::exists(target))
+        return;
     // Unique per process: two test processes may make the same file at once.
     const fs::path partial =
         target.string() + ".partial" + std::to_string(getpid()) + target.extension().string();

@@ -50,10 +50,12 @@ std::string defaultDataDir()
 namespace {
 std::optional<long long> toInteger(const std::string& text)
 {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0') return std::nullopt;
+    if (*end != '\0')
+        return std::nullopt;
     return value;
 }
 } // namespace
@@ -66,12 +68,14 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") return ParsedArgs{std::nullopt, peersHelp(), true};
+        if (arg == "--help" || arg == "-h")
+            return ParsedArgs{std::nullopt, peersHelp(), true};
         if (arg == "--no-media") {
             options.media = false;
             continue;
         }
-        if (i + 1 >= args.size()) return fail("option " + arg + " needs a value (see --help)");
+        if (i + 1 >= args.size())
+            return fail("option " + arg + " needs a value (see --help)");
         const std::string& value = args[++i];
         if (arg == "--host") {
             options.host = value;
@@ -89,17 +93,20 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
             options.titles = int(*titles);
         } else if (arg == "--seed") {
             const auto seed = toInteger(value);
-            if (!seed) return fail("--seed must be a number");
+            if (!seed)
+                return fail("--seed must be a number");
             options.seed = std::uint64_t(*seed);
         } else if (arg == "--fault") {
             const auto eq = value.rfind('='); // a path may carry "?key=value"
-            if (eq == std::string::npos || eq == 0) return fail("--fault takes PATH=KIND");
+            if (eq == std::string::npos || eq == 0)
+                return fail("--fault takes PATH=KIND");
             options.faults.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else {
             return fail("unknown option " + arg + " (see --help)");
         }
     }
-    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    if (options.dataDir.empty())
+        options.dataDir = defaultDataDir();
     return ParsedArgs{options, {}, true};
 }
 

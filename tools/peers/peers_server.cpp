@@ -18,7 +18,8 @@ const ProviderAccount* PeersContext::account(const std::string& username,
         {"expired", "expired", "Expired", false},
     };
     for (const ProviderAccount& account : accounts) {
-        if (account.username == username && account.password == password) return &account;
+        if (account.username == username && account.password == password)
+            return &account;
     }
     return nullptr;
 }
@@ -40,7 +41,8 @@ struct PeersServer::Impl
         for (const auto& [key, value] : request.params)
             entry.query.emplace(key, key == "password" ? "***" : value);
         for (const char* name : {"x-profile-id", "authorization", "user-agent", "content-type"}) {
-            if (request.has_header(name)) entry.headers[name] = request.get_header_value(name);
+            if (request.has_header(name))
+                entry.headers[name] = request.get_header_value(name);
         }
         std::lock_guard lock(logMutex);
         log.push_back(std::move(entry));
@@ -51,7 +53,8 @@ struct PeersServer::Impl
     {
         using Result = httplib::Server::HandlerResponse;
         const auto fault = context.faults.find(request.path, request.params);
-        if (!fault) return Result::Unhandled;
+        if (!fault)
+            return Result::Unhandled;
         switch (fault->type) {
         case Fault::Type::Delay:
             sleepUnlessStopping(std::chrono::milliseconds(fault->value));
@@ -72,6 +75,10 @@ struct PeersServer::Impl
             response.status = 200;
             response.set_content("<html><body>Service temporarily unavailable</body></html>",
                                  "text/html");
+            return Result::Handled;
+        case Fault::Type::Answer:
+            response.status = fault->value;
+            response.set_content(fault->body, "application/json");
             return Result::Handled;
         case Fault::Type::WrongTypes:
             return Result::Unhandled; // the answer is rewritten after routing
@@ -106,6 +113,9 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     // Live streams hold a worker each for as long as they play (nine at once in
     // the multi-channel view), so the pool is larger than the default.
     server.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // A short keep-alive lets stop() finish at once instead of waiting out
+    // idle client connections.
+    server.set_keep_alive_timeout(0);
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             return d->injectFault(request, response);
@@ -142,7 +152,8 @@ void PeersServer::start()
         d->port = d->server.bind_to_any_port(context.options.host);
     else if (d->server.bind_to_port(context.options.host, context.options.port))
         d->port = context.options.port;
-    if (d->port <= 0) throw std::runtime_error("cannot listen on " + context.options.host);
+    if (d->port <= 0)
+        throw std::runtime_error("cannot listen on " + context.options.host);
     const bool ipv6 = context.options.host.find(':') != std::string::npos;
     context.baseUrl = "http://" + (ipv6 ? "[" + context.options.host + "]" : context.options.host) +
                       ":" + std::to_string(d->port);
@@ -155,7 +166,8 @@ void PeersServer::stop()
 {
     d->context.stopping = true;
     d->server.stop();
-    if (d->thread.joinable()) d->thread.join();
+    if (d->thread.joinable())
+        d->thread.join();
 }
 
 int PeersServer::port() const

@@ -170,7 +170,8 @@ void addPhonePages(httplib::Server& server, PeersContext& context)
         // Checked outside the lock: the password hash takes a moment by design.
         const auto profile = context.store->checkProfile(request.get_param_value("username"),
                                                          request.get_param_value("password"));
-        if (!profile) return html(response, linkForm(code, "Invalid username or password"), 401);
+        if (!profile)
+            return html(response, linkForm(code, "Invalid username or password"), 401);
         std::lock_guard lock(context.mutex);
         if (!pending(context.links, code))
             return html(response, page("Link your Velmora profile", kExpired), 404);

@@ -14,7 +14,8 @@ constexpr const char* kJson = "application/json";
 
 std::optional<std::string> param(const httplib::Request& request, const char* key)
 {
-    if (!request.has_param(key)) return std::nullopt;
+    if (!request.has_param(key))
+        return std::nullopt;
     return request.get_param_value(key);
 }
 
@@ -23,7 +24,8 @@ std::optional<long long> number(const std::string& text)
     try {
         size_t used = 0;
         const long long value = std::stoll(text, &used);
-        if (used == text.size()) return value;
+        if (used == text.size())
+            return value;
     } catch (...) {
     }
     return std::nullopt;
@@ -71,7 +73,8 @@ std::string listingsJson(const LiveChannel& channel, const std::vector<Programme
     bool first = true;
     int index = 0;
     for (const Programme& programme : programmes) {
-        if (!first) out += ',';
+        if (!first)
+            out += ',';
         first = false;
         out += R"({"id":")" + std::to_string(channel.id * 1000 + index++) + R"(",)";
         out += R"("epg_id":")" + channel.epgId() + R"(","lang":"en",)";
@@ -214,7 +217,8 @@ void serveLive(PeersContext& context, httplib::Response& response)
 bool credentialsOk(const PeersContext& context, httplib::Response& response,
                    const std::string& user, const std::string& pass)
 {
-    if (context.account(user, pass)) return true;
+    if (context.account(user, pass))
+        return true;
     response.status = 403;
     response.set_content("Forbidden", "text/plain");
     return false;
@@ -222,7 +226,8 @@ bool credentialsOk(const PeersContext& context, httplib::Response& response,
 
 bool mediaOk(const PeersContext& context, httplib::Response& response)
 {
-    if (context.media) return true;
+    if (context.media)
+        return true;
     response.status = 404;
     response.set_content("no media (started with --no-media)", "text/plain");
     return false;

@@ -37,7 +37,8 @@ std::optional<QImage> DecodedImageCache::find(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_index.constFind(key);
-    if (it == m_index.cend()) return std::nullopt;
+    if (it == m_index.cend())
+        return std::nullopt;
     m_entries.splice(m_entries.begin(), m_entries, *it);
     return m_entries.front().image;
 }

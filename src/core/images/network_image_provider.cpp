@@ -55,13 +55,15 @@ public:
         QPointer<NetworkImageResponse> self(this);
         connect(reply, &QNetworkReply::finished, this, [=, this] {
             reply->deleteLater();
-            if (m_cancelled) return finish({}, QStringLiteral("cancelled"));
+            if (m_cancelled)
+                return finish({}, QStringLiteral("cancelled"));
             if (reply->error() != QNetworkReply::NoError)
                 return finish({}, QStringLiteral("image download failed"));
             const QByteArray bytes = reply->readAll();
             auto future = QtConcurrent::run(decode, bytes, requestedSize);
             future.then(this, [=, this](const QImage& image) {
-                if (image.isNull()) return finish({}, QStringLiteral("image could not be decoded"));
+                if (image.isNull())
+                    return finish({}, QStringLiteral("image could not be decoded"));
                 DecodedImageCache::instance().insert(key, image);
                 finish(image, {});
             });

@@ -18,7 +18,8 @@ QString pathOf(const QString& location)
 AppRouter::AppRouter(LoginState isLoggedIn, QObject* parent)
     : QObject(parent), m_isLoggedIn(std::move(isLoggedIn)), m_pages(this)
 {
-    if (!m_isLoggedIn) m_isLoggedIn = [] { return AuthService::instance()->isLoggedIn(); };
+    if (!m_isLoggedIn)
+        m_isLoggedIn = [] { return AuthService::instance()->isLoggedIn(); };
 }
 
 AppRouter* AppRouter::instance()
@@ -41,7 +42,8 @@ void AppRouter::start(const QString& initialRoute)
 
 QString AppRouter::location() const
 {
-    if (m_pages.isEmpty()) return {};
+    if (m_pages.isEmpty())
+        return {};
     const Page& top = m_pages.top();
     return top.children && !top.children->isEmpty() ? top.children->top().location : top.location;
 }
@@ -52,11 +54,13 @@ Page AppRouter::resolve(const QString& location) const
     // Each redirect lands on "/login" or "/loading", which the guard lets through.
     for (int hop = 0; hop < 3; ++hop) {
         const auto redirect = guardRedirect(pathOf(target), m_isLoggedIn());
-        if (!redirect) break;
+        if (!redirect)
+            break;
         target = *redirect;
     }
     const auto match = matchRoute(target);
-    if (!match) return Page{target, QStringLiteral("NotFound"), pathOf(target), {}, false, nullptr};
+    if (!match)
+        return Page{target, QStringLiteral("NotFound"), pathOf(target), {}, false, nullptr};
     return Page{target,      match->route->screen,  match->route->pattern,
                 match->args, match->route->inShell, nullptr};
 }
@@ -109,7 +113,8 @@ void AppRouter::replace(const QString& location)
 
 bool AppRouter::canPop() const
 {
-    if (topIsShell() && m_pages.top().children->count() > 1) return true;
+    if (topIsShell() && m_pages.top().children->count() > 1)
+        return true;
     return m_pages.count() > 1;
 }
 

@@ -11,7 +11,8 @@ int PageStackModel::rowCount(const QModelIndex& parent) const
 
 QVariant PageStackModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_pages.size()) return {};
+    if (!index.isValid() || index.row() >= m_pages.size())
+        return {};
     const Page& page = m_pages.at(index.row());
     switch (role) {
     case LocationRole:
@@ -48,7 +49,8 @@ void PageStackModel::push(const Page& page)
 
 void PageStackModel::pop()
 {
-    if (m_pages.isEmpty()) return;
+    if (m_pages.isEmpty())
+        return;
     truncate(int(m_pages.size()) - 1);
 }
 
@@ -66,7 +68,8 @@ void PageStackModel::replaceTop(const Page& page)
 
 void PageStackModel::truncate(int count)
 {
-    if (count >= m_pages.size()) return;
+    if (count >= m_pages.size())
+        return;
     beginRemoveRows({}, count, int(m_pages.size()) - 1);
     const QList<Page> removed = m_pages.mid(count);
     m_pages.resize(count);
@@ -86,7 +89,8 @@ void PageStackModel::reset(const Page& page)
 void PageStackModel::release(const Page& page)
 {
     // The view may still hold the nested stack while it tears its delegate down.
-    if (page.children) page.children->deleteLater();
+    if (page.children)
+        page.children->deleteLater();
 }
 
 } // namespace velmora

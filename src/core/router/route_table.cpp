@@ -34,10 +34,12 @@ bool matchPattern(const QString& pattern, const QString& path, QVariantMap& para
 {
     const QStringList want = pattern.split(u'/');
     const QStringList have = path.split(u'/');
-    if (want.size() != have.size()) return false;
+    if (want.size() != have.size())
+        return false;
     for (qsizetype i = 0; i < want.size(); ++i) {
         if (want[i].startsWith(u':')) {
-            if (have[i].isEmpty()) return false;
+            if (have[i].isEmpty())
+                return false;
             params.insert(want[i].mid(1), QUrl::fromPercentEncoding(have[i].toUtf8()));
         } else if (want[i] != have[i]) {
             return false;
@@ -48,7 +50,8 @@ bool matchPattern(const QString& pattern, const QString& path, QVariantMap& para
 
 std::optional<QString> optionalItem(const QUrlQuery& query, const QString& key)
 {
-    if (!query.hasQueryItem(key)) return std::nullopt;
+    if (!query.hasQueryItem(key))
+        return std::nullopt;
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
@@ -67,7 +70,8 @@ std::optional<RouteMatch> matchRoute(const QString& location)
 
     for (const RouteDef& route : routeTable()) {
         QVariantMap params;
-        if (!matchPattern(route.pattern, path, params)) continue;
+        if (!matchPattern(route.pattern, path, params))
+            continue;
         RouteMatch match{&route, location, path, params};
         if (route.pattern == u"/player")
             match.args = PlayerArgs::fromQuery(query).toVariantMap();
@@ -80,18 +84,23 @@ std::optional<RouteMatch> matchRoute(const QString& location)
 
 std::optional<QString> guardRedirect(const QString& path, bool isLoggedIn)
 {
-    if (isLoggedIn && path == u"/login") return QStringLiteral("/loading");
-    if (!isLoggedIn && path != u"/login") return QStringLiteral("/login");
+    if (isLoggedIn && path == u"/login")
+        return QStringLiteral("/loading");
+    if (!isLoggedIn && path != u"/login")
+        return QStringLiteral("/login");
     return std::nullopt;
 }
 
 std::optional<int> parseDecimalInt(const QString& text)
 {
     qsizetype i = 0;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) i = 1;
-    if (i == text.size()) return std::nullopt;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-'))
+        i = 1;
+    if (i == text.size())
+        return std::nullopt;
     for (qsizetype k = i; k < text.size(); ++k) {
-        if (text[k] < u'0' || text[k] > u'9') return std::nullopt;
+        if (text[k] < u'0' || text[k] > u'9')
+            return std::nullopt;
     }
     bool ok = false;
     const int value = text.toInt(&ok, 10);
@@ -109,8 +118,10 @@ PlayerArgs PlayerArgs::fromQuery(const QUrlQuery& query)
     args.key = optionalItem(query, "key");
     args.ctitle = optionalItem(query, "ctitle");
     args.sub = optionalItem(query, "sub");
-    if (auto season = optionalItem(query, "season")) args.season = parseDecimalInt(*season);
-    if (auto episode = optionalItem(query, "episode")) args.episode = parseDecimalInt(*episode);
+    if (auto season = optionalItem(query, "season"))
+        args.season = parseDecimalInt(*season);
+    if (auto episode = optionalItem(query, "episode"))
+        args.episode = parseDecimalInt(*episode);
     return args;
 }
 
@@ -118,7 +129,8 @@ QVariantMap PlayerArgs::toVariantMap() const
 {
     QVariantMap map{{"url", url}, {"title", title}, {"type", type}};
     const auto put = [&map](const char* key, const auto& value) {
-        if (value) map.insert(QString::fromLatin1(key), *value);
+        if (value)
+            map.insert(QString::fromLatin1(key), *value);
     };
     put("contentId", contentId);
     put("poster", poster);

@@ -60,7 +60,8 @@ std::variant<AppSettings, QString> AppSettings::parse(const QStringList& argumen
 {
     QCommandLineParser parser;
     addOptions(parser);
-    if (!parser.parse(arguments)) return parser.errorText();
+    if (!parser.parse(arguments))
+        return parser.errorText();
 
     AppSettings settings;
     settings.demo = parser.isSet("demo");
@@ -68,7 +69,8 @@ std::variant<AppSettings, QString> AppSettings::parse(const QStringList& argumen
         const QString text = parser.isSet(setting.option)
                                  ? parser.value(setting.option)
                                  : environment.value(QString::fromLatin1(setting.variable));
-        if (text.isEmpty()) continue;
+        if (text.isEmpty())
+            continue;
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty() ||
             (url.scheme() != u"http" && url.scheme() != u"https"))

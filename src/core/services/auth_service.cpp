@@ -24,7 +24,8 @@ QCoro::Task<> AuthService::bootstrap()
 
 void AuthService::setLoggedIn(bool loggedIn)
 {
-    if (m_isLoggedIn == loggedIn) return;
+    if (m_isLoggedIn == loggedIn)
+        return;
     m_isLoggedIn = loggedIn;
     emit isLoggedInChanged();
 }

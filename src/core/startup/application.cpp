@@ -32,7 +32,8 @@ void configureApplication(QGuiApplication& app)
     app.setApplicationVersion(QStringLiteral("1.7.7"));
     // The video engine parses numbers with the C locale; Qt resets it on start.
     std::setlocale(LC_NUMERIC, "C");
-    if (!AppTheme::installFonts()) qWarning("Velmora TV: some bundled fonts could not be loaded");
+    if (!AppTheme::installFonts())
+        qWarning("Velmora TV: some bundled fonts could not be loaded");
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     DecodedImageCache::instance().setLimits(kImageCacheCount, kImageCacheBytes);
 }

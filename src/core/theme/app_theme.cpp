@@ -18,7 +18,8 @@ QString familyFor(const QString& family, int weight)
     const QString face = weight == QFont::Medium     ? QStringLiteral(" Medium")
                          : weight == QFont::DemiBold ? QStringLiteral(" SemiBold")
                                                      : QString();
-    if (!face.isEmpty() && installed.contains(family + face)) return family + face;
+    if (!face.isEmpty() && installed.contains(family + face))
+        return family + face;
     return family;
 }
 
@@ -27,7 +28,8 @@ QFont style(const QString& family, int pixelSize, int weight, qreal letterSpacin
     QFont font(familyFor(family, weight));
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
-    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }
 
@@ -96,8 +98,10 @@ QFont AppTheme::buttonLabel()
 
 QColor AppTheme::styleColor(const QString& style)
 {
-    if (style == u"bodyLarge" || style == u"bodyMedium") return VlmColors::textSecondary;
-    if (style == u"bodySmall") return VlmColors::textMuted;
+    if (style == u"bodyLarge" || style == u"bodyMedium")
+        return VlmColors::textSecondary;
+    if (style == u"bodySmall")
+        return VlmColors::textMuted;
     return VlmColors::white;
 }
 

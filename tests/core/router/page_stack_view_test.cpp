@@ -44,8 +44,10 @@ protected:
 
     static void collect(QQuickItem* item, QStringList& shown)
     {
-        if (!item->isVisible()) return;
-        if (item->objectName() == u"routeName") shown.append(item->property("text").toString());
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == u"routeName")
+            shown.append(item->property("text").toString());
         for (QQuickItem* child : item->childItems())
             collect(child, shown);
     }

@@ -2,6 +2,7 @@
 #include "core/router/app_router.h"
 #include "core/services/auth_service.h"
 #include "core/startup/application.h"
+#include "support/await.h"
 #include "support/qml_test_support.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ TEST(StartUp, OpensTheDarkWindowOnLogin)
     // The first window may only appear once the services are up.
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated,
                      [&] { windowBeforeServices = AppRouter::instance()->location().isEmpty(); });
-    QCoro::waitFor(startApplication(engine));
+    test::await(startApplication(engine));
 
     EXPECT_FALSE(windowBeforeServices);
     EXPECT_FALSE(AuthService::instance()->isLoggedIn());

@@ -61,7 +61,8 @@ TEST_P(VlmButtonTest, DrawsAndReactsAsItsState)
 {
     const ButtonCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(build(c.properties));
-    if (c.focused) button->forceActiveFocus();
+    if (c.focused)
+        button->forceActiveFocus();
     // Let the 150 ms animations finish, however slow the machine.
     (void)QTest::qWaitFor([&] { return qFuzzyCompare(button->scale(), c.scale); }, 3000);
     test::settle(200);

@@ -26,7 +26,8 @@ protected:
     {
         const auto result = client.Get(path);
         EXPECT_TRUE(result) << path;
-        if (!result) return nullptr;
+        if (!result)
+            return nullptr;
         EXPECT_EQ(result->status, expectedStatus) << path;
         return json::parse(result->body, nullptr, false);
     }
@@ -35,7 +36,8 @@ protected:
     {
         const auto result = client.Post(path, headers, body.dump(), "application/json");
         EXPECT_TRUE(result) << path;
-        if (!result) return nullptr;
+        if (!result)
+            return nullptr;
         EXPECT_EQ(result->status, expectedStatus) << path << " " << result->body;
         return json::parse(result->body, nullptr, false);
     }

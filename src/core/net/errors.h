@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace velmora {
+
+// The failures of asynchronous operations. Messages never carry a URL:
+// provider URLs hold the user's password.
+class AppError : public std::exception
+{
+public:
+    explicit AppError(QString message);
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The request did not give an answer that counts: no connection, a time-out,
+// or a status that the request's rule does not accept.
+class RequestError : public AppError
+{
+public:
+    enum class Kind { Connection, Timeout, Status };
+    RequestError(Kind kind, QString message, std::optional<int> status = std::nullopt);
+
+    Kind kind() const { return m_kind; }
+    std::optional<int> status() const { return m_status; }
+
+private:
+    Kind m_kind;
+    std::optional<int> m_status;
+};
+
+// An answer arrived but could not be read (not JSON, the wrong shape).
+class FormatError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// A failure whose text is shown to the user as it stands.
+class UserError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+} // namespace velmora

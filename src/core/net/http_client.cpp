@@ -1,0 +1,106 @@
+#include "http_client.h"
+
+#include "errors.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace velmora {
+
+bool successStatus(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+namespace {
+
+// Aborts a reply that waits too long to connect or goes silent too long.
+class TimeoutGuard : public QObject
+{
+public:
+    TimeoutGuard(QNetworkReply* reply, std::chrono::milliseconds connect,
+                 std::chrono::milliseconds receive)
+        : QObject(reply), m_receive(receive)
+    {
+        m_timer.setSingleShot(true);
+        connect_(reply);
+        arm(connect);
+        QObject::connect(&m_timer, &QTimer::timeout, reply, [this, reply] {
+            m_expired = true;
+            reply->abort();
+        });
+    }
+
+    bool expired() const { return m_expired; }
+
+private:
+    void connect_(QNetworkReply* reply)
+    {
+        QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { arm(m_receive); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this] { arm(m_receive); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, this, [this] { arm(m_receive); });
+    }
+    void arm(std::chrono::milliseconds duration)
+    {
+        if (duration.count() > 0)
+            m_timer.start(duration);
+        else
+            m_timer.stop();
+    }
+
+    QTimer m_timer;
+    std::chrono::milliseconds m_receive;
+    bool m_expired = false;
+};
+
+} // namespace
+
+HttpClient::HttpClient() : HttpClient(Options()) {}
+
+HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
+
+QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, Headers headers)
+{
+    return send(HttpRequest{"GET", url, std::move(headers), {}, {}});
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : m_options.defaultHeaders)
+        networkRequest.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkReply* reply =
+        request.body.isEmpty() && request.method == "GET"
+            ? m_network.get(networkRequest)
+            : m_network.sendCustomRequest(networkRequest, request.method, request.body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
+
+    co_await qCoro(reply).waitForFinished();
+
+    if (guard->expired())
+        throw RequestError(RequestError::Kind::Timeout,
+                           QStringLiteral("The server took too long to answer."));
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("The server could not be reached."));
+    }
+    HttpResponse response{statusAttribute.toInt(), reply->readAll()};
+    const StatusRule& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
+    if (!accept(response.status)) {
+        throw RequestError(
+            RequestError::Kind::Status,
+            QStringLiteral("The server answered with status %1.").arg(response.status),
+            response.status);
+    }
+    co_return response;
+}
+
+} // namespace velmora

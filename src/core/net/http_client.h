@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <qcorotask.h>
+
+namespace velmora {
+
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+
+    // The body as text; malformed UTF-8 becomes replacement characters.
+    QString text() const { return QString::fromUtf8(body); }
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+using StatusRule = std::function<bool(int status)>;
+
+// Only 2xx answers count unless a request says otherwise.
+bool successStatus(int status);
+
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QUrl url;
+    Headers headers;
+    QByteArray body;
+    StatusRule acceptStatus; // empty: the client's rule
+};
+
+// One HTTP client: a network manager with the time-outs and default headers
+// of one peer. The connect time-out runs until the request has been sent; the
+// receive time-out is the longest silence allowed after that, reset by every
+// byte that arrives.
+class HttpClient
+{
+public:
+    struct Options
+    {
+        std::chrono::milliseconds connectTimeout{0}; // 0: none
+        std::chrono::milliseconds receiveTimeout{0}; // 0: none
+        Headers defaultHeaders;
+        StatusRule acceptStatus = successStatus;
+    };
+
+    HttpClient();
+    explicit HttpClient(Options options);
+
+    Options& options() { return m_options; }
+
+    // Gives the answer when its status is accepted; else throws RequestError.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    QCoro::Task<HttpResponse> get(const QUrl& url, Headers headers = {});
+
+private:
+    Options m_options;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace velmora

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velmora {
+
+// A live channel.
+struct Channel
+{
+    QString id;
+    QString name;
+    QString streamUrl;
+    std::optional<QString> logoUrl;
+    std::optional<QString> epgChannelId;
+    bool tvArchive = false;
+
+    // The backend's JSON form; throws FormatError on a wrong-typed field.
+    static Channel fromJson(const Json& json);
+    bool operator==(const Channel&) const = default;
+};
+
+// A category of live channels, movies or series.
+struct Category
+{
+    QString id;
+    QString name;
+
+    // The backend's JSON form; throws FormatError on a wrong-typed field.
+    static Category fromJson(const Json& json);
+    bool operator==(const Category&) const = default;
+};
+
+// A movie or a series as rows, grids and detail pages show it.
+struct ContentItem
+{
+    QString id;
+    QString title;
+    QString streamUrl; // empty for a series
+    std::optional<QString> posterUrl;
+    std::optional<QString> backdropUrl;
+    std::optional<QString> plot;
+    std::optional<double> rating;
+    std::optional<int> year;
+    std::optional<int> durationMins;
+    std::optional<QStringList> genres;
+    bool operator==(const ContentItem&) const = default;
+};
+
+struct Episode
+{
+    QString id;
+    int episodeNum = 0;
+    QString title;
+    QString streamUrl;
+    std::optional<QString> imageUrl;
+    QString plot;
+    std::optional<int> durationMins;
+    bool operator==(const Episode&) const = default;
+};
+
+struct SeasonDetail
+{
+    int number = 0;
+    QList<Episode> episodes;
+    bool operator==(const SeasonDetail&) const = default;
+};
+
+struct SeriesDetail
+{
+    QString seriesId;
+    QString title;
+    std::optional<QString> posterUrl;
+    std::optional<QString> backdropUrl;
+    QString plot;
+    std::optional<double> rating;
+    std::optional<int> year;
+    int seasonCount = 0;
+    QList<SeasonDetail> seasons;
+};
+
+} // namespace velmora

@@ -1,0 +1,233 @@
+#include "xtream_service.h"
+
+#include "core/json/text_form.h"
+#include "core/net/errors.h"
+#include "xtream_mapping.h"
+#include "xtream_session.h"
+
+#include <QUrl>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+QByteArray userAgent()
+{
+    return QByteArrayLiteral("VelmoraTV/1.7.7");
+}
+
+// Every status below 500 is an answer: panels put JSON in their 4xx bodies.
+bool providerAnswers(int status)
+{
+    return status >= 100 && status <= 499;
+}
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+} // namespace
+
+XtreamService* XtreamService::instance()
+{
+    static XtreamService* service = new XtreamService();
+    return service;
+}
+
+XtreamService::XtreamService()
+    : m_client(HttpClient::Options{
+          kConnectTimeout, kReceiveTimeout, {{"User-Agent", userAgent()}}, providerAnswers})
+{}
+
+void XtreamService::setTimeouts(std::chrono::milliseconds connect,
+                                std::chrono::milliseconds receive)
+{
+    m_client.options().connectTimeout = connect;
+    m_client.options().receiveTimeout = receive;
+}
+
+QCoro::Task<std::optional<Json>> XtreamService::call(Params params)
+{
+    const XtreamSession* session = XtreamSession::instance();
+    Params query{{"username", session->username.value_or(QStringLiteral("null"))},
+                 {"password", session->password.value_or(QStringLiteral("null"))}};
+    for (const auto& [key, value] : params) {
+        const auto same = std::find_if(query.begin(), query.end(),
+                                       [&](const auto& entry) { return entry.first == key; });
+        if (same != query.end())
+            same->second = value;
+        else
+            query.append({key, value});
+    }
+    QStringList parts;
+    for (const auto& [key, value] : query)
+        parts.append(encoded(key) + u'=' + encoded(value));
+    QUrl url(session->baseUrl.value_or(QString()) + QStringLiteral("/player_api.php"));
+    url.setQuery(parts.join(u'&'), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("No provider server is set."));
+
+    const HttpResponse response = co_await m_client.get(url);
+    const std::string body = response.text().trimmed().toStdString();
+    if (body.empty())
+        co_return std::nullopt;
+    try {
+        co_return Json::parse(body);
+    } catch (const Json::parse_error&) {
+        throw FormatError(QStringLiteral("The server's answer could not be read."));
+    }
+}
+
+QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QString password)
+{
+    XtreamSession* session = XtreamSession::instance();
+    session->configure(host, username, password);
+    const std::optional<Json> answer = co_await call({});
+    if (!answer || !answer->is_object() || !answer->contains("user_info") ||
+        !answer->at("user_info").is_object())
+        co_return false;
+
+    const Json& info = answer->at("user_info");
+    session->expiresAt.reset();
+    if (const auto seconds = parseInteger(textOf(info, "exp_date", QStringLiteral("null"))))
+        session->expiresAt = QDateTime::fromSecsSinceEpoch(*seconds);
+    session->status = textOf(info, "status");
+    const auto count = [&](const char* key) -> std::optional<int> {
+        const auto value = parseInteger(textOf(info, key, QStringLiteral("null")));
+        return value ? std::optional<int>(int(*value)) : std::nullopt;
+    };
+    session->maxConnections = count("max_connections");
+    session->activeConnections = count("active_cons");
+    session->isTrial = textOf(info, "is_trial", QStringLiteral("0")) == u"1";
+
+    const auto auth = info.find("auth");
+    const bool authenticated = auth != info.end() && auth->is_number() && *auth == 1;
+    const QString status = session->status.toLower();
+    co_return authenticated&& status != u"banned" && status != u"disabled";
+}
+
+QCoro::Task<Json> XtreamService::callForList(Params params)
+{
+    const std::optional<Json> answer = co_await call(std::move(params));
+    if (!answer)
+        co_return Json::array();
+    if (!answer->is_array())
+        throw FormatError(QStringLiteral("The server did not answer with a list."));
+    co_return *answer;
+}
+
+// Parameter lists are built before each co_await: g++ 12 rejects a braced
+// list inside a co_await expression ("array used as initializer").
+QCoro::Task<QList<Category>> XtreamService::categories(QString action)
+{
+    const Params query{{"action", action}};
+    const Json list = co_await callForList(query);
+    QList<Category> result;
+    result.reserve(qsizetype(list.size()));
+    for (const Json& element : list)
+        result.append(xtream::categoryItem(element));
+    co_return result;
+}
+
+QCoro::Task<QList<Category>> XtreamService::getLiveCategories()
+{
+    return categories(QStringLiteral("get_live_categories"));
+}
+
+QCoro::Task<QList<Category>> XtreamService::getVodCategories()
+{
+    return categories(QStringLiteral("get_vod_categories"));
+}
+
+QCoro::Task<QList<Category>> XtreamService::getSeriesCategories()
+{
+    return categories(QStringLiteral("get_series_categories"));
+}
+
+QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
+{
+    const Params query{{"action", "get_live_streams"}, {"category_id", categoryId}};
+    const Json list = co_await callForList(query);
+    QList<Channel> result;
+    result.reserve(qsizetype(list.size()));
+    for (const Json& element : list)
+        result.append(xtream::liveItem(element, *XtreamSession::instance()));
+    co_return result;
+}
+
+QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
+{
+    const Params query{{"action", "get_vod_streams"}, {"category_id", categoryId}};
+    const Json list = co_await callForList(query);
+    const size_t count = std::min<size_t>(list.size(), kMaxListItems);
+    QList<ContentItem> result;
+    result.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        result.append(xtream::vodItem(list[i], *XtreamSession::instance()));
+    co_return result;
+}
+
+QCoro::Task<QList<ContentItem>> XtreamService::getSeriesList(QString categoryId)
+{
+    const Params query{{"action", "get_series"}, {"category_id", categoryId}};
+    const Json list = co_await callForList(query);
+    const size_t count = std::min<size_t>(list.size(), kMaxListItems);
+    QList<ContentItem> result;
+    result.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        result.append(xtream::seriesItem(list[i]));
+    co_return result;
+}
+
+QCoro::Task<ContentItem> XtreamService::getVodDetail(QString vodId)
+{
+    const Params query{{"action", "get_vod_info"}, {"vod_id", vodId}};
+    const auto answer = co_await call(query);
+    co_return xtream::vodDetail(answer.value_or(Json()), vodId, *XtreamSession::instance());
+}
+
+QCoro::Task<SeriesDetail> XtreamService::getSeriesDetail(QString seriesId)
+{
+    const Params query{{"action", "get_series_info"}, {"series_id", seriesId}};
+    const auto answer = co_await call(query);
+    co_return xtream::seriesDetail(answer.value_or(Json()), seriesId, *XtreamSession::instance());
+}
+
+QCoro::Task<QList<Json>> XtreamService::epgListings(Params params)
+{
+    const auto answer = co_await call(std::move(params));
+    QList<Json> listings;
+    if (!answer || !answer->is_object() || !has(*answer, "epg_listings"))
+        co_return listings;
+    const Json& list = answer->at("epg_listings");
+    if (!list.is_array())
+        throw FormatError(QStringLiteral("The programme listing is not a list."));
+    for (const Json& listing : list)
+        listings.append(listing);
+    co_return listings;
+}
+
+QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateTime now)
+{
+    const Params query{{"action", "get_simple_data_table"}, {"stream_id", streamId}};
+    QList<Json> listings = co_await epgListings(query);
+    if (listings.isEmpty()) {
+        const Params shortQuery{
+            {"action", "get_short_epg"}, {"stream_id", streamId}, {"limit", "40"}};
+        listings = co_await epgListings(shortQuery);
+    }
+    QList<EpgEntry> entries;
+    entries.reserve(listings.size());
+    for (const Json& listing : listings)
+        entries.append(xtream::epgListing(listing));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
+    QList<EpgEntry> current;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(current),
+                 [&](const EpgEntry& entry) { return entry.stop > now; });
+    QList<EpgEntry>& chosen = current.isEmpty() ? entries : current;
+    co_return chosen.mid(0, 40);
+}
+
+} // namespace velmora

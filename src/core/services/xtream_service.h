@@ -1,0 +1,62 @@
+#pragma once
+
+#include "catalogue_records.h"
+#include "core/json/json.h"
+#include "core/net/http_client.h"
+#include "epg_entry.h"
+
+#include <QPair>
+#include <chrono>
+#include <optional>
+#include <qcorotask.h>
+
+namespace velmora {
+
+// The client of the provider's Xtream Codes API. Every request goes through
+// `call`, with the credentials of XtreamSession at the moment it starts.
+class XtreamService
+{
+public:
+    using Params = QList<QPair<QString, QString>>;
+
+    static constexpr std::chrono::seconds kConnectTimeout{20};
+    static constexpr std::chrono::seconds kReceiveTimeout{40};
+    static constexpr int kMaxListItems = 100000;
+
+    static XtreamService* instance();
+
+    // For tests that prove the time-outs with short values.
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+
+    // The decoded JSON answer of player_api.php, or none for an empty body.
+    // Statuses below 500 are answers; 500 and above, no connection and
+    // time-outs throw RequestError; a body that is not JSON throws FormatError.
+    QCoro::Task<std::optional<Json>> call(Params params);
+
+    // Checks the account and records what the provider says about it.
+    QCoro::Task<bool> authenticate(QString host, QString username, QString password);
+
+    QCoro::Task<QList<Category>> getLiveCategories();
+    QCoro::Task<QList<Category>> getVodCategories();
+    QCoro::Task<QList<Category>> getSeriesCategories();
+    QCoro::Task<QList<Channel>> getLiveStreams(QString categoryId);
+    QCoro::Task<QList<ContentItem>> getVodStreams(QString categoryId);
+    QCoro::Task<QList<ContentItem>> getSeriesList(QString categoryId);
+
+    QCoro::Task<ContentItem> getVodDetail(QString vodId);
+    QCoro::Task<SeriesDetail> getSeriesDetail(QString seriesId);
+
+    // At most 40 programmes of a channel, current and coming ones first.
+    QCoro::Task<QList<EpgEntry>> getShortEpg(QString streamId,
+                                             QDateTime now = QDateTime::currentDateTime());
+
+private:
+    XtreamService();
+    QCoro::Task<Json> callForList(Params params);
+    QCoro::Task<QList<Category>> categories(QString action);
+    QCoro::Task<QList<Json>> epgListings(Params params);
+
+    HttpClient m_client;
+};
+
+} // namespace velmora

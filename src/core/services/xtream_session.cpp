@@ -1,0 +1,67 @@
+#include "xtream_session.h"
+
+namespace velmora {
+
+XtreamSession* XtreamSession::instance()
+{
+    static XtreamSession* session = new XtreamSession();
+    return session;
+}
+
+void XtreamSession::configure(const QString& host, const QString& user, const QString& pass)
+{
+    QString base = host.trimmed();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    baseUrl = base;
+    username = user.trimmed();
+    password = pass;
+}
+
+void XtreamSession::clear()
+{
+    *this = XtreamSession();
+}
+
+namespace {
+QString text(const std::optional<QString>& value)
+{
+    return value.value_or(QStringLiteral("null"));
+}
+} // namespace
+
+QString XtreamSession::liveUrl(const QString& streamId) const
+{
+    return text(baseUrl) + "/live/" + text(username) + "/" + text(password) + "/" + streamId +
+           ".ts";
+}
+
+QString XtreamSession::movieUrl(const QString& streamId, const QString& ext) const
+{
+    return text(baseUrl) + "/movie/" + text(username) + "/" + text(password) + "/" + streamId +
+           "." + ext;
+}
+
+QString XtreamSession::episodeUrl(const QString& episodeId, const QString& ext) const
+{
+    return text(baseUrl) + "/series/" + text(username) + "/" + text(password) + "/" + episodeId +
+           "." + ext;
+}
+
+QString XtreamSession::timeshiftUrl(const QString& streamId, const QDateTime& start,
+                                    int minutes) const
+{
+    const QDate date = start.date();
+    const QTime time = start.time();
+    const QString startText = QStringLiteral("%1-%2-%3:%4-%5")
+                                  .arg(date.year())
+                                  .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                  .arg(date.day(), 2, 10, QLatin1Char('0'))
+                                  .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                                  .arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return text(baseUrl) + "/streaming/timeshift.php?username=" + text(username) +
+           "&password=" + text(password) + "&stream=" + streamId + "&start=" + startText +
+           "&duration=" + QString::number(minutes);
+}
+
+} // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace velmora {
+
+// The provider server in use, the account's credentials and what the provider
+// said about the account. In memory only.
+class XtreamSession
+{
+public:
+    static XtreamSession* instance();
+
+    std::optional<QString> baseUrl;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> epgUrl;
+    std::optional<QDateTime> expiresAt;
+    QString status;
+    std::optional<int> maxConnections;
+    std::optional<int> activeConnections;
+    bool isTrial = false;
+
+    // Host trimmed and stripped of every trailing "/", user name trimmed,
+    // password as typed. The account fields are left as they are.
+    void configure(const QString& host, const QString& user, const QString& pass);
+    void clear();
+
+    // Stream URLs, joined as they are: providers expect the credentials and
+    // ids unencoded in the path.
+    QString liveUrl(const QString& streamId) const;
+    QString movieUrl(const QString& streamId, const QString& ext) const;
+    QString episodeUrl(const QString& episodeId, const QString& ext) const;
+    // `start` is written in its own time zone as 2024-03-05:20-00.
+    QString timeshiftUrl(const QString& streamId, const QDateTime& start, int minutes) const;
+};
+
+} // namespace velmora

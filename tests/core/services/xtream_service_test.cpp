@@ -1,0 +1,416 @@
+#include "catalogue.h"
+#include "core/net/errors.h"
+#include "core/services/content_cache.h"
+#include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
+#include "faults.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// The provider client against the stand-in panel. Mapping cases make the
+// panel answer one exact body for one action.
+class XtreamServiceTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    XtreamService* service = XtreamService::instance();
+    XtreamSession* session = XtreamSession::instance();
+    QString base = QString::fromStdString(peers->baseUrl());
+
+    void SetUp() override
+    {
+        session->clear();
+        session->configure(base, "demo", "demo");
+        service->setTimeouts(XtreamService::kConnectTimeout, XtreamService::kReceiveTimeout);
+    }
+    void answer(const std::string& action, const std::string& body, int status = 200)
+    {
+        peers->faults().setAnswer("/player_api.php?action=" + action, status, body);
+    }
+    template <typename T> T run(QCoro::Task<T>&& task) { return test::await(std::move(task)); }
+};
+
+TEST_F(XtreamServiceTest, CategoriesTakeTheTextFormOfTheirValues)
+{
+    answer("get_live_categories",
+           R"([{"category_id":12,"category_name":"News"},{"category_id":"7","category_name":3},
+               {"category_id":null,"category_name":"X"}])");
+    EXPECT_EQ(run(service->getLiveCategories()),
+              (QList<Category>{{"12", "News"}, {"7", "3"}, {"null", "X"}}));
+
+    answer("get_vod_categories", "   \n");
+    EXPECT_TRUE(run(service->getVodCategories()).isEmpty());
+
+    answer("get_series_categories", R"({"error":"not allowed"})");
+    EXPECT_THROW(run(service->getSeriesCategories()), FormatError);
+    answer("get_series_categories", R"([{"category_id":1,"category_name":"A"}, 5])");
+    EXPECT_THROW(run(service->getSeriesCategories()), FormatError);
+}
+
+TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
+{
+    const QString live = base + "/live/demo/demo/";
+    struct Case
+    {
+        const char* element;
+        Channel expected;
+    } cases[] = {
+        {R"({"stream_id":1234,"name":"  News HD ","stream_icon":"http://i/l.png",
+             "epg_channel_id":"news.uk","tv_archive":1})",
+         {"1234", "News HD", live + "1234.ts", "http://i/l.png", "news.uk", true}},
+        {R"({"stream_id":"55","name":null,"stream_icon":"","tv_archive":"1"})",
+         {"55", "", live + "55.ts", std::nullopt, std::nullopt, false}},
+        {R"({"stream_id":7,"stream_icon":"/img/7.png","epg_channel_id":42,"tv_archive":0})",
+         {"7", "", live + "7.ts", std::nullopt, "42", false}},
+        {R"({"stream_id":8,"name":"Eight","epg_channel_id":null,"tv_archive":1.0})",
+         {"8", "Eight", live + "8.ts", std::nullopt, std::nullopt, true}},
+    };
+    std::string body = "[";
+    for (const Case& c : cases)
+        body += std::string(c.element) + (&c == &cases[std::size(cases) - 1] ? "]" : ",");
+    answer("get_live_streams", body);
+    const QList<Channel> channels = run(service->getLiveStreams("1"));
+    ASSERT_EQ(channels.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(channels[i], cases[i].expected) << cases[i].element;
+
+    answer("get_live_streams", R"([{"name":"no id"}])");
+    EXPECT_THROW(run(service->getLiveStreams("1")), FormatError);
+}
+
+TEST_F(XtreamServiceTest, MoviesMapEveryFieldWithItsFallback)
+{
+    answer("get_vod_streams",
+           R"([{"stream_id":10,"name":" Dune ","stream_icon":"https://p/10.jpg","rating":"7.4",
+                "container_extension":"mkv"},
+               {"stream_id":"11","rating":8,"stream_icon":"poster.jpg"},
+               {"stream_id":12,"rating":"","container_extension":null},
+               {"stream_id":13,"rating":"N/A"}])");
+    const QString movie = base + "/movie/demo/demo/";
+    const QList<ContentItem> items = run(service->getVodStreams("5"));
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0].title, "Dune");
+    EXPECT_EQ(items[0].streamUrl, movie + "10.mkv");
+    EXPECT_EQ(items[0].posterUrl, "https://p/10.jpg");
+    EXPECT_EQ(items[0].backdropUrl, items[0].posterUrl);
+    EXPECT_EQ(items[0].rating, 7.4);
+    EXPECT_EQ(items[1].streamUrl, movie + "11.mp4");
+    EXPECT_EQ(items[1].rating, 8.0);
+    EXPECT_EQ(items[1].posterUrl, std::nullopt);
+    EXPECT_EQ(items[2].streamUrl, movie + "12.mp4");
+    EXPECT_EQ(items[2].rating, std::nullopt);
+    EXPECT_EQ(items[3].rating, std::nullopt);
+    EXPECT_FALSE(items[0].plot || items[0].year || items[0].durationMins || items[0].genres);
+}
+
+TEST_F(XtreamServiceTest, LongListsAreCutAtOneHundredThousand)
+{
+    std::string body = "[";
+    for (int i = 0; i < 100005; ++i)
+        body += (i ? ",{\"series_id\":" : "{\"series_id\":") + std::to_string(i) + "}";
+    body += "]";
+    answer("get_series", body);
+    const auto items = run(service->getSeriesList("1"));
+    EXPECT_EQ(items.size(), 100000);
+    EXPECT_EQ(items.last().id, "99999");
+}
+
+TEST_F(XtreamServiceTest, SeriesMapGenresAndBackdrops)
+{
+    answer("get_series",
+           R"([{"series_id":1,"name":"A","cover":"http://c/1.jpg","genre":"Drama, Crime / Thriller",
+                "backdrop_path":[]},
+               {"series_id":2,"cover":"http://c/2.jpg","genre":"","backdrop_path":["b/2.jpg"]},
+               {"series_id":3,"genre":"Comedy,,Family"}])");
+    const auto items = run(service->getSeriesList("3"));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].genres, (QStringList{"Drama", "Crime", "Thriller"}));
+    EXPECT_EQ(items[0].backdropUrl, "http://c/1.jpg");
+    EXPECT_EQ(items[0].streamUrl, "");
+    EXPECT_EQ(items[1].genres, std::nullopt);
+    EXPECT_EQ(items[1].backdropUrl, "b/2.jpg");
+    EXPECT_EQ(items[2].genres, (QStringList{"Comedy", "", "Family"}));
+    EXPECT_EQ(items[2].posterUrl, std::nullopt);
+}
+
+TEST_F(XtreamServiceTest, MovieDetailFallbacks)
+{
+    answer("get_vod_info", R"({"info":{"name":" Heat ","cover_big":"covers/9.jpg",
+        "releasedate":"2019-05-12","episode_run_time":"170","genre":"Crime","rating":7,
+        "description":"A heist.","backdrop_path":["http://b/9.jpg"]}})");
+    const ContentItem movie = run(service->getVodDetail("9"));
+    EXPECT_EQ(movie.id, "9");
+    EXPECT_EQ(movie.title, "Heat");
+    EXPECT_EQ(movie.streamUrl, base + "/movie/demo/demo/9.mp4");
+    EXPECT_EQ(movie.posterUrl, "covers/9.jpg");
+    EXPECT_EQ(movie.backdropUrl, "http://b/9.jpg");
+    EXPECT_EQ(movie.plot, "A heist.");
+    EXPECT_EQ(movie.year, 2019);
+    EXPECT_EQ(movie.durationMins, 170);
+    EXPECT_EQ(movie.rating, 7.0);
+
+    answer("get_vod_info", R"json({"info":{"releasedate":"2019/05/12"},
+        "movie_data":{"stream_id":90,"name":"Heat (1995)","container_extension":"mkv"}})json");
+    const ContentItem other = run(service->getVodDetail("9"));
+    EXPECT_EQ(other.year, std::nullopt);
+    EXPECT_EQ(other.title, "Heat (1995)");
+    EXPECT_EQ(other.streamUrl, base + "/movie/demo/demo/90.mkv");
+    EXPECT_EQ(other.plot, "");
+
+    answer("get_vod_info", R"({"info":[],"movie_data":[]})");
+    EXPECT_THROW(run(service->getVodDetail("9")), FormatError);
+}
+
+TEST_F(XtreamServiceTest, SeriesDetailSortsSeasonsAndMapsEpisodes)
+{
+    answer("get_series_info",
+           R"({"info":{"name":"Show","cover":"http://c.jpg","releasedate":"2010-01-01"},
+        "episodes":{
+          "10":[{"id":"1001","episode_num":"1","title":" Finale ","container_extension":"mkv",
+                 "info":{"duration_secs":2759,"movie_image":"http://s.jpg","plot":"End."}}],
+          "2":[{"id":201,"info":{"duration_secs":"00:45:10"}}],
+          "1":[{"id":"101","episode_num":"x","info":null}],
+          "special":null}})");
+    const SeriesDetail detail = run(service->getSeriesDetail("77"));
+    EXPECT_EQ(detail.seriesId, "77");
+    EXPECT_EQ(detail.year, 2010);
+    ASSERT_EQ(detail.seasonCount, 4);
+    QList<int> numbers;
+    for (const auto& season : detail.seasons)
+        numbers.append(season.number);
+    EXPECT_EQ(numbers, (QList<int>{0, 1, 2, 10}));
+    EXPECT_TRUE(detail.seasons[0].episodes.isEmpty());
+    const Episode& first = detail.seasons[1].episodes.at(0);
+    EXPECT_EQ(first.title, "Episode");
+    EXPECT_EQ(first.episodeNum, 0);
+    EXPECT_EQ(first.durationMins, 0);
+    EXPECT_EQ(first.streamUrl, base + "/series/demo/demo/101.mp4");
+    EXPECT_EQ(detail.seasons[2].episodes.at(0).durationMins, std::nullopt);
+    const Episode& finale = detail.seasons[3].episodes.at(0);
+    EXPECT_EQ(finale.title, "Finale");
+    EXPECT_EQ(finale.durationMins, 45);
+    EXPECT_EQ(finale.imageUrl, "http://s.jpg");
+    EXPECT_EQ(finale.streamUrl, base + "/series/demo/demo/1001.mkv");
+
+    for (const char* broken : {R"({"episodes":{"1":{"id":1}}})", R"({"episodes":{"1":[3]}})",
+                               R"({"episodes":{"1":[{"title":"no id"}]}})",
+                               R"({"episodes":{"1":[{"id":1,"info":[]}]}})"}) {
+        answer("get_series_info", broken);
+        EXPECT_THROW(run(service->getSeriesDetail("1")), FormatError) << broken;
+    }
+    answer("get_series_info", R"({"info":{"name":"Empty"}})");
+    EXPECT_EQ(run(service->getSeriesDetail("1")).seasonCount, 0);
+}
+
+std::string listing(qint64 start, qint64 stop, const std::string& title)
+{
+    return R"({"title":")" + title + R"(","description":"RGVzYw==","start_timestamp":")" +
+           std::to_string(start) + R"(","stop_timestamp":)" + std::to_string(stop) + "}";
+}
+
+TEST_F(XtreamServiceTest, ShortEpgFallsBackSortsFiltersAndCuts)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const qint64 t = now.toSecsSinceEpoch();
+    // The full table is empty, so the short listing is asked for, with limit 40.
+    answer("get_simple_data_table", R"({"epg_listings":[]})");
+    std::string upcoming = R"({"epg_listings":[)";
+    for (int i = 49; i >= 0; --i)
+        upcoming += listing(t + i * 600, t + i * 600 + 600, "TmV3cw==") + (i ? "," : "");
+    upcoming += "]}";
+    answer("get_short_epg", upcoming);
+    peers->clearRequests();
+    const auto entries = run(service->getShortEpg("1000", now));
+    ASSERT_EQ(entries.size(), 40);
+    EXPECT_EQ(entries.first().start, now);
+    EXPECT_EQ(entries.first().title, "News");
+    EXPECT_EQ(entries.first().description, "Desc");
+    const auto requests = peers->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].query.find("limit")->second, "40");
+
+    // Only finished programmes: all of them, earliest first; raw text where
+    // the title is not Base64; 1970 where the time is not a number.
+    answer("get_simple_data_table", R"({"epg_listings":[)" +
+                                        listing(t - 7200, t - 3600, "Plain title!") + "," +
+                                        listing(t - 9000, t - 7200, "SGVsbG8") +
+                                        R"(,{"title":"4pyT","start_timestamp":"soon"}]})");
+    peers->clearRequests();
+    const auto finished = run(service->getShortEpg("1000", now));
+    EXPECT_EQ(peers->requests().size(), 1u);
+    ASSERT_EQ(finished.size(), 3);
+    EXPECT_EQ(finished[0].start, QDateTime::fromSecsSinceEpoch(0));
+    EXPECT_EQ(finished[0].title, QString::fromUtf8("\u2713"));
+    EXPECT_EQ(finished[1].title, "SGVsbG8");
+    EXPECT_EQ(finished[2].title, "Plain title!");
+
+    answer("get_simple_data_table", R"({"epg_listings":[{"start_timestamp":"9000000000000"}]})");
+    EXPECT_THROW(run(service->getShortEpg("1000", now)), FormatError);
+    answer("get_simple_data_table", R"({"epg_listings":{"a":1}})");
+    EXPECT_THROW(run(service->getShortEpg("1000", now)), FormatError);
+}
+
+TEST_F(XtreamServiceTest, AuthenticateTruthTable)
+{
+    struct Case
+    {
+        const char* body;
+        bool result;
+    } cases[] = {
+        {R"({"user_info":{"auth":1,"status":"Active"}})", true},
+        {R"({"user_info":{"auth":1,"status":"BaNnEd"}})", false},
+        {R"({"user_info":{"auth":1,"status":"disabled"}})", false},
+        {R"({"user_info":{"auth":1,"status":"Expired"}})", true},
+        {R"({"user_info":{"auth":"1","status":"Active"}})", false},
+        {R"({"user_info":{"auth":0}})", false},
+        {R"({"user_info":[]})", false},
+        {R"([1,2])", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        peers->faults().setAnswer("/player_api.php", 200, c.body);
+        EXPECT_EQ(run(service->authenticate(base, "demo", "demo")), c.result) << c.body;
+    }
+}
+
+TEST_F(XtreamServiceTest, AuthenticateRecordsTheAccount)
+{
+    peers->faults().setAnswer("/player_api.php", 200,
+                              R"({"user_info":{"auth":1,"status":"Active","exp_date":"1800000000",
+                                  "max_connections":"3","active_cons":1,"is_trial":"1"}})");
+    ASSERT_TRUE(run(service->authenticate(" " + base + "// ", " demo ", "demo")));
+    EXPECT_EQ(session->baseUrl, base);
+    EXPECT_EQ(session->username, "demo");
+    EXPECT_EQ(session->expiresAt, QDateTime::fromSecsSinceEpoch(1800000000));
+    EXPECT_EQ(session->maxConnections, 3);
+    EXPECT_EQ(session->activeConnections, 1);
+    EXPECT_TRUE(session->isTrial);
+
+    peers->faults().setAnswer("/player_api.php", 200,
+                              R"({"user_info":{"auth":1,"status":"Active","exp_date":1800000000,
+                                  "is_trial":1,"max_connections":null}})");
+    ASSERT_TRUE(run(service->authenticate(base, "demo", "demo")));
+    EXPECT_EQ(session->expiresAt, QDateTime::fromSecsSinceEpoch(1800000000));
+    EXPECT_EQ(session->maxConnections, std::nullopt);
+    EXPECT_TRUE(session->isTrial);
+
+    peers->faults().setAnswer("/player_api.php", 200,
+                              R"({"user_info":{"auth":1,"status":"Active","exp_date":null}})");
+    ASSERT_TRUE(run(service->authenticate(base, "demo", "demo")));
+    EXPECT_EQ(session->expiresAt, std::nullopt);
+    EXPECT_FALSE(session->isTrial);
+}
+
+TEST_F(XtreamServiceTest, RealPanelAccounts)
+{
+    EXPECT_TRUE(run(service->authenticate(base, "demo", "demo")));
+    EXPECT_EQ(session->status, "Active");
+    EXPECT_FALSE(run(service->authenticate(base, "demo", "wrong")));
+    EXPECT_FALSE(run(service->authenticate(base, "banned", "banned")));
+    EXPECT_TRUE(run(service->authenticate(base, "expired", "expired")));
+    // A password with characters that mean something in a query still works.
+    EXPECT_FALSE(run(service->authenticate(base, "demo", "de+mo&x=1")));
+    const auto last = peers->requests().back();
+    EXPECT_EQ(last.headers.at("user-agent"), "VelmoraTV/1.7.7");
+    EXPECT_EQ(last.query.find("username")->second, "demo");
+    EXPECT_EQ(last.query.count("x"), 0u);
+}
+
+TEST_F(XtreamServiceTest, WholeCatalogueFromTheGeneratedPanel)
+{
+    const auto movies = run(service->getVodStreams(""));
+    EXPECT_EQ(size_t(movies.size()), peers->catalogue().movies().size());
+    for (const ContentItem& movie : movies)
+        ASSERT_TRUE(movie.streamUrl.startsWith(base + "/movie/demo/demo/" + movie.id + "."));
+    const auto channels = run(service->getLiveStreams("1"));
+    EXPECT_EQ(channels.size(), 8);
+}
+
+TEST_F(XtreamServiceTest, FailureClasses)
+{
+    // 4xx answers are decoded like any other; 5xx are request errors.
+    peers->faults().setAnswer("/player_api.php", 404, R"({"error":"no such user"})");
+    const auto decoded = run(service->call({}));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->at("error"), "no such user");
+
+    peers->faults().set("/player_api.php", "status:503");
+    try {
+        run(service->call({}));
+        FAIL() << "a 503 must fail";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.kind(), RequestError::Kind::Status);
+        EXPECT_EQ(error.status(), 503);
+        EXPECT_FALSE(error.message().contains("demo")) << error.message().toStdString();
+    }
+
+    peers->faults().set("/player_api.php", "notjson");
+    EXPECT_THROW(run(service->call({})), FormatError);
+
+    peers->faults().set("/player_api.php", "empty");
+    EXPECT_EQ(run(service->call({})), std::nullopt);
+
+    peers->faults().set("/player_api.php", "hang");
+    service->setTimeouts(std::chrono::seconds(5), std::chrono::milliseconds(300));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        run(service->call({}));
+        FAIL() << "a silent server must time out";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.kind(), RequestError::Kind::Timeout);
+    }
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
+TEST_F(XtreamServiceTest, NoServerIsAConnectionError)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    session->configure(QStringLiteral("http://127.0.0.1:%1").arg(port), "demo", "demo");
+    try {
+        run(service->getLiveCategories());
+        FAIL() << "nothing listens there";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.kind(), RequestError::Kind::Connection);
+        EXPECT_FALSE(error.message().contains("127.0.0.1"));
+    }
+}
+
+TEST(XtreamSession, UrlBuildersJoinPartsAsTheyAre)
+{
+    XtreamSession session;
+    session.configure("  http://host:8080//  ", " user ", "pa/ss word");
+    EXPECT_EQ(session.baseUrl, "http://host:8080");
+    EXPECT_EQ(session.username, "user");
+    EXPECT_EQ(session.liveUrl("1234"), "http://host:8080/live/user/pa/ss word/1234.ts");
+    EXPECT_EQ(session.movieUrl("5", "mkv"), "http://host:8080/movie/user/pa/ss word/5.mkv");
+    EXPECT_EQ(session.episodeUrl("9", "mp4"), "http://host:8080/series/user/pa/ss word/9.mp4");
+    const QDateTime start(QDate(2024, 3, 5), QTime(20, 0));
+    EXPECT_EQ(session.timeshiftUrl("77", start, 90),
+              "http://host:8080/streaming/timeshift.php?username=user&password=pa/ss word"
+              "&stream=77&start=2024-03-05:20-00&duration=90");
+    session.clear();
+    EXPECT_EQ(session.baseUrl, std::nullopt);
+}
+
+TEST(ContentCache, ClearEmptiesEveryList)
+{
+    ContentCache* cache = ContentCache::instance();
+    cache->liveCategories = QList<Category>{{"1", "News"}};
+    cache->vodCategories = QList<Category>{};
+    cache->clear();
+    EXPECT_FALSE(cache->liveCategories || cache->vodCategories || cache->seriesCategories);
+}
+
+} // namespace
