@@ -1,6 +1,7 @@
 #include "app_settings.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace velmora {
 
@@ -78,6 +79,15 @@ std::variant<AppSettings, QString> AppSettings::parse(const QStringList& argumen
                 .arg(text, QString::fromLatin1(setting.option),
                      QString::fromLatin1(setting.variable));
         settings.*setting.field = url;
+    }
+    const QString pin = parser.isSet("default-pin")
+                            ? parser.value("default-pin")
+                            : environment.value(QStringLiteral("VELMORA_DEFAULT_PIN"));
+    if (!pin.isEmpty()) {
+        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+        if (!fourDigits.match(pin).hasMatch())
+            return QStringLiteral("the default PIN must be four digits");
+        settings.defaultParentalPin = pin;
     }
     return settings;
 }

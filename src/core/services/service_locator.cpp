@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "auth_service.h"
+#include "local_store.h"
 
 namespace velmora {
 
@@ -9,6 +10,7 @@ QCoro::Task<> setupServiceLocator()
 {
     ApiClient::instance();
     co_await AuthService::instance()->bootstrap();
+    co_await LocalStore::instance()->load();
 }
 
 } // namespace velmora

@@ -1,0 +1,111 @@
+#include "store_records.h"
+
+#include "core/json/text_form.h"
+#include "core/net/errors.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+void requireObject(const Json& json)
+{
+    if (!json.is_object())
+        throw FormatError(QStringLiteral("a stored entry is not an object"));
+}
+
+Json nullable(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+std::optional<QString> stringOrNull(const Json& json, const char* key)
+{
+    if (!has(json, key))
+        return std::nullopt;
+    if (!json.at(key).is_string())
+        throw FormatError(QStringLiteral("a stored text is not text"));
+    return QString::fromStdString(json.at(key).get<std::string>());
+}
+
+qint64 integerOrZero(const Json& json, const char* key)
+{
+    if (!has(json, key))
+        return 0;
+    if (!json.at(key).is_number_integer())
+        throw FormatError(QStringLiteral("a stored number is not an integer"));
+    return json.at(key).get<qint64>();
+}
+
+} // namespace
+
+Json StoredItem::toJson() const
+{
+    return Json{{"id", id.toStdString()},
+                {"kind", kind.toStdString()},
+                {"name", name.toStdString()},
+                {"imageUrl", nullable(imageUrl)}};
+}
+
+StoredItem StoredItem::fromJson(const Json& json)
+{
+    requireObject(json);
+    return StoredItem{textOf(json, "id", "null"), textOf(json, "kind", "null"),
+                      textOf(json, "name", "null"), stringOrNull(json, "imageUrl")};
+}
+
+double WatchProgress::fraction() const
+{
+    if (durationSecs < 1)
+        return 0;
+    return std::clamp(double(positionSecs) / double(durationSecs), 0.0, 1.0);
+}
+
+Json WatchProgress::toJson() const
+{
+    return Json{{"key", key.toStdString()},
+                {"kind", kind.toStdString()},
+                {"title", title.toStdString()},
+                {"subtitle", subtitle.toStdString()},
+                {"contentId", contentId.toStdString()},
+                {"imageUrl", nullable(imageUrl)},
+                {"streamUrl", nullable(streamUrl)},
+                {"positionSecs", positionSecs},
+                {"durationSecs", durationSecs},
+                {"updatedAt", updatedAt}};
+}
+
+WatchProgress WatchProgress::fromJson(const Json& json)
+{
+    requireObject(json);
+    WatchProgress entry;
+    entry.key = textOf(json, "key", "null");
+    entry.kind = textOf(json, "kind", "null");
+    entry.title = textOf(json, "title", "null");
+    entry.subtitle = textOf(json, "subtitle");
+    entry.contentId = textOf(json, "contentId", "null");
+    entry.imageUrl = stringOrNull(json, "imageUrl");
+    entry.streamUrl = stringOrNull(json, "streamUrl");
+    entry.positionSecs = integerOrZero(json, "positionSecs");
+    entry.durationSecs = integerOrZero(json, "durationSecs");
+    entry.updatedAt = integerOrZero(json, "updatedAt");
+    return entry;
+}
+
+Json Reminder::toJson() const
+{
+    return Json{{"channelId", channelId.toStdString()},
+                {"channelName", channelName.toStdString()},
+                {"title", title.toStdString()},
+                {"startMs", startMs}};
+}
+
+Reminder Reminder::fromJson(const Json& json)
+{
+    requireObject(json);
+    return Reminder{textOf(json, "channelId", "null"), textOf(json, "channelName"),
+                    textOf(json, "title"), integerOrZero(json, "startMs")};
+}
+
+} // namespace velmora

@@ -1,0 +1,546 @@
+#include "core/json/text_form.h"
+#include "core/services/data_folder.h"
+#include "core/services/local_store.h"
+#include "core/services/secret_store.h"
+#include "support/await.h"
+#include "support/qml_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+StoredItem item(const QString& id, const QString& kind = "vod")
+{
+    return StoredItem{id, kind, "Name " + id, std::nullopt};
+}
+
+QStringList ids(const QList<StoredItem>& items)
+{
+    QStringList result;
+    for (const StoredItem& i : items)
+        result.append(i.id);
+    return result;
+}
+
+class LocalStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    std::unique_ptr<LocalStore> store;
+
+    void SetUp() override
+    {
+        // Entries of one test never meet another's in the shared keyring.
+        SecretStore::instance()->setServiceName("VelmoraTV-test-" +
+                                                QUuid::createUuid().toString(QUuid::Id128));
+        store = reopen();
+    }
+    void TearDown() override
+    {
+        if (store)
+            test::await(store->secretsSettled());
+    }
+
+    std::unique_ptr<LocalStore> reopen()
+    {
+        if (store)
+            test::await(store->secretsSettled());
+        auto fresh = std::make_unique<LocalStore>(folder.path());
+        test::await(fresh->load());
+        return fresh;
+    }
+    QString path() const { return folder.filePath("store.json"); }
+    Json file() const
+    {
+        QFile f(path());
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        return Json::parse(f.readAll().toStdString(), nullptr, false);
+    }
+    void writeFile(const QByteArray& text)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+TEST_F(LocalStoreTest, FileHoldsTheElevenKeysInOrderCompactly)
+{
+    EXPECT_FALSE(QFile::exists(path())) << "nothing is written before a change";
+    store->toggleFavorite(StoredItem{"7", "channel", "Seven", "http://l/7.png"});
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains('\n'));
+    EXPECT_TRUE(text.startsWith(
+        R"({"favorites":[{"id":"7","kind":"channel","name":"Seven","imageUrl":"http://l/7.png"}],)"
+        R"("recentChannels":[],"channelOrder":{},"collections":{},"watching":[],"positions":{},)"
+        R"("profileId":null,"profileName":null,"prefs":{},"savedAccounts":[],"reminders":[]})"))
+        << text.toStdString();
+}
+
+TEST_F(LocalStoreTest, FavouritesToggleAtTheFront)
+{
+    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    store->toggleFavorite(item("1"));
+    store->toggleFavorite(item("2"));
+    EXPECT_EQ(ids(store->favorites()), (QStringList{"2", "1"}));
+    EXPECT_TRUE(store->isFavorite("1"));
+    store->toggleFavorite(item("1", "series")); // any kind with that id
+    EXPECT_EQ(ids(store->favorites()), QStringList{"2"});
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(store->changes(), 3);
+    EXPECT_EQ(ids(reopen()->favorites()), QStringList{"2"});
+}
+
+TEST_F(LocalStoreTest, RecentChannelsKeepTwentyWithoutAnnouncing)
+{
+    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    for (int i = 1; i <= 21; ++i)
+        store->addRecentChannel(item(QString::number(i), "channel"));
+    store->addRecentChannel(item("5", "channel"));
+    const QStringList recent = ids(store->recentChannels());
+    EXPECT_EQ(recent.size(), 20);
+    EXPECT_EQ(recent.first(), "5");
+    EXPECT_EQ(recent.count("5"), 1);
+    EXPECT_FALSE(recent.contains("1"));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(ids(reopen()->recentChannels()), recent);
+}
+
+TEST_F(LocalStoreTest, ChannelOrderRanksStoredIdsFirst)
+{
+    const auto idOf = std::function<QString(const QString&)>([](const QString& s) { return s; });
+    const struct
+    {
+        QStringList order;
+        QStringList items;
+        QStringList expected;
+    } cases[] = {
+        {{}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {{"b", "a"}, {"a", "b", "c"}, {"b", "a", "c"}},
+        {{"c", "a", "c"}, {"a", "b", "c"}, {"a", "c", "b"}}, // a repeated id counts last
+        {{"x", "y"}, {"a", "b"}, {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        store->setChannelOrder("12", c.order);
+        EXPECT_EQ(store->applyChannelOrder("12", c.items, idOf), c.expected)
+            << c.order.join(',').toStdString();
+    }
+    store->setChannelOrder("12", {"b", "c", "a"});
+    EXPECT_EQ(reopen()->channelOrder("12"), (QStringList{"b", "c", "a"}));
+}
+
+TEST_F(LocalStoreTest, Collections)
+{
+    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    store->createCollection("   ");
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(QFile::exists(path())) << "a blank name writes nothing";
+
+    store->createCollection("  Weekend ");
+    store->createCollection("Weekend");
+    EXPECT_EQ(store->collectionNames(), QStringList{"Weekend"});
+    EXPECT_EQ(changes.count(), 2);
+    store->addToCollection(" Kids", item("1")); // created with the name as given
+    store->addToCollection(" Kids", item("2"));
+    store->addToCollection(" Kids", item("1"));
+    EXPECT_EQ(store->collectionNames(), (QStringList{"Weekend", " Kids"}));
+    EXPECT_EQ(ids(store->collection(" Kids")), (QStringList{"2", "1"}));
+    store->removeFromCollection(" Kids", "2");
+    EXPECT_FALSE(store->inCollection(" Kids", "2"));
+    EXPECT_TRUE(store->inCollection(" Kids", "1"));
+    store->deleteCollection("Weekend");
+    EXPECT_EQ(reopen()->collectionNames(), QStringList{" Kids"});
+}
+
+TEST_F(LocalStoreTest, SavedAccountsReplaceLimitAndRemoveAcrossServers)
+{
+    store->addAccount("main", "ada", "p1");
+    store->addAccount("backup", "ada", "p2");
+    store->addAccount("main", "bob", "p3");
+    store->addAccount("main", "ada", "p4");
+    const Json& accounts = store->savedAccounts();
+    ASSERT_EQ(accounts.size(), 3u);
+    EXPECT_EQ(accounts[0]["username"], "ada");
+    EXPECT_EQ(accounts[0]["dnsProfileId"], "main");
+    EXPECT_EQ(accounts[0]["label"], "ada");
+    EXPECT_EQ(accounts[0]["password"], "p4");
+    for (int i = 0; i < 12; ++i)
+        store->addAccount("main", QString("user%1").arg(i), "x");
+    EXPECT_EQ(store->savedAccounts().size(), 10u);
+    store->addAccount("backup", "ada", "p5");
+    store->addAccount("main", "ada", "p6");
+    store->removeAccount("ada");
+    for (const Json& account : store->savedAccounts())
+        EXPECT_NE(account["username"], "ada");
+    // Passwords never reach the file.
+    EXPECT_EQ(file().dump().find("\"password\""), std::string::npos);
+}
+
+TEST_F(LocalStoreTest, MergeAddsWhatIsMissingAndKeepsNewerProgress)
+{
+    store->toggleFavorite(item("1"));
+    store->saveProgress({"m1", 1000, {}, "vod:m1", "movie", 100, {}, "", "Movie"});
+    Json local = store->exportLibrary();
+    const qint64 localTime = local["watching"][0]["updatedAt"];
+
+    Json incoming = Json::parse(R"({
+        "favorites":[{"id":"1","kind":"vod","name":"dup","imageUrl":null},
+                     {"id":"9","kind":"series","name":"Nine","imageUrl":null}],
+        "collections":{"Kids":[{"id":"3","kind":"vod","name":"Three","imageUrl":null}]},
+        "positions":{"m1":[5,1000],"m2":[50,600]},
+        "watching":[{"key":"vod:m1","kind":"movie","title":"Old","subtitle":"","contentId":"m1",
+                     "imageUrl":null,"streamUrl":null,"positionSecs":5,"durationSecs":1000,"updatedAt":1},
+                    {"key":"vod:m2","kind":"movie","title":"New","contentId":"m2",
+                     "positionSecs":50,"durationSecs":600,"updatedAt":99999999999999}]})");
+    store->mergeLibrary(incoming);
+    EXPECT_EQ(ids(store->favorites()), (QStringList{"1", "9"}));
+    EXPECT_EQ(store->favorites()[0].name, "Name 1");
+    EXPECT_EQ(ids(store->collection("Kids")), QStringList{"3"});
+    EXPECT_EQ(store->resumeSeconds("m1"), 100);
+    EXPECT_EQ(store->resumeSeconds("m2"), 50);
+    const auto watching = store->continueWatching();
+    ASSERT_EQ(watching.size(), 2);
+    EXPECT_EQ(watching[0].key, "vod:m2"); // newest first
+    EXPECT_EQ(watching[1].title, "Movie");
+    EXPECT_EQ(watching[1].updatedAt, localTime);
+
+    const Json exported = store->exportLibrary();
+    std::vector<std::string> keys;
+    for (auto it = exported.begin(); it != exported.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"watching", "positions", "favorites", "collections"}));
+    store->mergeLibrary(Json::parse(R"({"favorites":5,"watching":[1,2]})")); // never throws
+}
+
+TEST_F(LocalStoreTest, ProgressThresholds)
+{
+    using Report = LocalStore::ProgressReport;
+    const auto report = [&](const QString& id, qint64 pos, qint64 dur, const QString& key) {
+        store->saveProgress(Report{id, dur, {}, key, "movie", pos, {}, "", "T"});
+    };
+    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    report("a", 500, 0, "vod:a");
+    EXPECT_EQ(store->resumeSeconds("a"), std::nullopt);
+    EXPECT_EQ(changes.count(), 0) << "a duration of 0 changes nothing";
+
+    report("a", 950, 1000, "vod:a"); // 95 % exactly: kept
+    EXPECT_EQ(store->resumeSeconds("a"), 950);
+    EXPECT_EQ(store->continueWatching().size(), 1);
+    report("a", 960, 1000, "vod:a"); // 96 %: finished
+    EXPECT_EQ(store->resumeSeconds("a"), std::nullopt);
+    EXPECT_TRUE(store->continueWatching().isEmpty());
+
+    report("b", 300, 1000, "vod:b");
+    report("b", 10, 1000, "vod:b"); // 15 s or less: entry gone, position kept
+    EXPECT_TRUE(store->continueWatching().isEmpty());
+    EXPECT_EQ(store->resumeSeconds("b"), 10);
+    report("c", 16, 1000, "vod:c");
+    EXPECT_EQ(store->continueWatching().size(), 1);
+
+    // One entry per series, describing the latest episode.
+    store->saveProgress(Report{"e2", 1200, {}, "series:9", "series", 300, {}, "S1 E2", "Show"});
+    store->saveProgress(Report{"e3", 1200, {}, "series:9", "series", 400, {}, "S1 E3", "Show"});
+    EXPECT_EQ(store->continueWatching().size(), 2);
+    EXPECT_EQ(store->continueWatching()[0].contentId, "e3");
+    EXPECT_EQ(store->continueWatching()[0].subtitle, "S1 E3");
+
+    for (int i = 0; i < 21; ++i)
+        report(QString("m%1").arg(i), 100, 1000, QString("vod:m%1").arg(i));
+    EXPECT_EQ(store->continueWatching().size(), 20);
+    EXPECT_EQ(store->continueWatching().last().key, "vod:m1");
+    EXPECT_DOUBLE_EQ(store->continueWatching()[0].fraction(), 0.1);
+    EXPECT_EQ(reopen()->continueWatching(), store->continueWatching());
+}
+
+TEST_F(LocalStoreTest, RemindersAreDueForTwoMinutes)
+{
+    const qint64 now = 1'700'000'000'000;
+    store->addReminder("1", "One", "News", now);
+    store->addReminder("1", "One", "News again", now); // same channel and start: replaced
+    store->addReminder("2", "Two", "Late", now - 120000);
+    store->addReminder("3", "Three", "Later", now + 60000);
+    store->addReminder("4", "Four", "Just started", now - 119999);
+    ASSERT_EQ(store->reminders().size(), 4);
+    const auto due = store->popDueReminders(now);
+    ASSERT_EQ(due.size(), 2);
+    EXPECT_EQ(due[0].title, "News again");
+    EXPECT_EQ(due[1].channelId, "4");
+    EXPECT_EQ(store->reminders().size(), 2);
+    EXPECT_TRUE(store->popDueReminders(now).isEmpty());
+    EXPECT_EQ(reopen()->reminders().size(), 2);
+}
+
+TEST_F(LocalStoreTest, LocksAndSessionUnlocks)
+{
+    EXPECT_EQ(store->parentalPin(), "5739");
+    store->toggleCatLock("live", "12");
+    store->toggleCatLock("channel", "4051");
+    EXPECT_EQ(file()["prefs"]["lockedCats"], Json::parse(R"(["live:12","channel:4051"])"));
+    EXPECT_FALSE(store->isCatLocked("vod", "12"));
+    EXPECT_TRUE(store->isChannelLocked("4051"));
+    store->toggleCatLock("live", "12");
+    EXPECT_FALSE(store->isCatLocked("live", "12"));
+    EXPECT_TRUE(store->isChannelLocked("4051"));
+
+    store->unlockSession("channel", "4051");
+    store->toggleCatLock("channel", "4051");
+    store->toggleCatLock("channel", "4051");
+    EXPECT_TRUE(store->isCatUnlocked("channel", "4051"));
+    EXPECT_FALSE(reopen()->isCatUnlocked("channel", "4051"));
+
+    store->setHideAdult(true);
+    EXPECT_TRUE(reopen()->hideAdult());
+}
+
+TEST(LocalStoreAdultNames, MatchWholeWordsOnly)
+{
+    for (const char* adult : {"XXX Movies", "ADULT", "Sex Education", "NSFW Clips", "18+Movies",
+                              "Erotic nights", "Films+18"})
+        EXPECT_TRUE(LocalStore::isAdultName(adult)) << adult;
+    for (const char* clean : {"Adults", "Essex", "Erotica", "18+ Cinema", "Documentaries"})
+        EXPECT_FALSE(LocalStore::isAdultName(clean)) << clean;
+}
+
+TEST_F(LocalStoreTest, PreferencesWithDefaults)
+{
+    EXPECT_EQ(store->preferredQuality(), "Auto");
+    EXPECT_EQ(store->subtitleLang(), "off");
+    EXPECT_DOUBLE_EQ(store->defaultSpeed(), 1.0);
+    EXPECT_TRUE(store->epg24h());
+    EXPECT_EQ(store->pref("playlistAuto", "off"), "off");
+    store->setDefaultSpeed(1.5);
+    store->setSubtitleLang("en");
+    store->setPref("epgLastUpdate", 1700000000000LL);
+    const auto again = reopen();
+    EXPECT_DOUBLE_EQ(again->defaultSpeed(), 1.5);
+    EXPECT_EQ(again->subtitleLang(), "en");
+    EXPECT_EQ(again->pref("epgLastUpdate", 0), 1700000000000LL);
+}
+
+TEST_F(LocalStoreTest, MissingFileGivesDefaultsAndOnlyPresentKeysLoad)
+{
+    writeFile(R"({"favorites":[{"id":5,"kind":"vod","name":"Five","imageUrl":null}],
+                  "prefs":{"subtitleLang":"fr"}})");
+    const auto loaded = reopen();
+    EXPECT_EQ(ids(loaded->favorites()), QStringList{"5"});
+    EXPECT_EQ(loaded->subtitleLang(), "fr");
+    EXPECT_TRUE(loaded->recentChannels().isEmpty());
+    EXPECT_EQ(loaded->profileId(), std::nullopt);
+}
+
+TEST_F(LocalStoreTest, ADamagedKeyDoesNotStopTheLaterKeysAndTheFileIsKeptAside)
+{
+    const QByteArray original =
+        R"({"favorites":[{"id":"1","kind":"vod","name":"One","imageUrl":null},7,
+                         {"id":"2","kind":"vod","name":"Two","imageUrl":5}],
+            "recentChannels":{"oops":true},
+            "collections":"broken",
+            "watching":[{"key":"vod:1","kind":"movie","title":"One","contentId":"1",
+                         "positionSecs":"many","durationSecs":10}],
+            "positions":{"1":[30,100],"2":"bad"},
+            "profileId":42,
+            "profileName":"Ada",
+            "prefs":{"subtitleLang":"de"},
+            "reminders":[{"channelId":"9","channelName":"Nine","title":"T","startMs":5}]})";
+    writeFile(original);
+    const auto loaded = reopen();
+    EXPECT_EQ(ids(loaded->favorites()), QStringList{"1"});
+    EXPECT_TRUE(loaded->recentChannels().isEmpty());
+    EXPECT_TRUE(loaded->collectionNames().isEmpty());
+    EXPECT_TRUE(loaded->continueWatching().isEmpty());
+    EXPECT_EQ(loaded->resumeSeconds("1"), 30);
+    EXPECT_EQ(loaded->profileId(), std::nullopt);
+    EXPECT_EQ(loaded->profileName(), "Ada");
+    EXPECT_EQ(loaded->subtitleLang(), "de");
+    EXPECT_EQ(loaded->reminders().size(), 1);
+
+    loaded->toggleFavorite(item("3"));
+    const QStringList aside = QDir(folder.path()).entryList({"store.json.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
+    EXPECT_EQ(ids(reopen()->favorites()), (QStringList{"3", "1"}));
+}
+
+TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)
+{
+    for (const QByteArray& text :
+         {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("\xff\xfe{}")}) {
+        writeFile(text);
+        const auto loaded = reopen();
+        EXPECT_TRUE(loaded->favorites().isEmpty());
+        loaded->toggleFavorite(item("1"));
+        EXPECT_TRUE(file().is_object());
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({"store.json.damaged-*"}, QDir::Files).size(), 1)
+        << "copies made within the same second share a name";
+}
+
+// The secret paths need the Secret Service that scripts/test starts; the
+// no-storage case runs as its own CTest entry without a session bus.
+bool secretServiceExpected()
+{
+    return !qEnvironmentVariableIsSet("VELMORA_EXPECT_NO_SECRET_SERVICE") &&
+           qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+}
+
+const QByteArray kLegacyFile =
+    R"({"savedAccounts":[{"dnsProfileId":"main","username":"ada","label":"ada","password":"old-secret"}],
+        "prefs":{"parentalPin":"2468","subtitleLang":"en"}})";
+
+TEST_F(LocalStoreTest, SecretsLiveInProtectedStorage)
+{
+    if (!secretServiceExpected())
+        GTEST_SKIP() << "no Secret Service in this environment";
+    store->setParentalPin("1234");
+    store->addAccount("main", "ada", "s3cret");
+    test::await(store->secretsSettled());
+    ASSERT_TRUE(SecretStore::instance()->available());
+    const std::string text = file().dump();
+    EXPECT_EQ(text.find("1234"), std::string::npos);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+
+    const auto again = reopen();
+    EXPECT_EQ(again->parentalPin(), "1234");
+    EXPECT_EQ(again->savedAccounts()[0]["password"], "s3cret");
+
+    again->removeAccount("ada");
+    test::await(again->secretsSettled());
+    EXPECT_EQ(test::await(SecretStore::instance()->read("account:main:ada")), std::nullopt);
+}
+
+TEST_F(LocalStoreTest, ReadableSecretsOfAnOldFileMoveToProtectedStorage)
+{
+    if (!secretServiceExpected())
+        GTEST_SKIP() << "no Secret Service in this environment";
+    writeFile(kLegacyFile);
+    auto loaded = reopen();
+    EXPECT_EQ(loaded->parentalPin(), "2468");
+    EXPECT_EQ(loaded->savedAccounts()[0]["password"], "old-secret");
+    loaded->toggleFavorite(item("1")); // the next save
+    test::await(loaded->secretsSettled());
+    const std::string text = file().dump();
+    EXPECT_EQ(text.find("old-secret"), std::string::npos);
+    EXPECT_EQ(text.find("2468"), std::string::npos);
+    EXPECT_EQ(file()["prefs"]["subtitleLang"], "en");
+    loaded.reset();
+    store.reset();
+    const auto again = reopen();
+    EXPECT_EQ(again->parentalPin(), "2468");
+    EXPECT_EQ(again->savedAccounts()[0]["password"], "old-secret");
+}
+
+TEST_F(LocalStoreTest, WithoutProtectedStorageSecretsStayInMemory)
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_EXPECT_NO_SECRET_SERVICE"))
+        GTEST_SKIP() << "runs as its own test without a session bus";
+    writeFile(kLegacyFile);
+    auto loaded = reopen();
+    EXPECT_EQ(loaded->savedAccounts()[0]["password"], "old-secret");
+    loaded->setParentalPin("9999");
+    loaded->addAccount("main", "bob", "bobs-secret");
+    test::await(loaded->secretsSettled());
+    EXPECT_FALSE(SecretStore::instance()->available());
+    EXPECT_EQ(loaded->parentalPin(), "9999");
+    const std::string text = file().dump();
+    for (const char* secret : {"old-secret", "bobs-secret", "9999", "2468"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    // The rest of the store works as ever.
+    loaded->toggleFavorite(item("1"));
+    store.reset();
+    const auto again = reopen();
+    EXPECT_EQ(ids(again->favorites()), QStringList{"1"});
+    EXPECT_EQ(again->parentalPin(), "5739");
+    EXPECT_FALSE(again->savedAccounts()[0].contains("password"));
+}
+
+TEST(DataFolder, FollowsAppDataElseTheUsersDataFolder)
+{
+    const QByteArray saved = qgetenv("APPDATA");
+    qputenv("APPDATA", "/tmp/somewhere");
+    EXPECT_EQ(dataFolder(), "/tmp/somewhere/VelmoraTV");
+    qunsetenv("APPDATA");
+    const QString folder = dataFolder();
+    EXPECT_EQ(folder,
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/VelmoraTV");
+    EXPECT_FALSE(folder.startsWith(QDir::tempPath()));
+    qputenv("APPDATA", saved);
+}
+
+} // namespace
+
+namespace {
+
+// A store process killed in the middle of a save leaves the old file or the
+// new one, never a torn one.
+class LocalStoreCrashTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+
+    QProcess* helper(const char* mode)
+    {
+        auto* process = new QProcess();
+        process->setProgram(VELMORA_STORE_CRASH_HELPER);
+        process->setArguments({folder.path(), mode});
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        return process;
+    }
+    Json fileNow() const
+    {
+        QFile f(folder.filePath("store.json"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return Json::parse(f.readAll().toStdString(), nullptr, false);
+    }
+};
+
+TEST_F(LocalStoreCrashTest, KilledBetweenWriteAndRenameKeepsTheOldFile)
+{
+    {
+        LocalStore store(folder.path());
+        test::await(store.load());
+        store.toggleFavorite({"old", "vod", "Kept", std::nullopt});
+    }
+    const Json before = fileNow();
+    std::unique_ptr<QProcess> process(helper("before-rename"));
+    process->start();
+    ASSERT_TRUE(process->waitForFinished(60000));
+    EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(fileNow(), before);
+    LocalStore reloaded(folder.path());
+    test::await(reloaded.load());
+    ASSERT_EQ(reloaded.favorites().size(), 1);
+    EXPECT_EQ(reloaded.favorites()[0].id, "old");
+}
+
+TEST_F(LocalStoreCrashTest, KilledAtRandomMomentsAlwaysLeavesAWholeFile)
+{
+    for (int round = 0; round < 5; ++round) {
+        std::unique_ptr<QProcess> process(helper("loop"));
+        process->start();
+        ASSERT_TRUE(process->waitForStarted());
+        // Let it get through several saves, then cut it off mid-stream.
+        test::settle(300 + 97 * round);
+        process->kill();
+        process->waitForFinished();
+        const Json now = fileNow();
+        ASSERT_TRUE(now.is_object()) << "round " << round;
+        EXPECT_TRUE(now["favorites"].is_array());
+    }
+}
+
+} // namespace
