@@ -103,4 +103,42 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     co_return response;
 }
 
+QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* sink)
+{
+    QNetworkRequest networkRequest(url);
+    for (const auto& [name, value] : m_options.defaultHeaders)
+        networkRequest.setRawHeader(name, value);
+    for (const auto& [name, value] : headers)
+        networkRequest.setRawHeader(name, value);
+    QNetworkReply* reply = m_network.get(networkRequest);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
+    bool sinkFailed = false;
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, sink, &sinkFailed] {
+        const QByteArray bytes = reply->readAll();
+        if (sink->write(bytes) != bytes.size())
+            sinkFailed = true;
+    });
+
+    co_await qCoro(reply).waitForFinished();
+
+    if (guard->expired())
+        throw RequestError(RequestError::Kind::Timeout,
+                           QStringLiteral("The server took too long to answer."));
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid())
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("The server could not be reached."));
+    const int status = statusAttribute.toInt();
+    if (!m_options.acceptStatus(status))
+        throw RequestError(RequestError::Kind::Status,
+                           QStringLiteral("The server answered with status %1.").arg(status),
+                           status);
+    const QByteArray rest = reply->readAll();
+    if (sinkFailed || sink->write(rest) != rest.size())
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("The download could not be stored."));
+}
+
 } // namespace velmora

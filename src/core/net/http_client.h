@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
@@ -58,6 +59,11 @@ public:
     // Gives the answer when its status is accepted; else throws RequestError.
     QCoro::Task<HttpResponse> send(HttpRequest request);
     QCoro::Task<HttpResponse> get(const QUrl& url, Headers headers = {});
+
+    // Streams the body of a GET into `sink` as it arrives, so that large files
+    // never sit in memory whole. Throws RequestError like send(); what was
+    // written by then is for the caller to discard.
+    QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink);
 
 private:
     Options m_options;

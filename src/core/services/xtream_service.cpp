@@ -83,7 +83,8 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
 {
     XtreamSession* session = XtreamSession::instance();
     session->configure(host, username, password);
-    const std::optional<Json> answer = co_await call({});
+    const Params none;
+    const std::optional<Json> answer = co_await call(none);
     if (!answer || !answer->is_object() || !answer->contains("user_info") ||
         !answer->at("user_info").is_object())
         co_return false;

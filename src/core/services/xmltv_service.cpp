@@ -1,0 +1,162 @@
+#include "xmltv_service.h"
+
+#include "core/net/errors.h"
+#include "core/xmltv/xmltv_parse.h"
+#include "data_folder.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
+
+namespace velmora {
+
+namespace {
+// Some guide hosts only answer players they know.
+const QByteArray kUserAgent = QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
+} // namespace
+
+EpgGuide* EpgGuide::instance()
+{
+    static EpgGuide* guide = new EpgGuide(QString());
+    return guide;
+}
+
+EpgGuide::EpgGuide(QString folder, QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)),
+      m_client(HttpClient::Options{std::chrono::milliseconds(0),
+                                   kReceiveTimeout,
+                                   {{"User-Agent", kUserAgent}},
+                                   successStatus})
+{}
+
+void EpgGuide::setReceiveTimeout(std::chrono::milliseconds timeout)
+{
+    m_client.options().receiveTimeout = timeout;
+}
+
+QString EpgGuide::cachePath() const
+{
+    return (m_folder.isEmpty() ? dataFolder() : m_folder) + QStringLiteral("/epg.xml");
+}
+
+QCoro::Task<> EpgGuide::loadFromUrl(QString url, bool force)
+{
+    try {
+        co_await load(url, force);
+    } catch (const std::exception&) {
+        // A background load shows nothing; the guide stays as it was.
+    }
+}
+
+QCoro::Task<> EpgGuide::refresh(QString url)
+{
+    m_loaded = false;
+    m_loadedUrl.reset();
+    emit stateChanged();
+    co_await load(url, true);
+}
+
+QCoro::Task<> EpgGuide::download(const QString& url)
+{
+    // Downloaded beside the cache and renamed over it only when complete.
+    const QString partial = cachePath() + QStringLiteral(".download");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("The guide cannot be stored."));
+    try {
+        const QUrl address(url);
+        const Headers noHeaders;
+        co_await m_client.download(address, noHeaders, &file);
+    } catch (...) {
+        file.remove();
+        throw;
+    }
+    file.close();
+    QFile::remove(cachePath());
+    if (!QFile::rename(partial, cachePath()))
+        throw AppError(QStringLiteral("The guide cannot be stored."));
+}
+
+QCoro::Task<> EpgGuide::load(QString url, bool force)
+{
+    if (m_loading)
+        co_return;
+    if (m_loaded && m_loadedUrl == url && !force)
+        co_return;
+    m_loading = true;
+    emit stateChanged();
+    try {
+        if (!QDir().mkpath(m_folder.isEmpty() ? dataFolder() : m_folder))
+            throw AppError(QStringLiteral("The data folder cannot be created."));
+        const QFileInfo cache(cachePath());
+        const bool fresh =
+            cache.exists() &&
+            cache.lastModified().secsTo(QDateTime::currentDateTime()) < kCacheSeconds &&
+            cache.size() > kMinCacheBytes;
+        if (force || !fresh)
+            co_await download(url);
+
+        const std::string path = cachePath().toStdString();
+        const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kCutoffMs;
+        // Only plain data crosses the worker boundary, the failure included
+        // (QtConcurrent would turn the exception into an anonymous one).
+        struct Parsed
+        {
+            xmltv::Guide guide;
+            std::optional<std::string> error;
+        };
+        // Named, not a temporary inside co_await: g++ 12 destroys such
+        // temporaries twice.
+        QFuture<Parsed> parsing = QtConcurrent::run([path, cutoff] {
+            try {
+                return Parsed{xmltv::parseXmltvFile(path, cutoff), std::nullopt};
+            } catch (const std::exception& error) {
+                return Parsed{{}, std::string(error.what())};
+            }
+        });
+        Parsed parsed = co_await parsing;
+        if (parsed.error)
+            throw FormatError(QString::fromStdString(*parsed.error));
+        xmltv::Guide& guide = parsed.guide;
+
+        m_programmes.clear();
+        for (auto& [channel, rows] : guide) {
+            QList<EpgEntry> entries;
+            entries.reserve(qsizetype(rows.size()));
+            for (const xmltv::Row& row : rows)
+                entries.append(EpgEntry{QString::fromStdString(row.title),
+                                        QString::fromStdString(row.description),
+                                        QDateTime::fromMSecsSinceEpoch(row.startMs),
+                                        QDateTime::fromMSecsSinceEpoch(row.stopMs)});
+            m_programmes.insert(QString::fromStdString(channel), entries);
+        }
+        m_loaded = !m_programmes.isEmpty();
+        m_loadedUrl = url;
+    } catch (...) {
+        m_loading = false;
+        emit stateChanged();
+        throw;
+    }
+    m_loading = false;
+    emit stateChanged();
+}
+
+std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>& channelId,
+                                                    const QDateTime& now) const
+{
+    if (!m_loaded || !channelId || channelId->isEmpty())
+        return std::nullopt;
+    const auto it = m_programmes.constFind(*channelId);
+    if (it == m_programmes.cend() || it->isEmpty())
+        return std::nullopt;
+    QList<EpgEntry> current;
+    for (const EpgEntry& entry : *it) {
+        if (entry.stop > now)
+            current.append(entry);
+    }
+    return current.isEmpty() ? *it : current;
+}
+
+} // namespace velmora

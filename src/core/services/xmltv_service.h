@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/net/http_client.h"
+#include "epg_entry.h"
+
+#include <QHash>
+#include <QObject>
+#include <optional>
+#include <qcorotask.h>
+
+namespace velmora {
+
+// The provider's XMLTV guide: downloaded to epg.xml in the data folder (kept
+// 12 hours), parsed on a background worker, asked per channel by live TV.
+class EpgGuide : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+
+public:
+    static constexpr std::chrono::seconds kReceiveTimeout{300};
+    static constexpr qint64 kCacheSeconds = 12 * 3600;
+    static constexpr qint64 kMinCacheBytes = 1024;
+    static constexpr qint64 kCutoffMs = 2 * 3600 * 1000;
+
+    static EpgGuide* instance();
+    // `folder`: where epg.xml lives; empty means the data folder.
+    explicit EpgGuide(QString folder, QObject* parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    bool loaded() const { return m_loaded; }
+    std::optional<QString> loadedUrl() const { return m_loadedUrl; }
+
+    // Loads the guide; never fails towards the caller. A call while a load
+    // runs is dropped.
+    QCoro::Task<> loadFromUrl(QString url, bool force = false);
+    // Downloads again whatever the cache says; fails towards the caller when
+    // its own load fails. Completes at once when another load is running.
+    QCoro::Task<> refresh(QString url);
+
+    // The channel's programmes that have not ended (all of them when every
+    // one has), or none.
+    std::optional<QList<EpgEntry>>
+    forChannel(const std::optional<QString>& channelId,
+               const QDateTime& now = QDateTime::currentDateTime()) const;
+
+    void setReceiveTimeout(std::chrono::milliseconds timeout);
+    QString cachePath() const;
+
+signals:
+    void stateChanged();
+
+private:
+    QCoro::Task<> load(QString url, bool force);
+    QCoro::Task<> download(const QString& url);
+
+    QString m_folder;
+    HttpClient m_client;
+    QHash<QString, QList<EpgEntry>> m_programmes;
+    bool m_loaded = false;
+    bool m_loading = false;
+    std::optional<QString> m_loadedUrl;
+};
+
+} // namespace velmora

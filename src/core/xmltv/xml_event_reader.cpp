@@ -1,0 +1,301 @@
+#include "xml_event_reader.h"
+
+#include <cstring>
+
+namespace velmora::xml {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+void appendUtf8(std::string& out, unsigned long code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// Reads "#123;" or "#x1F;" after an "&"; returns the length used, 0 if none.
+size_t characterReference(std::string_view s, std::string& out)
+{
+    if (s.size() < 3 || s[0] != '#')
+        return 0;
+    const bool hex = s[1] == 'x' || s[1] == 'X';
+    size_t i = hex ? 2 : 1;
+    unsigned long code = 0;
+    const size_t digitsStart = i;
+    for (; i < s.size() && i < 12; ++i) {
+        const char c = s[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    if (i == digitsStart || i >= s.size() || s[i] != ';')
+        return 0;
+    const bool valid = code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    if (!valid)
+        return 0;
+    appendUtf8(out, code);
+    return i + 1;
+}
+
+struct NamedEntity
+{
+    std::string_view name;
+    char value;
+};
+constexpr NamedEntity kEntities[] = {
+    {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+
+} // namespace
+
+void decodeText(std::string_view raw, std::string& out)
+{
+    size_t at = 0;
+    while (at < raw.size()) {
+        const void* amp = std::memchr(raw.data() + at, '&', raw.size() - at);
+        if (!amp) {
+            out.append(raw.substr(at));
+            return;
+        }
+        const size_t pos = static_cast<const char*>(amp) - raw.data();
+        out.append(raw.substr(at, pos - at));
+        const std::string_view rest = raw.substr(pos + 1);
+        size_t used = characterReference(rest, out);
+        if (!used) {
+            for (const NamedEntity& entity : kEntities) {
+                if (rest.substr(0, entity.name.size()) == entity.name) {
+                    out += entity.value;
+                    used = entity.name.size();
+                    break;
+                }
+            }
+        }
+        if (!used)
+            out += '&'; // a bare "&" or an entity we do not know: kept as text
+        at = pos + 1 + used;
+    }
+}
+
+bool Attributes::get(std::string_view name, std::string& value) const
+{
+    size_t i = 0;
+    const std::string_view s = m_raw;
+    while (i < s.size()) {
+        while (i < s.size() && (isSpace(s[i]) || s[i] == '/'))
+            ++i;
+        const size_t nameStart = i;
+        while (i < s.size() && isNameChar(s[i]))
+            ++i;
+        const std::string_view attribute = s.substr(nameStart, i - nameStart);
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
+        if (attribute.empty()) {
+            ++i; // a stray character: step over it
+            continue;
+        }
+        if (i >= s.size() || s[i] != '=')
+            continue; // an attribute without a value
+        ++i;
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
+        std::string_view raw;
+        if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+            const char quote = s[i++];
+            const size_t end = s.find(quote, i);
+            raw = s.substr(i, end == std::string_view::npos ? s.size() - i : end - i);
+            i = end == std::string_view::npos ? s.size() : end + 1;
+        } else {
+            const size_t start = i;
+            while (i < s.size() && !isSpace(s[i]))
+                ++i;
+            raw = s.substr(start, i - start);
+        }
+        if (attribute == name) {
+            value.clear();
+            decodeText(raw, value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EventReader::feed(std::string_view chunk)
+{
+    if (m_pending.empty()) {
+        const size_t used = consume(chunk, false);
+        m_pending.assign(chunk.substr(used));
+        return;
+    }
+    m_pending.append(chunk);
+    const size_t used = consume(m_pending, false);
+    m_pending.erase(0, used);
+}
+
+void EventReader::finish()
+{
+    consume(m_pending, true);
+    m_pending.clear();
+}
+
+void EventReader::emitText(std::string_view raw)
+{
+    if (raw.empty() || !m_handler.wantText())
+        return;
+    m_decoded.clear();
+    decodeText(raw, m_decoded);
+    if (!m_decoded.empty())
+        m_handler.text(m_decoded);
+}
+
+size_t EventReader::consume(std::string_view data, bool last)
+{
+    size_t at = 0;
+    while (at < data.size()) {
+        const void* lt = std::memchr(data.data() + at, '<', data.size() - at);
+        if (!lt) {
+            if (!last && m_handler.wantText()) {
+                // Text may go on in the next chunk; keep it whole so that an
+                // entity is never cut in two.
+                return at;
+            }
+            emitText(data.substr(at));
+            return data.size();
+        }
+        const size_t pos = static_cast<const char*>(lt) - data.data();
+        emitText(data.substr(at, pos - at));
+        const size_t next = markup(data, pos, last);
+        if (next == std::string_view::npos)
+            return pos; // unfinished markup: wait for more input
+        at = next;
+    }
+    return at;
+}
+
+// Handles the markup that starts at data[at] == '<'. Returns where reading goes
+// on, or npos when the markup does not end within `data` (and more may come).
+size_t EventReader::markup(std::string_view data, size_t at, bool last)
+{
+    const auto need = [&](size_t end) { return end == std::string_view::npos && !last; };
+    const std::string_view rest = data.substr(at);
+    if (rest.size() < 2)
+        return last ? data.size() : std::string_view::npos;
+    const char c = rest[1];
+
+    if (c == '!') {
+        if (rest.size() < 9 && !last &&
+            (std::string_view("<![CDATA[").substr(0, rest.size()) == rest ||
+             std::string_view("<!--").substr(0, rest.size()) == rest))
+            return std::string_view::npos;
+        if (rest.substr(0, 4) == "<!--") {
+            const size_t end = rest.find("-->", 4);
+            if (need(end))
+                return std::string_view::npos;
+            return end == std::string_view::npos ? data.size() : at + end + 3;
+        }
+        if (rest.substr(0, 9) == "<![CDATA[") {
+            const size_t end = rest.find("]]>", 9);
+            if (need(end))
+                return std::string_view::npos;
+            if (end == std::string_view::npos)
+                return data.size(); // cut off: dropped
+            if (end > 9 && m_handler.wantText())
+                m_handler.text(rest.substr(9, end - 9));
+            return at + end + 3;
+        }
+        // DOCTYPE or another declaration, with an optional internal subset.
+        const size_t bracket = rest.find('[');
+        const size_t close = rest.find('>');
+        size_t end = close;
+        if (bracket != std::string_view::npos && bracket < close) {
+            const size_t subsetEnd = rest.find("]>", bracket);
+            end = subsetEnd == std::string_view::npos ? subsetEnd : subsetEnd + 1;
+        }
+        if (need(end))
+            return std::string_view::npos;
+        return end == std::string_view::npos ? data.size() : at + end + 1;
+    }
+    if (c == '?') {
+        const size_t end = rest.find("?>", 2);
+        if (need(end))
+            return std::string_view::npos;
+        return end == std::string_view::npos ? data.size() : at + end + 2;
+    }
+
+    const bool closing = c == '/';
+    const size_t nameStart = closing ? 2 : 1;
+    if (nameStart >= rest.size())
+        return last ? data.size() : std::string_view::npos;
+    if (!isNameStart(rest[nameStart])) {
+        // Not markup ("a < b", "<3"): the "<" is text.
+        if (m_handler.wantText())
+            m_handler.text("<");
+        return at + 1;
+    }
+    // Find the end of the tag, stepping over quoted attribute values.
+    size_t i = nameStart;
+    char quote = 0;
+    for (; i < rest.size(); ++i) {
+        const char ch = rest[i];
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            break;
+        }
+    }
+    if (i >= rest.size())
+        return last ? data.size() : std::string_view::npos;
+
+    size_t nameEnd = nameStart;
+    while (nameEnd < i && isNameChar(rest[nameEnd]))
+        ++nameEnd;
+    const std::string_view name = rest.substr(nameStart, nameEnd - nameStart);
+    if (closing) {
+        m_handler.endElement(name);
+    } else {
+        const bool selfClosing = i > nameEnd && rest[i - 1] == '/';
+        const Attributes attributes(rest.substr(nameEnd, i - nameEnd - (selfClosing ? 1 : 0)));
+        m_handler.startElement(name, attributes);
+        if (selfClosing)
+            m_handler.endElement(name);
+    }
+    return at + i + 1;
+}
+
+} // namespace velmora::xml

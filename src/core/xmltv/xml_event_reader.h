@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora::xml {
+
+// The attributes of one start tag, read on demand from the tag's raw text.
+class Attributes
+{
+public:
+    explicit Attributes(std::string_view raw) : m_raw(raw) {}
+    // The decoded value of `name`, or false when the tag has no such attribute.
+    bool get(std::string_view name, std::string& value) const;
+
+private:
+    std::string_view m_raw; // everything after the element name
+};
+
+// What the reader reports. Text is given decoded (entities and character
+// references resolved) and only while wantText() is true, so that skipped
+// parts of a document cost a memchr and nothing more.
+class Handler
+{
+public:
+    virtual ~Handler() = default;
+    virtual void startElement(std::string_view name, const Attributes& attributes) = 0;
+    virtual void endElement(std::string_view name) = 0;
+    virtual bool wantText() const = 0;
+    virtual void text(std::string_view decoded) = 0;
+};
+
+// A lenient, streaming XML event reader made for large real-world guides:
+// fed in chunks of any size, it keeps at most one unfinished piece of markup
+// between them. Nesting is not checked; a bare "&" or an unknown entity
+// stays as text; comments, processing instructions and DOCTYPE are skipped;
+// markup cut off by the end of the input is dropped.
+class EventReader
+{
+public:
+    explicit EventReader(Handler& handler) : m_handler(handler) {}
+
+    void feed(std::string_view chunk);
+    void finish();
+
+private:
+    // Consumes what it can of `data`; returns how many bytes it used.
+    size_t consume(std::string_view data, bool last);
+    size_t markup(std::string_view data, size_t at, bool last);
+    void emitText(std::string_view raw);
+
+    Handler& m_handler;
+    std::string m_pending; // an unfinished piece carried to the next chunk
+    std::string m_decoded;
+};
+
+// Appends `raw` to `out` with the five predefined entities and numeric
+// character references resolved; anything else after "&" is kept as it is.
+void decodeText(std::string_view raw, std::string& out);
+
+} // namespace velmora::xml

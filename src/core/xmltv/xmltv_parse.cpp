@@ -1,0 +1,267 @@
+#include "xmltv_parse.h"
+
+#include "xml_event_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <simdjson.h>
+#include <zlib.h>
+
+namespace velmora::xmltv {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+std::optional<std::int64_t> integer(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[k] - '0');
+    }
+    return text[0] == '-' ? -value : value;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d)
+{
+    y -= m <= 2;
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Keeps the programmes as the events go by.
+class GuideBuilder : public xml::Handler
+{
+public:
+    explicit GuideBuilder(std::int64_t cutoffMs) : m_cutoff(cutoffMs) {}
+
+    void startElement(std::string_view name, const xml::Attributes& attributes) override
+    {
+        if (name == "programme") {
+            m_inProgramme = true;
+            m_hasChannel = attributes.get("channel", m_channel);
+            m_start.reset();
+            m_stop.reset();
+            if (attributes.get("start", m_value))
+                m_start = xmltvTime(m_value);
+            if (attributes.get("stop", m_value))
+                m_stop = xmltvTime(m_value);
+            m_title.clear();
+            m_description.clear();
+            m_target = nullptr;
+        } else if (name == "title") {
+            m_target = &m_title;
+        } else if (name == "desc") {
+            m_target = &m_description;
+        }
+    }
+
+    void endElement(std::string_view name) override
+    {
+        if (name == "title" || name == "desc") {
+            m_target = nullptr;
+        } else if (name == "programme" && m_inProgramme) {
+            if (m_hasChannel && !m_channel.empty() && m_start && m_stop && *m_stop >= m_cutoff) {
+                m_guide[m_channel].push_back(Row{*m_start, *m_stop, std::string(trimmed(m_title)),
+                                                 std::string(trimmed(m_description))});
+            }
+            m_inProgramme = false;
+            m_hasChannel = false;
+            m_start.reset();
+            m_stop.reset();
+        }
+    }
+
+    bool wantText() const override { return m_target != nullptr; }
+    void text(std::string_view decoded) override { m_target->append(decoded); }
+
+    Guide take()
+    {
+        for (auto& [channel, rows] : m_guide)
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const Row& a, const Row& b) { return a.startMs < b.startMs; });
+        return std::move(m_guide);
+    }
+
+private:
+    std::int64_t m_cutoff;
+    Guide m_guide;
+    bool m_inProgramme = false;
+    bool m_hasChannel = false;
+    std::string m_channel, m_value, m_title, m_description;
+    std::optional<std::int64_t> m_start, m_stop;
+    std::string* m_target = nullptr;
+};
+
+// Validates UTF-8 across chunk boundaries: a sequence cut by the end of a
+// chunk is carried over and checked with the next one.
+class Utf8Check
+{
+public:
+    void feed(std::string_view chunk)
+    {
+        std::string_view data = chunk;
+        std::string joined;
+        if (!m_tail.empty()) {
+            joined = m_tail + std::string(chunk);
+            data = joined;
+        }
+        size_t cut = data.size();
+        // Step back over an unfinished sequence at the end (at most 3 bytes).
+        for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+            const auto byte = static_cast<unsigned char>(data[data.size() - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue; // continuation byte
+            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back)
+                cut = data.size() - back;
+            break;
+        }
+        if (!simdjson::validate_utf8(data.data(), cut))
+            throw ParseError("the guide is not UTF-8 text");
+        m_tail.assign(data.substr(cut));
+    }
+    void finish()
+    {
+        if (!m_tail.empty())
+            throw ParseError("the guide ends inside a character");
+    }
+
+private:
+    std::string m_tail;
+};
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+} // namespace
+
+std::optional<std::int64_t> xmltvTime(std::string_view text)
+{
+    if (text.size() < 14)
+        return std::nullopt;
+    const auto year = integer(text.substr(0, 4));
+    const auto month = integer(text.substr(4, 2));
+    const auto day = integer(text.substr(6, 2));
+    const auto hour = integer(text.substr(8, 2));
+    const auto minute = integer(text.substr(10, 2));
+    const auto second = integer(text.substr(12, 2));
+    if (!year || !month || !day || !hour || !minute || !second)
+        return std::nullopt;
+    // Out-of-range fields roll over as a calendar does.
+    const std::int64_t months = *year * 12 + (*month - 1);
+    const std::int64_t days =
+        daysFromCivil(floorDiv(months, 12), months - floorDiv(months, 12) * 12 + 1, 1) + (*day - 1);
+    std::int64_t ms = ((days * 24 + *hour) * 60 + *minute) * 60'000 + *second * 1000;
+
+    const std::string_view zone = trimmed(text.substr(14));
+    if (zone.size() >= 5 && (zone[0] == '+' || zone[0] == '-')) {
+        const auto h = integer(zone.substr(1, 2));
+        const auto m = integer(zone.substr(3, 2));
+        if (!h || !m)
+            return std::nullopt;
+        const std::int64_t offset = (*h * 60 + *m) * 60'000;
+        ms += zone[0] == '+' ? -offset : offset;
+    }
+    return ms;
+}
+
+Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs)
+{
+    if (!simdjson::validate_utf8(xml.data(), xml.size()))
+        throw ParseError("the guide is not UTF-8 text");
+    GuideBuilder builder(cutoffMs);
+    xml::EventReader reader(builder);
+    reader.feed(xml);
+    reader.finish();
+    return builder.take();
+}
+
+Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw ParseError("the guide file cannot be read");
+    GuideBuilder builder(cutoffMs);
+    xml::EventReader reader(builder);
+    Utf8Check utf8;
+    const auto deliver = [&](std::string_view chunk) {
+        utf8.feed(chunk);
+        reader.feed(chunk);
+    };
+
+    std::vector<char> input(kChunk);
+    size_t got = std::fread(input.data(), 1, input.size(), file.get());
+    const bool gzipped = got >= 2 && static_cast<unsigned char>(input[0]) == 0x1F &&
+                         static_cast<unsigned char>(input[1]) == 0x8B;
+    if (!gzipped) {
+        while (got > 0) {
+            deliver(std::string_view(input.data(), got));
+            got = std::fread(input.data(), 1, input.size(), file.get());
+        }
+    } else {
+        z_stream stream{};
+        // 15 window bits + 32: gzip or zlib header, detected.
+        if (inflateInit2(&stream, 15 + 32) != Z_OK)
+            throw ParseError("the guide cannot be decompressed");
+        std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+        std::vector<char> output(kChunk);
+        int status = Z_OK;
+        while (got > 0 && status != Z_STREAM_END) {
+            stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            stream.avail_in = uInt(got);
+            while (stream.avail_in > 0 && status != Z_STREAM_END) {
+                stream.next_out = reinterpret_cast<Bytef*>(output.data());
+                stream.avail_out = uInt(output.size());
+                status = inflate(&stream, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                    throw ParseError("the compressed guide is damaged");
+                deliver(std::string_view(output.data(), output.size() - stream.avail_out));
+                if (status == Z_STREAM_END && stream.avail_in > 0) {
+                    // Concatenated gzip members, as some hosts serve them.
+                    inflateReset(&stream);
+                    status = Z_OK;
+                }
+            }
+            got = std::fread(input.data(), 1, input.size(), file.get());
+        }
+    }
+    if (std::ferror(file.get()))
+        throw ParseError("the guide file cannot be read");
+    utf8.finish();
+    reader.finish();
+    return builder.take();
+}
+
+} // namespace velmora::xmltv

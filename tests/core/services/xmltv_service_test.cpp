@@ -1,0 +1,148 @@
+#include "core/net/errors.h"
+#include "core/services/xmltv_service.h"
+#include "faults.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+class EpgGuideTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    QTemporaryDir folder;
+    std::unique_ptr<EpgGuide> guide = std::make_unique<EpgGuide>(folder.path());
+    QString url = QString::fromStdString(peers->baseUrl()) + "/guide/epg.xml.gz";
+
+    size_t guideRequests()
+    {
+        size_t count = 0;
+        for (const auto& request : peers->requests())
+            count += request.path.rfind("/guide/", 0) == 0;
+        return count;
+    }
+    void writeCache(const QByteArray& bytes, const QDateTime& modified)
+    {
+        QFile file(guide->cachePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+};
+
+TEST_F(EpgGuideTest, LoadsOnceAndAnswersPerChannel)
+{
+    test::await(guide->loadFromUrl(url));
+    EXPECT_TRUE(guide->loaded());
+    EXPECT_FALSE(guide->loading());
+    EXPECT_EQ(guide->loadedUrl(), url);
+    const auto entries = guide->forChannel(QString("ch1000.velmora"));
+    ASSERT_TRUE(entries);
+    ASSERT_FALSE(entries->isEmpty());
+    EXPECT_GT(entries->first().stop, QDateTime::currentDateTime());
+    EXPECT_FALSE(guide->forChannel(QString("nope")));
+    EXPECT_FALSE(guide->forChannel(QString()));
+    EXPECT_FALSE(guide->forChannel(std::nullopt));
+    EXPECT_EQ(peers->requests().back().headers.at("user-agent"), "VLC/3.0.20 LibVLC/3.0.20");
+
+    test::await(guide->loadFromUrl(url));
+    EXPECT_EQ(guideRequests(), 1u) << "a second load of the same URL does nothing";
+
+    // Everything ended: the whole list rather than nothing.
+    const auto later =
+        guide->forChannel(QString("ch1000.velmora"), QDateTime::currentDateTime().addDays(30));
+    ASSERT_TRUE(later);
+    EXPECT_GT(later->size(), entries->size());
+}
+
+TEST_F(EpgGuideTest, ALoadWhileLoadingIsDropped)
+{
+    peers->faults().set("/guide/epg.xml.gz", "delay:300");
+    auto first = guide->loadFromUrl(url);
+    EXPECT_TRUE(guide->loading());
+    test::await(guide->loadFromUrl(url + "?other"));
+    test::await(guide->refresh(url)); // completes at once, without failure
+    EXPECT_FALSE(guide->loaded());
+    EXPECT_EQ(guide->loadedUrl(), std::nullopt);
+    test::await(std::move(first));
+    EXPECT_EQ(guideRequests(), 1u);
+    EXPECT_TRUE(guide->loaded());
+    EXPECT_EQ(guide->loadedUrl(), url);
+}
+
+TEST_F(EpgGuideTest, AFailingRefreshKeepsTheGuideAndReports)
+{
+    test::await(guide->loadFromUrl(url));
+    peers->faults().set("/guide/epg.xml.gz", "status:500");
+    EXPECT_THROW(test::await(guide->refresh(url)), RequestError);
+    EXPECT_FALSE(guide->loading());
+    // refresh cleared the flags; the programmes stay for the next good load.
+    EXPECT_FALSE(guide->loaded());
+    test::await(guide->loadFromUrl(url)); // fails quietly
+    EXPECT_FALSE(guide->loading());
+
+    peers->faults().clear();
+    peers->faults().set("/guide/epg.xml.gz", "hang");
+    guide->setReceiveTimeout(std::chrono::milliseconds(300));
+    EXPECT_THROW(test::await(guide->refresh(url)), RequestError);
+
+    peers->faults().setAnswer("/guide/epg.xml.gz", 200, std::string(2000, ' ') + "<tv>\xff</tv>");
+    EXPECT_THROW(test::await(guide->refresh(url)), FormatError);
+}
+
+TEST_F(EpgGuideTest, CacheRules)
+{
+    QByteArray cached =
+        "<tv><programme channel=\"x\" start=\"20990101000000\" stop=\"20990101010000\">"
+        "<title>Cached</title></programme>";
+    cached += QByteArray(1100, ' ') + "</tv>";
+
+    writeCache(cached, QDateTime::currentDateTime().addSecs(-3600));
+    test::await(guide->loadFromUrl(url));
+    EXPECT_EQ(guideRequests(), 0u) << "a fresh cache is used";
+    EXPECT_EQ(guide->forChannel(QString("x"))->first().title, "Cached");
+
+    guide = std::make_unique<EpgGuide>(folder.path());
+    writeCache(cached, QDateTime::currentDateTime().addSecs(-13 * 3600));
+    test::await(guide->loadFromUrl(url));
+    EXPECT_EQ(guideRequests(), 1u) << "a cache older than 12 hours is downloaded again";
+
+    guide = std::make_unique<EpgGuide>(folder.path());
+    writeCache("<tv></tv>", QDateTime::currentDateTime());
+    test::await(guide->loadFromUrl(url));
+    EXPECT_EQ(guideRequests(), 2u) << "a cache of 1024 bytes or less is never used";
+
+    test::await(guide->refresh(url));
+    EXPECT_EQ(guideRequests(), 3u) << "refresh always downloads";
+}
+
+TEST_F(EpgGuideTest, AnEmptyGuideIsReadAgainNextTime)
+{
+    QByteArray empty = "<tv>" + QByteArray(2000, ' ') + "</tv>";
+    peers->faults().setAnswer("/guide/epg.xml.gz", 200, empty.toStdString());
+    test::await(guide->loadFromUrl(url));
+    EXPECT_FALSE(guide->loaded());
+    EXPECT_EQ(guide->loadedUrl(), url);
+    test::await(guide->loadFromUrl(url));
+    EXPECT_EQ(guideRequests(), 1u) << "read again, from the fresh cache";
+}
+
+TEST(EpgEntry, ProgressIsClamped)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1000);
+    const EpgEntry entry{"t", "d", start, start.addSecs(100)};
+    EXPECT_DOUBLE_EQ(entry.progress(start.addSecs(25)), 0.25);
+    EXPECT_DOUBLE_EQ(entry.progress(start.addSecs(-5)), 0.0);
+    EXPECT_DOUBLE_EQ(entry.progress(start.addSecs(500)), 1.0);
+    EXPECT_DOUBLE_EQ((EpgEntry{"t", "d", start, start}).progress(start), 0.0);
+}
+
+} // namespace

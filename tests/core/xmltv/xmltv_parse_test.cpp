@@ -1,0 +1,258 @@
+#include "core/xmltv/xml_event_reader.h"
+#include "core/xmltv/xmltv_parse.h"
+#include "xmltv_generator.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <libxml/xmlreader.h>
+#include <zlib.h>
+
+using namespace velmora::xmltv;
+
+namespace {
+
+constexpr std::int64_t kNow = 1'706'733'000'000; // 2024-01-31 20:30 UTC
+constexpr std::int64_t kCutoff = kNow - 2 * 3600 * 1000;
+
+std::string programme(const std::string& attributes, const std::string& body)
+{
+    return "<programme " + attributes + ">" + body + "</programme>";
+}
+
+Guide parse(const std::string& body)
+{
+    return parseXmltvBuffer("<tv>" + body + "</tv>", kCutoff);
+}
+
+TEST(XmltvTime, Table)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    } cases[] = {
+        {"20240131203000 +0100", 1706729400000},
+        {"20240131203000", 1706733000000},
+        {"20240131203000 Z", 1706733000000},
+        {"20240131203000 -0130", 1706738400000},
+        {"20240131203000 +01:00", std::nullopt},
+        {"20240131203000+0100", 1706729400000},
+        {"2024013120300", std::nullopt},
+        {"2024013120300x", std::nullopt},
+        {"20241301000000", 1735689600000}, // month 13 rolls into the next year
+        {"20240132000000", 1706745600000}, // day 32 rolls into February
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xmltvTime(c.text), c.ms) << c.text;
+}
+
+TEST(XmltvParse, ProgrammeRules)
+{
+    const std::string now = "20240131203000 +0000", later = "20240131213000 +0000";
+    const std::string body =
+        programme(R"(start=")" + now + R"(" stop=")" + later + R"(")",
+                  "<title>No channel</title>") +
+        programme(R"(channel="" start=")" + now + R"(" stop=")" + later + R"(")",
+                  "<title>Empty</title>") +
+        programme(R"(channel="a" start=")" + now + R"(")", "<title>No stop</title>") +
+        programme(R"(channel="a" start="20240131180000 +0000" stop="20240131193000 +0000")",
+                  "<title>Ended 1 h ago</title>") +
+        programme(R"(channel="a" start="20240131160000 +0000" stop="20240131173000 +0000")",
+                  "<title>Ended 3 h ago</title>") +
+        programme(
+            R"(channel="a" start=")" + now + R"(" stop=")" + later + R"(")",
+            R"(<title lang="en">  One </title><title lang="fr">Deux</title>)"
+            R"(<desc> Text <![CDATA[& <cdata>]]> &amp; more </desc><sub-title>x</sub-title>)");
+    const Guide guide = parse(body);
+    ASSERT_EQ(guide.size(), 1u);
+    const auto& rows = guide.at("a");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, "Ended 1 h ago");
+    EXPECT_EQ(rows[1].title, "One Deux");
+    EXPECT_EQ(rows[1].description, "Text & <cdata> & more");
+    EXPECT_EQ(rows[1].startMs, kNow);
+}
+
+TEST(XmltvParse, RowsComeSortedByStart)
+{
+    const Guide guide =
+        parse(programme(R"(channel="c" start="20240131230000" stop="20240131233000")",
+                        "<title>B</title>") +
+              programme(R"(channel="c" start="20240131220000" stop="20240131230000")",
+                        "<title>A</title>"));
+    ASSERT_EQ(guide.at("c").size(), 2u);
+    EXPECT_EQ(guide.at("c")[0].title, "A");
+}
+
+TEST(XmltvParse, MalformedGuidesKeepEveryReadableProgramme)
+{
+    const std::string ok = R"(channel="c" start="20240131220000" stop="20240131230000")";
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        std::string title;
+    } cases[] = {
+        {"bare ampersand", programme(ok, "<title>Tom & Jerry</title>"), "Tom & Jerry"},
+        {"unknown entity", programme(ok, "<title>Caf&eacute; &nbsp;Bar</title>"),
+         "Caf&eacute; &nbsp;Bar"},
+        {"numeric references", programme(ok, "<title>&#233;t&#xE9; &#0; &#x110000;</title>"),
+         "\xc3\xa9t\xc3\xa9 &#0; &#x110000;"},
+        {"lone less-than", programme(ok, "<title>1 < 2</title>"), "1 < 2"},
+        {"unclosed inner element", programme(ok, "<title>Open<b>Bold</title>"), "OpenBold"},
+        {"attribute with >",
+         programme(R"(channel="c" note="a>b" start="20240131220000" stop="20240131230000")",
+                   "<title>Quoted</title>"),
+         "Quoted"},
+        {"comment and PI", programme(ok, "<!-- <title>no</title> --><?pi x?><title>Yes</title>"),
+         "Yes"},
+    };
+    for (const auto& c : cases) {
+        const Guide guide = parse(c.xml);
+        ASSERT_EQ(guide.count("c"), 1u) << c.name;
+        EXPECT_EQ(guide.at("c")[0].title, c.title) << c.name;
+    }
+    // A file cut off in the middle keeps the programmes before the cut.
+    const std::string full =
+        "<tv>" + programme(ok, "<title>Whole</title>") + "<programme " + ok + "><title>Cut";
+    EXPECT_EQ(parseXmltvBuffer(full, kCutoff).at("c").size(), 1u);
+    EXPECT_THROW(parseXmltvBuffer("<tv>\xff</tv>", kCutoff), ParseError);
+}
+
+// Feeding the reader in pieces of any size gives the same events.
+TEST(XmltvParse, ChunkBoundariesDoNotMatter)
+{
+    std::string xml;
+    velmora::bench::generateGuide({3, 1, kNow / 1000 - 3600, 7}, xml);
+    const Guide whole = parseXmltvBuffer(xml, kCutoff);
+    QTemporaryDir dir;
+    for (size_t chunk : {1u, 7u, 4096u}) {
+        // The file parser reads 1 MiB at a time; emulate smaller chunks through the reader.
+        struct Collect : velmora::xml::Handler
+        {
+            std::string trace;
+            bool inText = false;
+            void startElement(std::string_view n, const velmora::xml::Attributes&) override
+            {
+                trace += "<" + std::string(n) + ">";
+                inText = n == "title" || n == "desc";
+            }
+            void endElement(std::string_view n) override
+            {
+                trace += "</" + std::string(n) + ">";
+                inText = false;
+            }
+            bool wantText() const override { return inText; }
+            void text(std::string_view t) override { trace += t; }
+        } a, b;
+        velmora::xml::EventReader whole(a), pieces(b);
+        whole.feed(xml);
+        whole.finish();
+        for (size_t at = 0; at < xml.size(); at += chunk)
+            pieces.feed(std::string_view(xml).substr(at, chunk));
+        pieces.finish();
+        EXPECT_EQ(a.trace, b.trace) << "chunk " << chunk;
+    }
+    EXPECT_FALSE(whole.empty());
+}
+
+// libxml2's reader as the oracle, applying the same programme rules.
+Guide withLibxml(const std::string& xml, std::int64_t cutoff)
+{
+    Guide guide;
+    xmlTextReaderPtr reader = xmlReaderForMemory(xml.data(), int(xml.size()), nullptr, "UTF-8", 0);
+    std::string channel, title, desc, *target = nullptr;
+    std::optional<std::int64_t> start, stop;
+    bool hasChannel = false;
+    const auto attribute = [&](const char* name) -> std::optional<std::string> {
+        xmlChar* value = xmlTextReaderGetAttribute(reader, BAD_CAST name);
+        if (!value)
+            return std::nullopt;
+        std::string text(reinterpret_cast<char*>(value));
+        xmlFree(value);
+        return text;
+    };
+    const auto endElement = [&](const std::string& name) {
+        if (name == "title" || name == "desc") {
+            target = nullptr;
+        } else if (name == "programme") {
+            if (hasChannel && !channel.empty() && start && stop && *stop >= cutoff) {
+                auto trim = [](std::string s) {
+                    const auto b = s.find_first_not_of(" \t\n\r");
+                    const auto e = s.find_last_not_of(" \t\n\r");
+                    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+                };
+                guide[channel].push_back(Row{*start, *stop, trim(title), trim(desc)});
+            }
+            hasChannel = false;
+        }
+    };
+    while (xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        const std::string name = reinterpret_cast<const char*>(xmlTextReaderConstName(reader));
+        if (type == XML_READER_TYPE_ELEMENT) {
+            if (name == "programme") {
+                const auto c = attribute("channel");
+                hasChannel = c.has_value();
+                channel = c.value_or("");
+                start = attribute("start") ? xmltvTime(*attribute("start")) : std::nullopt;
+                stop = attribute("stop") ? xmltvTime(*attribute("stop")) : std::nullopt;
+                title.clear();
+                desc.clear();
+            } else if (name == "title") {
+                target = &title;
+            } else if (name == "desc") {
+                target = &desc;
+            }
+            if (xmlTextReaderIsEmptyElement(reader))
+                endElement(name);
+        } else if (type == XML_READER_TYPE_END_ELEMENT) {
+            endElement(name);
+        } else if ((type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+                    type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) &&
+                   target) {
+            target->append(reinterpret_cast<const char*>(xmlTextReaderConstValue(reader)));
+        }
+    }
+    xmlFreeTextReader(reader);
+    for (auto& [c, rows] : guide)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row& a, const Row& b) { return a.startMs < b.startMs; });
+    return guide;
+}
+
+TEST(XmltvParse, MatchesLibxml2OnWellFormedGuides)
+{
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        std::string xml;
+        velmora::bench::generateGuide({20, 2, kNow / 1000 - 86400, seed}, xml);
+        const Guide ours = parseXmltvBuffer(xml, kCutoff);
+        const Guide oracle = withLibxml(xml, kCutoff);
+        ASSERT_FALSE(oracle.empty());
+        EXPECT_EQ(ours, oracle) << "seed " << seed;
+    }
+}
+
+TEST(XmltvParse, FilesPlainAndGzipGiveTheSameRows)
+{
+    std::string xml;
+    velmora::bench::generateGuide({10, 2, kNow / 1000 - 86400, 5}, xml);
+    QTemporaryDir dir;
+    const std::string plain = dir.filePath("epg.xml").toStdString();
+    const std::string packed = dir.filePath("epg.xml.gz").toStdString();
+    std::ofstream(plain, std::ios::binary) << xml;
+    gzFile gz = gzopen(packed.c_str(), "wb");
+    gzwrite(gz, xml.data(), unsigned(xml.size()));
+    gzclose(gz);
+    const Guide expected = parseXmltvBuffer(xml, kCutoff);
+    EXPECT_EQ(parseXmltvFile(plain, kCutoff), expected);
+    EXPECT_EQ(parseXmltvFile(packed, kCutoff), expected);
+
+    std::ofstream(plain, std::ios::binary) << "<tv>\xc3</tv>";
+    EXPECT_THROW(parseXmltvFile(plain, kCutoff), ParseError);
+    EXPECT_THROW(parseXmltvFile(dir.filePath("missing").toStdString(), kCutoff), ParseError);
+}
+
+} // namespace
