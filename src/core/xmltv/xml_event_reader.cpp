@@ -80,6 +80,36 @@ struct NamedEntity
 constexpr NamedEntity kEntities[] = {
     {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
 
+// Where the tag that starts in `s` ends (its ">"), stepping over quoted
+// attribute values, which may hold a ">"; s.size() when it does not end.
+// Every search is a memchr: tags are most of a guide's bytes.
+size_t tagEnd(std::string_view s, size_t from)
+{
+    const char* base = s.data();
+    const size_t size = s.size();
+    const auto find = [&](char c, size_t at, size_t end) -> size_t {
+        if (at >= end)
+            return end;
+        const void* hit = std::memchr(base + at, c, end - at);
+        return hit ? size_t(static_cast<const char*>(hit) - base) : end;
+    };
+    size_t at = from;
+    for (;;) {
+        const size_t gt = find('>', at, size);
+        if (gt == size)
+            return size;
+        const size_t dq = find('"', at, gt);
+        const size_t sq = find('\'', at, gt);
+        const size_t quote = std::min(dq, sq);
+        if (quote == gt)
+            return gt;
+        const size_t close = find(base[quote], quote + 1, size);
+        if (close == size)
+            return size;
+        at = close + 1;
+    }
+}
+
 } // namespace
 
 void decodeText(std::string_view raw, std::string& out)
@@ -265,20 +295,7 @@ size_t EventReader::markup(std::string_view data, size_t at, bool last)
             m_handler.text("<");
         return at + 1;
     }
-    // Find the end of the tag, stepping over quoted attribute values.
-    size_t i = nameStart;
-    char quote = 0;
-    for (; i < rest.size(); ++i) {
-        const char ch = rest[i];
-        if (quote) {
-            if (ch == quote)
-                quote = 0;
-        } else if (ch == '"' || ch == '\'') {
-            quote = ch;
-        } else if (ch == '>') {
-            break;
-        }
-    }
+    const size_t i = tagEnd(rest, nameStart);
     if (i >= rest.size())
         return last ? data.size() : std::string_view::npos;
 

@@ -58,6 +58,17 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+void trimInPlace(std::string& text)
+{
+    const std::string_view kept = trimmed(text);
+    if (kept.size() == text.size())
+        return;
+    const size_t offset = size_t(kept.data() - text.data());
+    const size_t length = kept.size();
+    text.erase(0, offset);
+    text.resize(length);
+}
+
 // Keeps the programmes as the events go by.
 class GuideBuilder : public xml::Handler
 {
@@ -91,8 +102,17 @@ public:
             m_target = nullptr;
         } else if (name == "programme" && m_inProgramme) {
             if (m_hasChannel && !m_channel.empty() && m_start && m_stop && *m_stop >= m_cutoff) {
-                m_guide[m_channel].push_back(Row{*m_start, *m_stop, std::string(trimmed(m_title)),
-                                                 std::string(trimmed(m_description))});
+                // The buffers move into the row; the next programme starts afresh.
+                trimInPlace(m_title);
+                trimInPlace(m_description);
+                if (!m_lastRows || m_channel != m_lastChannel) {
+                    m_lastChannel = m_channel;
+                    m_lastRows = &m_guide[m_channel];
+                }
+                m_lastRows->push_back(
+                    Row{*m_start, *m_stop, std::move(m_title), std::move(m_description)});
+                m_title.clear();
+                m_description.clear();
             }
             m_inProgramme = false;
             m_hasChannel = false;
@@ -120,6 +140,9 @@ private:
     std::string m_channel, m_value, m_title, m_description;
     std::optional<std::int64_t> m_start, m_stop;
     std::string* m_target = nullptr;
+    // Guides list a channel's programmes together: remember the last list.
+    std::string m_lastChannel;
+    std::vector<Row>* m_lastRows = nullptr;
 };
 
 // Validates UTF-8 across chunk boundaries: a sequence cut by the end of a
