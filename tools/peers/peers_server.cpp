@@ -34,10 +34,13 @@ struct PeersServer::Impl
     int port = 0;
     mutable std::mutex logMutex;
     std::vector<RecordedRequest> log;
+    std::map<const httplib::Request*, size_t> pendingBodies;
 
-    void record(const httplib::Request& request, const httplib::Response& response)
+    // Recorded before the answer is sent, so that a client that has its
+    // answer can always see its request here.
+    void record(const httplib::Request& request)
     {
-        RecordedRequest entry{request.method, request.path, {}, {}, request.body, response.status};
+        RecordedRequest entry{request.method, request.path, {}, {}, request.body};
         for (const auto& [key, value] : request.params)
             entry.query.emplace(key, key == "password" ? "***" : value);
         for (const char* name : {"x-profile-id", "authorization", "user-agent", "content-type"}) {
@@ -45,7 +48,21 @@ struct PeersServer::Impl
                 entry.headers[name] = request.get_header_value(name);
         }
         std::lock_guard lock(logMutex);
+        pendingBodies[&request] = log.size();
         log.push_back(std::move(entry));
+    }
+
+    // The body is read after the request is first seen; it joins the record
+    // once routing has it, still before the answer goes out.
+    void recordBody(const httplib::Request& request)
+    {
+        std::lock_guard lock(logMutex);
+        const auto it = pendingBodies.find(&request);
+        if (it == pendingBodies.end())
+            return;
+        if (it->second < log.size())
+            log[it->second].body = request.body;
+        pendingBodies.erase(it);
     }
 
     httplib::Server::HandlerResponse injectFault(const httplib::Request& request,
@@ -118,10 +135,12 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     server.set_keep_alive_timeout(0);
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
+            d->record(request);
             return d->injectFault(request, response);
         });
     server.set_post_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
+            d->recordBody(request);
             const auto fault = d->context.faults.find(request.path, request.params);
             if (fault && fault->type == Fault::Type::WrongTypes && !response.body.empty()) {
                 // The length was fixed when the route set its answer.
@@ -130,9 +149,6 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
                 response.set_header("Content-Length", std::to_string(response.body.size()));
             }
         });
-    server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        d->record(request, response);
-    });
     addProviderRoutes(server, context);
     addGuideRoutes(server, context);
     addBackendRoutes(server, context);
@@ -200,6 +216,7 @@ void PeersServer::clearRequests()
 {
     std::lock_guard lock(d->logMutex);
     d->log.clear();
+    d->pendingBodies.clear();
 }
 
 PeersServer::Tokens PeersServer::issueTokens(const std::string& subject)

@@ -21,7 +21,6 @@ struct RecordedRequest
     std::multimap<std::string, std::string> query;
     std::map<std::string, std::string> headers; // lower-case names, a few kept
     std::string body;
-    int status = 0;
 };
 
 // All stand-in peers on one address: provider, guide host, backend, metadata

@@ -1,5 +1,13 @@
 #include "auth_service.h"
 
+#include "api_client.h"
+#include "core/net/errors.h"
+#include "dns_service.h"
+#include "local_store.h"
+#include "xmltv_service.h"
+#include "xtream_service.h"
+#include "xtream_session.h"
+
 #include <QQmlEngine>
 
 namespace velmora {
@@ -18,6 +26,44 @@ AuthService* AuthService::create(QQmlEngine*, QJSEngine*)
 
 QCoro::Task<> AuthService::bootstrap()
 {
+    setLoggedIn(false);
+    co_return;
+}
+
+QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString username,
+                                 QString password)
+{
+    const auto profile = dnsProfileId ? DnsService::instance()->byId(*dnsProfileId) : std::nullopt;
+    if (!profile || profile->hostUrl.isEmpty())
+        throw UserError(QStringLiteral("Please select a server"));
+
+    // No co_await may stand inside a catch block: the outcome is carried out.
+    bool unreachable = false;
+    try {
+        QCoro::Task<bool> checking =
+            XtreamService::instance()->authenticate(profile->hostUrl, username, password);
+        const bool accepted = co_await std::move(checking);
+        if (!accepted)
+            throw UserError(QStringLiteral("Invalid username or password"));
+        setLoggedIn(true);
+        LocalStore::instance()->addAccount(dnsProfileId.value_or(QString()), username, password);
+        XtreamSession::instance()->epgUrl = profile->epgUrl;
+        if (profile->epgUrl && !profile->epgUrl->isEmpty())
+            EpgGuide::instance()->loadFromUrl(*profile->epgUrl); // runs on without us
+    } catch (const RequestError&) {
+        unreachable = true;
+    }
+    if (unreachable) {
+        XtreamSession::instance()->clear();
+        throw UserError(
+            QStringLiteral("Cannot reach the server. Check the server URL and your connection."));
+    }
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    ApiClient::instance()->clearTokens();
+    XtreamSession::instance()->clear();
     setLoggedIn(false);
     co_return;
 }

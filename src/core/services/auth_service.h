@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 #include <qcorotask.h>
 
 class QQmlEngine;
@@ -25,6 +26,13 @@ public:
     bool isLoggedIn() const { return m_isLoggedIn; }
 
     QCoro::Task<> bootstrap();
+
+    // Signs in to the provider through a server profile. Fails with a
+    // UserError whose text is shown as it stands: "Please select a server",
+    // "Invalid username or password" or "Cannot reach the server. Check the
+    // server URL and your connection.".
+    QCoro::Task<> login(std::optional<QString> dnsProfileId, QString username, QString password);
+    QCoro::Task<> logout();
 
 signals:
     void isLoggedInChanged();

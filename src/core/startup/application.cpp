@@ -74,6 +74,12 @@ std::optional<int> applySettings(const QStringList& arguments)
             return 1;
         }
     }
+    if (!settings.backendUrl.isEmpty()) {
+        if (const auto refused = ApiClient::refusedBaseUrl(settings.backendUrl)) {
+            std::fprintf(stderr, "velmora-tv: %s\n", qPrintable(*refused));
+            return 2;
+        }
+    }
     ApiClient::instance()->setBaseUrl(settings.backendUrl);
     return std::nullopt;
 }
