@@ -1,11 +1,14 @@
 // velmora-tool: the product's own parsers as command-line programs, for
 // diagnosing a provider and for benchmarking whole processes.
+#include "core/catalogue_index/index_rows.h"
 #include "core/xmltv/xmltv_parse.h"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,16 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage:\n"
-               "  velmora-tool xmltv FILE [--now MS]\n"
-               "      parses a guide (plain or gzip) and prints channel id -> rows\n"
-               "      [startMs, stopMs, title, description], each list sorted by start\n",
-               stderr);
+    std::fputs(
+        "usage:\n"
+        "  velmora-tool xmltv FILE [--now MS]\n"
+        "      parses a guide (plain or gzip) and prints channel id -> rows\n"
+        "      [startMs, stopMs, title, description], each list sorted by start\n"
+        "  velmora-tool index vod|series ANSWER.json --base URL --user U --pass P [--write FILE]\n"
+        "      builds the catalogue index rows and prints them as a JSON array\n"
+        "  velmora-tool search QUERY --vod FILE --series FILE --base URL --user U --pass P\n"
+        "      searches two index files and prints the hits\n",
+        stderr);
     return 2;
 }
 
@@ -75,6 +83,77 @@ int xmltvCommand(const std::vector<std::string>& args)
     return 0;
 }
 
+// "--name value" options after the positional arguments.
+bool options(const std::vector<std::string>& args, size_t from,
+             std::map<std::string, std::string>& values)
+{
+    for (size_t i = from; i < args.size(); i += 2) {
+        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size())
+            return false;
+        values[args[i].substr(2)] = args[i + 1];
+    }
+    return true;
+}
+
+int indexCommand(const std::vector<std::string>& args)
+{
+    std::map<std::string, std::string> opts;
+    if (args.size() < 2 || (args[0] != "vod" && args[0] != "series") || !options(args, 2, opts) ||
+        !opts.count("base") || !opts.count("user") || !opts.count("pass"))
+        return usage();
+    std::ifstream file(args[1], std::ios::binary);
+    if (!file)
+        return fail("cannot read " + args[1]);
+    std::stringstream text;
+    text << file.rdbuf();
+    const velmora::index::Account account{opts["base"], opts["user"], opts["pass"]};
+    try {
+        const auto rows = velmora::index::buildRows(text.str(),
+                                                    args[0] == "vod" ? velmora::index::Kind::Movies
+                                                                     : velmora::index::Kind::Series,
+                                                    account);
+        if (opts.count("write") && !velmora::index::writeIndexFile(opts["write"], rows, account))
+            return fail("cannot write " + opts["write"]);
+        std::string out = "[";
+        for (size_t r = 0; r < rows.size(); ++r)
+            out += (r ? "," : "") + nlohmann::json(rows[r]).dump();
+        out += "]\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    return 0;
+}
+
+int searchCommand(const std::vector<std::string>& args)
+{
+    std::map<std::string, std::string> opts;
+    if (args.empty() || !options(args, 1, opts))
+        return usage();
+    for (const char* key : {"vod", "series", "base", "user", "pass"})
+        if (!opts.count(key))
+            return usage();
+    const velmora::index::Account account{opts["base"], opts["user"], opts["pass"]};
+    const auto movies = velmora::index::readIndexFile(opts["vod"], account);
+    const auto series = velmora::index::readIndexFile(opts["series"], account);
+    if (!movies || !series)
+        return fail("cannot read the index files");
+    nlohmann::json hits = nlohmann::json::array();
+    for (const auto& hit : velmora::index::search(*movies, *series, args[0])) {
+        const auto& row = *hit.row;
+        const bool movie = hit.kind == velmora::index::Kind::Movies;
+        nlohmann::json item;
+        item["id"] = row[0];
+        item["title"] = row.size() > 2 ? row[2] : "";
+        item["kind"] = movie ? "vod" : "series";
+        item["posterUrl"] = row.size() > 3 && !row[3].empty() ? nlohmann::json(row[3]) : nullptr;
+        item["streamUrl"] = movie && row.size() > 4 ? nlohmann::json(row[4]) : nullptr;
+        hits.push_back(item);
+    }
+    std::printf("%s\n", hits.dump().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -85,5 +164,9 @@ int main(int argc, char* argv[])
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "xmltv")
         return xmltvCommand(args);
+    if (command == "index")
+        return indexCommand(args);
+    if (command == "search")
+        return searchCommand(args);
     return usage();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "catalogue_records.h"
+#include "core/catalogue_index/index_rows.h"
 #include "core/json/json.h"
 #include "core/net/http_client.h"
 #include "epg_entry.h"
 
+#include <QHash>
 #include <QPair>
 #include <chrono>
 #include <optional>
@@ -50,13 +52,38 @@ public:
     QCoro::Task<QList<EpgEntry>> getShortEpg(QString streamId,
                                              QDateTime now = QDateTime::currentDateTime());
 
+    // The whole-catalogue index (movies and series), kept on disk for a day.
+    static constexpr std::chrono::seconds kIndexReceiveTimeout{360};
+    QCoro::Task<> ensureSearchIndex();
+    QList<ContentItem> itemsForCategory(const QString& categoryId, index::Kind kind) const;
+    void invalidateCatalog();
+    QCoro::Task<> refreshCatalog();
+    bool indexReady() const { return m_indexReady; }
+    bool indexBuilding() const { return m_indexBuilding; }
+    const index::Rows& vodIndex() const { return m_vodIndex; }
+    const index::Rows& seriesIndex() const { return m_seriesIndex; }
+    // Where the index files live; empty means the data folder (tests set their own).
+    void setIndexFolder(const QString& folder) { m_indexFolder = folder; }
+
 private:
     XtreamService();
+    QCoro::Task<index::Rows> loadOrBuildIndex(QString file, QString action, index::Kind kind,
+                                              index::Account account, int generation);
+    static void group(QHash<QString, QList<const index::Row*>>& map, const index::Rows& rows);
+    QString indexPath(const QString& file) const;
     QCoro::Task<Json> callForList(Params params);
     QCoro::Task<QList<Category>> categories(QString action);
     QCoro::Task<QList<Json>> epgListings(Params params);
 
     HttpClient m_client;
+
+    index::Rows m_vodIndex, m_seriesIndex;
+    QHash<QString, QList<const index::Row*>> m_vodByCategory, m_seriesByCategory;
+    bool m_indexReady = false;
+    bool m_indexBuilding = false;
+    // Raised by invalidateCatalog: a build that started before it is discarded.
+    int m_indexGeneration = 0;
+    QString m_indexFolder;
 };
 
 } // namespace velmora

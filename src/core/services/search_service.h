@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcorotask.h>
+
+namespace velmora {
+
+struct SearchResultItem
+{
+    QString id;
+    QString title;
+    QString kind; // "vod" or "series"
+    std::optional<QString> posterUrl;
+    std::optional<QString> streamUrl;
+};
+
+struct SearchResults
+{
+    QList<SearchResultItem> items;
+};
+
+// Search over the whole catalogue index, without asking the provider.
+class SearchService
+{
+public:
+    static SearchService* instance();
+
+    // Waits for the index (building it when needed; that may fail), then
+    // gives at most 500 movies followed by series, 1,000 hits in all.
+    QCoro::Task<SearchResults> search(QString query);
+};
+
+} // namespace velmora

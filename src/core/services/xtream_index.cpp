@@ -1,0 +1,189 @@
+// The whole-catalogue index of XtreamService: downloaded once, reduced to
+// six-text rows on a background worker, kept on disk for a day.
+#include "core/net/errors.h"
+#include "data_folder.h"
+#include "xtream_service.h"
+#include "xtream_session.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrlQuery>
+#include <QtConcurrent>
+
+namespace velmora {
+
+namespace {
+
+constexpr qint64 kFreshMs = 24LL * 3600 * 1000;
+constexpr qint64 kMinFileBytes = 100;
+
+bool acceptAnswer(int status)
+{
+    return status >= 100 && status <= 499;
+}
+
+// Plain results from the worker: rows, or the reason there are none.
+struct Built
+{
+    index::Rows rows;
+    std::optional<std::string> error;
+};
+
+} // namespace
+
+QString XtreamService::indexPath(const QString& file) const
+{
+    return (m_indexFolder.isEmpty() ? dataFolder() : m_indexFolder) + u'/' + file;
+}
+
+QCoro::Task<> XtreamService::ensureSearchIndex()
+{
+    if (m_indexReady)
+        co_return;
+    if (m_indexBuilding) {
+        // Join the build under way; its outcome is not ours to report.
+        while (m_indexBuilding)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        co_return;
+    }
+    m_indexBuilding = true;
+    const int generation = m_indexGeneration;
+    const XtreamSession* session = XtreamSession::instance();
+    bool failed = false;
+    std::exception_ptr failure;
+    try {
+        if (!session->baseUrl || !session->username || !session->password)
+            throw RequestError(RequestError::Kind::Connection,
+                               QStringLiteral("Not signed in to a provider."));
+        if (!QDir().mkpath(m_indexFolder.isEmpty() ? dataFolder() : m_indexFolder))
+            throw AppError(QStringLiteral("The data folder cannot be created."));
+        const index::Account account{session->baseUrl->toStdString(),
+                                     session->username->toStdString(),
+                                     session->password->toStdString()};
+        QCoro::Task<index::Rows> movies =
+            loadOrBuildIndex(QStringLiteral("idx_vod_v2.json"), QStringLiteral("get_vod_streams"),
+                             index::Kind::Movies, account, generation);
+        index::Rows vod = co_await std::move(movies);
+        if (generation == m_indexGeneration)
+            m_vodIndex = std::move(vod);
+        QCoro::Task<index::Rows> shows =
+            loadOrBuildIndex(QStringLiteral("idx_series_v2.json"), QStringLiteral("get_series"),
+                             index::Kind::Series, account, generation);
+        index::Rows series = co_await std::move(shows);
+        // An invalidation while this build ran: its result never becomes the index.
+        if (generation == m_indexGeneration) {
+            m_seriesIndex = std::move(series);
+            group(m_vodByCategory, m_vodIndex);
+            group(m_seriesByCategory, m_seriesIndex);
+            m_indexReady = true;
+        }
+    } catch (...) {
+        failed = true;
+        failure = std::current_exception();
+    }
+    m_indexBuilding = false;
+    if (failed)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString action,
+                                                         index::Kind kind, index::Account account,
+                                                         int generation)
+{
+    const QString path = indexPath(file);
+    const QFileInfo info(path);
+    const bool fresh = info.exists() && info.size() > kMinFileBytes &&
+                       info.lastModified().msecsTo(QDateTime::currentDateTime()) < kFreshMs;
+    if (fresh) {
+        const std::string file8 = path.toStdString();
+        QFuture<std::optional<index::Rows>> reading =
+            QtConcurrent::run([file8, account] { return index::readIndexFile(file8, account); });
+        std::optional<index::Rows> rows = co_await reading;
+        if (rows)
+            co_return std::move(*rows);
+    }
+
+    QUrlQuery query;
+    const auto add = [&query](const QString& key, const QString& value) {
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add("username", QString::fromStdString(account.user));
+    add("password", QString::fromStdString(account.pass));
+    add("action", action);
+    QUrl url(QString::fromStdString(account.base) + QStringLiteral("/player_api.php"));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    HttpClient client(HttpClient::Options{
+        kConnectTimeout, kIndexReceiveTimeout, {{"User-Agent", "VelmoraTV/1.7.7"}}, acceptAnswer});
+    QCoro::Task<HttpResponse> downloading = client.get(url);
+    HttpResponse response = co_await std::move(downloading);
+
+    // Decoding and row building happen on a worker, on plain data only.
+    QFuture<Built> building = QtConcurrent::run([body = std::move(response.body), kind, account] {
+        try {
+            return Built{index::buildRows(std::string_view(body.constData(), size_t(body.size())),
+                                          kind, account),
+                         std::nullopt};
+        } catch (const std::exception& error) {
+            return Built{{}, std::string(error.what())};
+        }
+    });
+    Built built = co_await building;
+    if (built.error)
+        throw FormatError(QString::fromStdString(*built.error));
+    if (generation == m_indexGeneration)
+        index::writeIndexFile(path.toStdString(), built.rows, account); // failure is not an error
+    co_return std::move(built.rows);
+}
+
+void XtreamService::group(QHash<QString, QList<const index::Row*>>& map, const index::Rows& rows)
+{
+    map.clear();
+    for (const index::Row& row : rows) {
+        if (row.size() >= 6)
+            map[QString::fromStdString(row[5])].append(&row);
+    }
+}
+
+QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId,
+                                                   index::Kind kind) const
+{
+    const auto& map = kind == index::Kind::Movies ? m_vodByCategory : m_seriesByCategory;
+    QList<ContentItem> items;
+    for (const index::Row* row : map.value(categoryId)) {
+        ContentItem item;
+        item.id = QString::fromStdString((*row)[0]);
+        item.title = QString::fromStdString((*row)[2]);
+        item.streamUrl = QString::fromStdString((*row)[4]);
+        if (!(*row)[3].empty())
+            item.posterUrl = QString::fromStdString((*row)[3]);
+        items.append(item);
+    }
+    return items;
+}
+
+void XtreamService::invalidateCatalog()
+{
+    ++m_indexGeneration;
+    m_vodByCategory.clear();
+    m_seriesByCategory.clear();
+    m_vodIndex.clear();
+    m_seriesIndex.clear();
+    m_indexReady = false;
+    for (const char* file : {"idx_vod_v2.json", "idx_series_v2.json"}) {
+        const QString path = indexPath(QString::fromLatin1(file));
+        if (QFile::exists(path) && !QFile::remove(path))
+            return;
+    }
+}
+
+QCoro::Task<> XtreamService::refreshCatalog()
+{
+    invalidateCatalog();
+    co_await ensureSearchIndex();
+}
+
+} // namespace velmora

@@ -1,0 +1,238 @@
+#include "catalogue.h"
+#include "core/catalogue_index/index_rows.h"
+#include "core/services/search_service.h"
+#include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
+#include "faults.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using index::Kind;
+
+namespace {
+
+const index::Account kAccount{"http://h:8080", "user", "pa/ss"};
+
+TEST(IndexRows, MappingTable)
+{
+    const auto movies = index::buildRows(
+        R"([{"stream_id":1,"name":"  Dune ","stream_icon":"http://p/1.jpg","category_id":5,
+             "container_extension":"mkv"},
+            {"stream_id":"2","name":null,"stream_icon":"/rel.jpg","category_id":""},
+            {"stream_id":3.5},
+            {"name":"No id","category_id":null}])",
+        Kind::Movies, kAccount);
+    ASSERT_EQ(movies.size(), 4u);
+    EXPECT_EQ(movies[0], (index::Row{"1", "dune", "Dune", "http://p/1.jpg",
+                                     "http://h:8080/movie/user/pa/ss/1.mkv", "5"}));
+    EXPECT_EQ(movies[1], (index::Row{"2", "", "", "", "http://h:8080/movie/user/pa/ss/2.mp4", ""}));
+    EXPECT_EQ(movies[2][0], "3.5");
+    EXPECT_EQ(movies[3][0], "null");
+    const auto series = index::buildRows(R"([{"series_id":9,"name":"Show","cover":"http://c"}])",
+                                         Kind::Series, kAccount);
+    EXPECT_EQ(series[0], (index::Row{"9", "show", "Show", "http://c", "", ""}));
+    EXPECT_THROW(index::buildRows(R"({"a":1})", Kind::Movies, kAccount), index::IndexError);
+    EXPECT_THROW(index::buildRows(R"([{"stream_id":1}, 7])", Kind::Movies, kAccount),
+                 index::IndexError);
+}
+
+TEST(IndexRows, FilesHoldNoCredentialsAndReadBackWhole)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("idx.json").toStdString();
+    const index::Rows rows{{"1", "a", "A", "", "http://h:8080/movie/user/pa/ss/1.mkv", "5"},
+                           {"2", "b \"q\"", "B", "", "http://other/2.mp4", ""},
+                           {"3", "c", "C", "", "", "7"}};
+    ASSERT_TRUE(index::writeIndexFile(path, rows, kAccount));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("pa/ss"));
+    EXPECT_TRUE(text.contains("\"1.mkv\""));
+    EXPECT_EQ(index::readIndexFile(path, kAccount), rows);
+    std::ofstream(path) << "[[1,2],[\"x\"";
+    EXPECT_EQ(index::readIndexFile(path, kAccount), std::nullopt);
+}
+
+TEST(IndexSearch, OrderAndCaps)
+{
+    const auto rows = [](int count, const std::string& title) {
+        index::Rows list;
+        for (int i = 0; i < count; ++i)
+            list.push_back({std::to_string(i), index::lowerCase(title), title, "", "", ""});
+        return list;
+    };
+    const struct
+    {
+        int movies, series;
+        size_t expectMovies, expectSeries;
+    } cases[] = {{800, 800, 500, 500}, {100, 2000, 100, 900}, {0, 5, 0, 5}};
+    for (const auto& c : cases) {
+        const auto movies = rows(c.movies, "The Matrix");
+        const auto series = rows(c.series, "Matrix Files");
+        const auto hits = index::search(movies, series, "  MATRIX ");
+        size_t m = 0, s = 0;
+        for (const auto& hit : hits)
+            (hit.kind == Kind::Movies ? m : s)++;
+        EXPECT_EQ(m, c.expectMovies);
+        EXPECT_EQ(s, c.expectSeries);
+        if (!hits.empty()) {
+            EXPECT_EQ(hits.front().kind, c.movies ? Kind::Movies : Kind::Series);
+        }
+    }
+    const auto mixed = rows(3, "Another Title");
+    EXPECT_EQ(index::search(mixed, {}, "ther ti").size(), 3u);
+    EXPECT_TRUE(index::search(mixed, {}, "   ").empty());
+}
+
+class CatalogueIndexTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    QTemporaryDir folder;
+    XtreamService* service = XtreamService::instance();
+
+    void SetUp() override
+    {
+        XtreamSession::instance()->configure(QString::fromStdString(peers->baseUrl()), "demo",
+                                             "demo");
+        service->setIndexFolder(folder.path());
+        service->invalidateCatalog();
+    }
+    size_t downloads(const char* action)
+    {
+        size_t n = 0;
+        for (const auto& request : peers->requests()) {
+            const auto it = request.query.find("action");
+            n += it != request.query.end() && it->second == action;
+        }
+        return n;
+    }
+    void age(const char* file, int hours)
+    {
+        QFile f(folder.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-hours * 3600),
+                                  QFileDevice::FileModificationTime));
+    }
+};
+
+TEST_F(CatalogueIndexTest, BuildsOnceAndServesCategories)
+{
+    auto first = service->ensureSearchIndex();
+    auto second = service->ensureSearchIndex(); // joins the first
+    test::await(std::move(first));
+    test::await(std::move(second));
+    EXPECT_TRUE(service->indexReady());
+    EXPECT_EQ(downloads("get_vod_streams"), 1u);
+    EXPECT_EQ(downloads("get_series"), 1u);
+    EXPECT_EQ(service->vodIndex().size(), peers->catalogue().movies().size());
+    QFile file(folder.filePath("idx_vod_v2.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("/movie/demo/demo/"));
+
+    const auto items = service->itemsForCategory("100", Kind::Movies);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_TRUE(items.first().streamUrl.startsWith(QString::fromStdString(peers->baseUrl()) +
+                                                   "/movie/demo/demo/"));
+    const auto results = test::await(SearchService::instance()->search(
+        QString::fromStdString(peers->catalogue().movies().front().name).toUpper()));
+    EXPECT_FALSE(results.items.isEmpty());
+
+    service->invalidateCatalog();
+    EXPECT_TRUE(service->itemsForCategory("100", Kind::Movies).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.filePath("idx_vod_v2.json")));
+}
+
+TEST_F(CatalogueIndexTest, FreshnessRules)
+{
+    test::await(service->ensureSearchIndex());
+    service->invalidateCatalog();
+    // invalidate deleted the files: write them again, then age them.
+    test::await(service->ensureSearchIndex());
+    const auto reset = [&] {
+        peers->clearRequests();
+        // Forget the in-memory index but keep the files.
+        const QByteArray vod = [&] {
+            QFile f(folder.filePath("idx_vod_v2.json"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const QByteArray series = [&] {
+            QFile f(folder.filePath("idx_series_v2.json"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        service->invalidateCatalog();
+        for (const auto& [name, bytes] :
+             {std::pair{"idx_vod_v2.json", vod}, std::pair{"idx_series_v2.json", series}}) {
+            QFile f(folder.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+        }
+    };
+    reset();
+    age("idx_vod_v2.json", 23);
+    age("idx_series_v2.json", 25);
+    test::await(service->ensureSearchIndex());
+    EXPECT_EQ(downloads("get_vod_streams"), 0u) << "23 hours old: used";
+    EXPECT_EQ(downloads("get_series"), 1u) << "25 hours old: downloaded again";
+
+    reset();
+    {
+        QFile f(folder.filePath("idx_vod_v2.json"));
+        f.open(QIODevice::WriteOnly);
+        f.write("[]");
+    }
+    test::await(service->ensureSearchIndex());
+    EXPECT_EQ(downloads("get_vod_streams"), 1u) << "100 bytes or less: never used";
+
+    reset();
+    {
+        QFile f(folder.filePath("idx_vod_v2.json"));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(200, '[')); // corrupt
+    }
+    test::await(service->ensureSearchIndex());
+    EXPECT_EQ(downloads("get_vod_streams"), 1u);
+    EXPECT_TRUE(service->indexReady());
+}
+
+TEST_F(CatalogueIndexTest, InvalidationDuringABuildDiscardsIt)
+{
+    peers->faults().set("/player_api.php?action=get_series", "delay:400");
+    auto building = service->ensureSearchIndex();
+    test::settle(150); // the movie list is in, the series list is on its way
+    service->invalidateCatalog();
+    test::await(std::move(building));
+    EXPECT_FALSE(service->indexReady());
+    EXPECT_TRUE(service->vodIndex().empty());
+    EXPECT_TRUE(service->seriesIndex().empty());
+    EXPECT_FALSE(QFile::exists(folder.filePath("idx_series_v2.json")));
+    peers->faults().clear();
+    test::await(service->ensureSearchIndex());
+    EXPECT_TRUE(service->indexReady());
+}
+
+TEST_F(CatalogueIndexTest, FailuresLeaveTheIndexNotReady)
+{
+    peers->faults().set("/player_api.php?action=get_series", "status:500");
+    EXPECT_ANY_THROW(test::await(service->ensureSearchIndex()));
+    EXPECT_FALSE(service->indexReady());
+    EXPECT_FALSE(service->indexBuilding());
+    peers->faults().clear();
+    peers->faults().setAnswer("/player_api.php?action=get_series", 200, R"({"error":1})");
+    EXPECT_ANY_THROW(test::await(service->ensureSearchIndex()));
+    peers->faults().clear();
+    test::await(service->ensureSearchIndex());
+    EXPECT_TRUE(service->indexReady());
+}
+
+} // namespace
