@@ -4,13 +4,27 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
-#include <simdjson.h>
 
 namespace velmora::index {
 
+namespace generic {
+Rows buildRows(std::string_view answer, Kind kind, const Account& account);
+std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
+} // namespace generic
+namespace avx2 {
+Rows buildRows(std::string_view answer, Kind kind, const Account& account);
+std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
+} // namespace avx2
+
 namespace {
 
-using namespace simdjson;
+bool useAvx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                  __builtin_cpu_supports("bmi2") &&
+                                  __builtin_cpu_supports("pclmul");
+    return supported;
+}
 
 std::string_view trim(std::string_view text)
 {
@@ -20,53 +34,6 @@ std::string_view trim(std::string_view text)
     while (!text.empty() && space(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-// The text form of a provider value; none for null.
-std::optional<std::string> textForm(ondemand::value value)
-{
-    ondemand::json_type type;
-    if (value.type().get(type))
-        return std::nullopt;
-    switch (type) {
-    case ondemand::json_type::string: {
-        std::string_view text;
-        if (value.get_string().get(text))
-            return std::nullopt;
-        return std::string(text);
-    }
-    case ondemand::json_type::number: {
-        ondemand::number_type numberType;
-        if (!value.get_number_type().get(numberType) &&
-            numberType == ondemand::number_type::floating_point_number) {
-            double d = 0;
-            if (value.get_double().get(d))
-                return std::nullopt;
-            char buffer[64];
-            const auto end = std::to_chars(buffer, buffer + sizeof buffer, d).ptr;
-            std::string text(buffer, end);
-            if (text.find_first_of(".e") == std::string::npos)
-                text += ".0";
-            return text;
-        }
-        return std::string(trim(value.raw_json_token()));
-    }
-    case ondemand::json_type::boolean: {
-        bool b = false;
-        if (value.get_bool().get(b))
-            return std::nullopt;
-        return std::string(b ? "true" : "false");
-    }
-    case ondemand::json_type::null:
-        return std::nullopt;
-    default:
-        return std::nullopt; // an object or a list where text belongs: as if absent
-    }
-}
-
-bool startsWithHttp(const std::string& text)
-{
-    return text.rfind("http", 0) == 0;
 }
 
 void writeString(std::string& out, std::string_view text)
@@ -122,47 +89,13 @@ std::string lowerCase(std::string_view text)
 
 Rows buildRows(std::string_view answer, Kind kind, const Account& account)
 {
-    ondemand::parser parser;
-    const padded_string padded(answer);
-    ondemand::document document;
-    if (parser.iterate(padded).get(document))
-        throw IndexError("the catalogue answer is not JSON");
-    ondemand::array array;
-    if (document.get_array().get(array))
-        throw IndexError("the catalogue answer is not a list");
-    Rows rows;
-    const std::string prefix = account.moviePrefix();
-    const char* idKey = kind == Kind::Movies ? "stream_id" : "series_id";
-    const char* imageKey = kind == Kind::Movies ? "stream_icon" : "cover";
-    for (auto element : array) {
-        ondemand::object object;
-        if (element.get_object().get(object))
-            throw IndexError("a catalogue entry is not an object");
-        std::optional<std::string> id, name, image, extension, category;
-        for (auto field : object) {
-            std::string_view key;
-            if (field.unescaped_key().get(key))
-                throw IndexError("a catalogue entry is malformed");
-            std::optional<std::string>* target = key == idKey                   ? &id
-                                                 : key == "name"                ? &name
-                                                 : key == imageKey              ? &image
-                                                 : key == "container_extension" ? &extension
-                                                 : key == "category_id"         ? &category
-                                                                                : nullptr;
-            if (target)
-                *target = textForm(field.value());
-        }
-        Row row(6);
-        row[0] = id.value_or("null");
-        row[2] = std::string(trim(name.value_or("")));
-        row[1] = lowerCase(row[2]);
-        row[3] = image && startsWithHttp(*image) ? *image : "";
-        if (kind == Kind::Movies)
-            row[4] = prefix + row[0] + "." + extension.value_or("mp4");
-        row[5] = category.value_or("");
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return useAvx2() ? avx2::buildRows(answer, kind, account)
+                     : generic::buildRows(answer, kind, account);
+}
+
+std::optional<Rows> readIndexFile(const std::string& path, const Account& account)
+{
+    return useAvx2() ? avx2::readIndexFile(path, account) : generic::readIndexFile(path, account);
 }
 
 bool writeIndexFile(const std::string& path, const Rows& rows, const Account& account)
@@ -190,36 +123,6 @@ bool writeIndexFile(const std::string& path, const Rows& rows, const Account& ac
         return false;
     file.reset();
     return std::rename(partial.c_str(), path.c_str()) == 0;
-}
-
-std::optional<Rows> readIndexFile(const std::string& path, const Account& account)
-{
-    padded_string text;
-    if (padded_string::load(path).get(text))
-        return std::nullopt;
-    ondemand::parser parser;
-    ondemand::document document;
-    ondemand::array array;
-    if (parser.iterate(text).get(document) || document.get_array().get(array))
-        return std::nullopt;
-    const std::string prefix = account.moviePrefix();
-    Rows rows;
-    for (auto element : array) {
-        ondemand::array fields;
-        if (element.get_array().get(fields))
-            return std::nullopt;
-        Row row;
-        for (auto field : fields) {
-            ondemand::value value;
-            if (field.get(value))
-                return std::nullopt;
-            row.push_back(textForm(value).value_or("null"));
-        }
-        if (row.size() > 4 && !row[4].empty() && row[4].rfind("http", 0) != 0)
-            row[4] = prefix + row[4];
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 std::vector<Hit> search(const Rows& movies, const Rows& series, std::string_view query)

@@ -1,0 +1,2 @@
+#define VELMORA_INDEX_VARIANT generic
+#include "index_rows_impl.inc"
