@@ -8,30 +8,6 @@ namespace velmora::peers {
 
 namespace {
 
-std::string xmlEscape(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string xmltvTime(std::int64_t seconds)
 {
     const std::time_t time = seconds;
@@ -57,7 +33,7 @@ std::string buildGuide(const PeersContext& context)
         if (channel.epgId().empty())
             continue;
         xml += "  <channel id=\"" + channel.epgId() + "\"><display-name lang=\"en\">" +
-               xmlEscape(channel.name) + "</display-name></channel>\n";
+               htmlEscape(channel.name) + "</display-name></channel>\n";
     }
     int counter = 0;
     for (const LiveChannel& channel : context.catalogue.channels()) {
@@ -71,14 +47,14 @@ std::string buildGuide(const PeersContext& context)
             if (counter % 5 == 0)
                 xml += "    <title lang=\"en\"><![CDATA[" + p.title + "]]></title>\n";
             else
-                xml += "    <title lang=\"en\">" + xmlEscape(p.title) + "</title>\n";
+                xml += "    <title lang=\"en\">" + htmlEscape(p.title) + "</title>\n";
             if (!p.altTitle.empty())
-                xml += "    <title lang=\"fr\">" + xmlEscape(p.altTitle) + "</title>\n";
+                xml += "    <title lang=\"fr\">" + htmlEscape(p.altTitle) + "</title>\n";
             if (counter % 7 == 0)
-                xml += "    <desc lang=\"en\">" + xmlEscape(p.description) +
+                xml += "    <desc lang=\"en\">" + htmlEscape(p.description) +
                        " <![CDATA[Part & parcel.]]> &#8212; &#x2605;</desc>\n";
             else
-                xml += "    <desc lang=\"en\">" + xmlEscape(p.description) + "</desc>\n";
+                xml += "    <desc lang=\"en\">" + htmlEscape(p.description) + "</desc>\n";
             xml += "    <category lang=\"en\">General</category>\n  </programme>\n";
         }
     }

@@ -91,6 +91,7 @@ void addAddonRoutes(httplib::Server& server, PeersContext& context);
 std::string serverProfilesJson(const PeersContext& context, bool activeOnly);
 
 std::string gzip(const std::string& bytes);
+// Escapes text for HTML pages and XML documents alike.
 std::string htmlEscape(const std::string& text);
 
 } // namespace velmora::peers

@@ -1,5 +1,7 @@
 #include "route_table.h"
 
+#include "core/json/text_form.h"
+
 #include <QUrl>
 
 namespace velmora {
@@ -93,18 +95,11 @@ std::optional<QString> guardRedirect(const QString& path, bool isLoggedIn)
 
 std::optional<int> parseDecimalInt(const QString& text)
 {
-    qsizetype i = 0;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-'))
-        i = 1;
-    if (i == text.size())
+    const auto value = parseInteger(text);
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
         return std::nullopt;
-    for (qsizetype k = i; k < text.size(); ++k) {
-        if (text[k] < u'0' || text[k] > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return int(*value);
 }
 
 PlayerArgs PlayerArgs::fromQuery(const QUrlQuery& query)

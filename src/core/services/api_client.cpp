@@ -3,6 +3,7 @@
 #include "core/net/errors.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace velmora {
 
@@ -27,6 +28,12 @@ std::optional<QString> ApiClient::refusedBaseUrl(const QUrl& url)
         return std::nullopt;
     return QStringLiteral("The backend address must use HTTPS (plain HTTP is only allowed on "
                           "this machine's loopback addresses).");
+}
+
+bool ApiClient::isPlainCode(const QString& code)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return plain.match(code).hasMatch();
 }
 
 void ApiClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)

@@ -29,6 +29,9 @@ public:
     // Why `url` may not be used as the backend, or none: it must be HTTPS,
     // except on this machine's loopback addresses.
     static std::optional<QString> refusedBaseUrl(const QUrl& url);
+    // Whether a code handed out by the backend may go into a request path as
+    // it is: letters, digits, "-" and "_" only, so it cannot change the path.
+    static bool isPlainCode(const QString& code);
 
     struct Request
     {

@@ -48,9 +48,7 @@ QCoro::Task<ActivationInfo> DeviceService::initActivation()
 
 QCoro::Task<Json> DeviceService::pollActivation(QString sessionCode)
 {
-    // The code comes from the backend; it must not be able to change the path.
-    static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (!plainCode.match(sessionCode).hasMatch())
+    if (!ApiClient::isPlainCode(sessionCode))
         throw FormatError(QStringLiteral("The sign-in code is malformed."));
     ApiClient::Request request;
     request.path = QStringLiteral("/auth/activation/poll/") + sessionCode;

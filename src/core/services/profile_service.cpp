@@ -110,9 +110,7 @@ QCoro::Task<Json> ProfileService::linkInit()
 
 QCoro::Task<Json> ProfileService::linkPoll(QString code)
 {
-    // The code comes from the backend; it must not be able to change the path.
-    static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (!plainCode.match(code).hasMatch())
+    if (!ApiClient::isPlainCode(code))
         throw FormatError(QStringLiteral("The link code is malformed."));
     ApiClient::Request request;
     request.path = QStringLiteral("/profile/link/poll/") + code;
