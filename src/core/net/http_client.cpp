@@ -57,6 +57,35 @@ private:
 
 } // namespace
 
+QNetworkRequest HttpClient::makeRequest(const QUrl& url, const Headers& headers) const
+{
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : m_options.defaultHeaders)
+        request.setRawHeader(name, value);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+// The status of a finished reply, once it counts as an answer; else the
+// request error that the caller sees.
+static int acceptedStatus(QNetworkReply* reply, bool timedOut, const StatusRule& accept)
+{
+    if (timedOut)
+        throw RequestError(RequestError::Kind::Timeout,
+                           QStringLiteral("The server took too long to answer."));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("The server could not be reached."));
+    if (!accept(status.toInt()))
+        throw RequestError(
+            RequestError::Kind::Status,
+            QStringLiteral("The server answered with status %1.").arg(status.toInt()),
+            status.toInt());
+    return status.toInt();
+}
+
 HttpClient::HttpClient() : HttpClient(Options()) {}
 
 HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
@@ -68,12 +97,7 @@ QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, Headers headers)
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : m_options.defaultHeaders)
-        networkRequest.setRawHeader(name, value);
-    for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-
+    const QNetworkRequest networkRequest = makeRequest(request.url, request.headers);
     QNetworkReply* reply =
         request.body.isEmpty() && request.method == "GET"
             ? m_network.get(networkRequest)
@@ -84,33 +108,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
     co_await qCoro(reply).waitForFinished();
 
-    if (guard->expired())
-        throw RequestError(RequestError::Kind::Timeout,
-                           QStringLiteral("The server took too long to answer."));
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
-        throw RequestError(RequestError::Kind::Connection,
-                           QStringLiteral("The server could not be reached."));
-    }
-    HttpResponse response{statusAttribute.toInt(), reply->readAll()};
     const StatusRule& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
-    if (!accept(response.status)) {
-        throw RequestError(
-            RequestError::Kind::Status,
-            QStringLiteral("The server answered with status %1.").arg(response.status),
-            response.status);
-    }
-    co_return response;
+    const int status = acceptedStatus(reply, guard->expired(), accept);
+    co_return HttpResponse{status, reply->readAll()};
 }
 
 QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* sink)
 {
-    QNetworkRequest networkRequest(url);
-    for (const auto& [name, value] : m_options.defaultHeaders)
-        networkRequest.setRawHeader(name, value);
-    for (const auto& [name, value] : headers)
-        networkRequest.setRawHeader(name, value);
-    QNetworkReply* reply = m_network.get(networkRequest);
+    QNetworkReply* reply = m_network.get(makeRequest(url, headers));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
@@ -123,18 +128,7 @@ QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* 
 
     co_await qCoro(reply).waitForFinished();
 
-    if (guard->expired())
-        throw RequestError(RequestError::Kind::Timeout,
-                           QStringLiteral("The server took too long to answer."));
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid())
-        throw RequestError(RequestError::Kind::Connection,
-                           QStringLiteral("The server could not be reached."));
-    const int status = statusAttribute.toInt();
-    if (!m_options.acceptStatus(status))
-        throw RequestError(RequestError::Kind::Status,
-                           QStringLiteral("The server answered with status %1.").arg(status),
-                           status);
+    acceptedStatus(reply, guard->expired(), m_options.acceptStatus);
     const QByteArray rest = reply->readAll();
     if (sinkFailed || sink->write(rest) != rest.size())
         throw RequestError(RequestError::Kind::Connection,

@@ -66,6 +66,8 @@ public:
     QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink);
 
 private:
+    QNetworkRequest makeRequest(const QUrl& url, const Headers& headers) const;
+
     Options m_options;
     QNetworkAccessManager m_network;
 };

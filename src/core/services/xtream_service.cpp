@@ -22,6 +22,19 @@ bool providerAnswers(int status)
     return status >= 100 && status <= 499;
 }
 
+// Maps the elements of a list answer, the first `limit` of them, in order.
+template <typename Mapper> auto mapList(const Json& list, size_t limit, Mapper map)
+{
+    const size_t count = std::min(list.size(), limit);
+    QList<decltype(map(list[0]))> result;
+    result.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        result.append(map(list[i]));
+    return result;
+}
+
+constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
+
 QString encoded(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -124,11 +137,7 @@ QCoro::Task<QList<Category>> XtreamService::categories(QString action)
 {
     const Params query{{"action", action}};
     const Json list = co_await callForList(query);
-    QList<Category> result;
-    result.reserve(qsizetype(list.size()));
-    for (const Json& element : list)
-        result.append(xtream::categoryItem(element));
-    co_return result;
+    co_return mapList(list, kNoLimit, xtream::categoryItem);
 }
 
 QCoro::Task<QList<Category>> XtreamService::getLiveCategories()
@@ -150,35 +159,25 @@ QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
 {
     const Params query{{"action", "get_live_streams"}, {"category_id", categoryId}};
     const Json list = co_await callForList(query);
-    QList<Channel> result;
-    result.reserve(qsizetype(list.size()));
-    for (const Json& element : list)
-        result.append(xtream::liveItem(element, *XtreamSession::instance()));
-    co_return result;
+    co_return mapList(list, kNoLimit, [](const Json& element) {
+        return xtream::liveItem(element, *XtreamSession::instance());
+    });
 }
 
 QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
 {
     const Params query{{"action", "get_vod_streams"}, {"category_id", categoryId}};
     const Json list = co_await callForList(query);
-    const size_t count = std::min<size_t>(list.size(), kMaxListItems);
-    QList<ContentItem> result;
-    result.reserve(qsizetype(count));
-    for (size_t i = 0; i < count; ++i)
-        result.append(xtream::vodItem(list[i], *XtreamSession::instance()));
-    co_return result;
+    co_return mapList(list, kMaxListItems, [](const Json& element) {
+        return xtream::vodItem(element, *XtreamSession::instance());
+    });
 }
 
 QCoro::Task<QList<ContentItem>> XtreamService::getSeriesList(QString categoryId)
 {
     const Params query{{"action", "get_series"}, {"category_id", categoryId}};
     const Json list = co_await callForList(query);
-    const size_t count = std::min<size_t>(list.size(), kMaxListItems);
-    QList<ContentItem> result;
-    result.reserve(qsizetype(count));
-    for (size_t i = 0; i < count; ++i)
-        result.append(xtream::seriesItem(list[i]));
-    co_return result;
+    co_return mapList(list, kMaxListItems, xtream::seriesItem);
 }
 
 QCoro::Task<ContentItem> XtreamService::getVodDetail(QString vodId)
