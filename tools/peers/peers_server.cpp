@@ -130,9 +130,12 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     // Live streams hold a worker each for as long as they play (nine at once in
     // the multi-channel view), so the pool is larger than the default.
     server.new_task_queue = [] { return new httplib::ThreadPool(48); };
-    // A short keep-alive lets stop() finish at once instead of waiting out
-    // idle client connections.
-    server.set_keep_alive_timeout(0);
+    // One request per connection, announced with "Connection: close", so
+    // stop() never waits out idle client connections. The wait for that one
+    // request must allow for a loaded machine: a connection whose request is
+    // slow to arrive would otherwise be dropped unanswered.
+    server.set_keep_alive_max_count(1);
+    server.set_keep_alive_timeout(2);
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             d->record(request);

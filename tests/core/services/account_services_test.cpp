@@ -295,9 +295,9 @@ TEST_F(ProfileSyncTest, TenQuickChangesGiveOnePut)
     for (int i = 0; i < 10; ++i)
         store->toggleFavorite({QString::number(i), "vod", "M", std::nullopt});
     EXPECT_EQ(count("PUT", "/v1/profile/library"), 0u);
-    EXPECT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") > 0; }, 3000)));
+    ASSERT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") > 0; }, 3000)));
     test::settle(400);
-    EXPECT_EQ(count("PUT", "/v1/profile/library"), 1u);
+    ASSERT_EQ(count("PUT", "/v1/profile/library"), 1u);
     const auto put = peers->requests().back();
     EXPECT_EQ(put.headers.at("x-profile-id"), store->profileId()->toStdString());
     EXPECT_EQ(nlohmann::json::parse(put.body)["favorites"].size(), 10u);
