@@ -137,6 +137,55 @@ QVariantMap PlayerArgs::toVariantMap() const
     return map;
 }
 
+PlayerArgs PlayerArgs::fromVariantMap(const QVariantMap& map)
+{
+    PlayerArgs args;
+    args.url = map.value("url").toString();
+    args.title = map.value("title").toString();
+    args.type = map.value("type", args.type).toString();
+    const auto text = [&map](const char* key) -> std::optional<QString> {
+        const QVariant value = map.value(QString::fromLatin1(key));
+        return value.isValid() ? std::optional(value.toString()) : std::nullopt;
+    };
+    const auto number = [&map](const char* key) -> std::optional<int> {
+        bool ok = false;
+        const int value = map.value(QString::fromLatin1(key)).toInt(&ok);
+        return ok ? std::optional(value) : std::nullopt;
+    };
+    args.contentId = text("contentId");
+    args.poster = text("poster");
+    args.key = text("key");
+    args.ctitle = text("ctitle");
+    args.sub = text("sub");
+    args.season = number("season");
+    args.episode = number("episode");
+    return args;
+}
+
+QString PlayerArgs::toLocation() const
+{
+    QStringList items;
+    const auto put = [&items](const char* key, const std::optional<QString>& value) {
+        if (value)
+            items.append(QString::fromLatin1(key) + u'='
+                         + QString::fromLatin1(QUrl::toPercentEncoding(*value)));
+    };
+    const auto number = [](const std::optional<int>& value) {
+        return value ? std::optional(QString::number(*value)) : std::nullopt;
+    };
+    put("url", url);
+    put("title", title);
+    put("type", type);
+    put("contentId", contentId);
+    put("poster", poster);
+    put("key", key);
+    put("ctitle", ctitle);
+    put("sub", sub);
+    put("season", number(season));
+    put("episode", number(episode));
+    return QStringLiteral("/player?") + items.join(u'&');
+}
+
 BrowseArgs BrowseArgs::fromQuery(const QUrlQuery& query)
 {
     BrowseArgs args;

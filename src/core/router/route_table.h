@@ -51,6 +51,10 @@ struct PlayerArgs
 
     static PlayerArgs fromQuery(const QUrlQuery& query);
     QVariantMap toVariantMap() const; // absent values are left out
+    static PlayerArgs fromVariantMap(const QVariantMap& map);
+    // "/player?url=…" with the parameters in their fixed order, each value
+    // percent-encoded, absent ones left out.
+    QString toLocation() const;
 };
 
 // Arguments of "/browse".

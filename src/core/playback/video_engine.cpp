@@ -1,0 +1,345 @@
+#include "video_engine.h"
+
+#include <QVariantMap>
+#include <mpv/client.h>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+enum Observed : uint64_t {
+    TimePos = 1,
+    Duration,
+    Pause,
+    IdleActive,
+    EofReached,
+    Volume,
+    PausedForCache,
+    TrackList,
+};
+
+QVariant fromNode(const mpv_node& node)
+{
+    switch (node.format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG:
+        return bool(node.u.flag);
+    case MPV_FORMAT_INT64:
+        return qlonglong(node.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < node.u.list->num; ++i)
+            list.append(fromNode(node.u.list->values[i]));
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < node.u.list->num; ++i)
+            map.insert(QString::fromUtf8(node.u.list->keys[i]), fromNode(node.u.list->values[i]));
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariantMap pseudoTrack(const char* id)
+{
+    return {{QStringLiteral("id"), QString::fromLatin1(id)}};
+}
+
+// The engine's pseudo-tracks come first, then its tracks of one type in its
+// own order, each as {id, title, lang} with absent parts left out.
+struct SplitTracks
+{
+    QVariantList audio{pseudoTrack("auto"), pseudoTrack("no")};
+    QVariantList subtitles{pseudoTrack("auto"), pseudoTrack("no")};
+    QString currentAudio = QStringLiteral("no");
+    QString currentSubtitle = QStringLiteral("no");
+};
+
+SplitTracks splitTracks(const QVariantList& tracks)
+{
+    SplitTracks split;
+    for (const QVariant& value : tracks) {
+        const QVariantMap source = value.toMap();
+        const QString type = source.value(QStringLiteral("type")).toString();
+        if (type != u"audio" && type != u"sub")
+            continue;
+        QVariantMap track{{QStringLiteral("id"), source.value(QStringLiteral("id")).toString()}};
+        for (const char* key : {"title", "lang"}) {
+            const QString text = source.value(QString::fromLatin1(key)).toString();
+            if (!text.isEmpty())
+                track.insert(QString::fromLatin1(key), text);
+        }
+        const bool selected = source.value(QStringLiteral("selected")).toBool();
+        if (type == u"audio") {
+            split.audio.append(track);
+            if (selected)
+                split.currentAudio = track.value(QStringLiteral("id")).toString();
+        } else {
+            split.subtitles.append(track);
+            if (selected)
+                split.currentSubtitle = track.value(QStringLiteral("id")).toString();
+        }
+    }
+    return split;
+}
+
+template <typename T>
+bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+VideoEngine::Config& VideoEngine::defaults()
+{
+    static Config config;
+    return config;
+}
+
+VideoEngine::VideoEngine(const Config& config, QObject* parent)
+    : QObject(parent)
+    , m_waitsForOutput(config.videoOutput == u"libmpv")
+{
+    mpv_handle* raw = mpv_create();
+    if (!raw)
+        qFatal("Velmora TV: the video engine could not be created");
+    m_handle = MpvHandle(raw, mpv_terminate_destroy);
+
+    const auto option = [raw](const char* name, const QString& value) {
+        mpv_set_option_string(raw, name, value.toUtf8().constData());
+    };
+    option("config", QStringLiteral("no")); // no user configuration, scripts or key bindings
+    option("load-scripts", QStringLiteral("no"));
+    option("ytdl", QStringLiteral("no")); // never hand a stream URL to an outside program
+    option("input-default-bindings", QStringLiteral("no"));
+    option("terminal", QStringLiteral("no"));
+    option("msg-level", QStringLiteral("all=") + config.logLevel);
+    option("vo", config.videoOutput);
+    if (!config.audioOutput.isEmpty())
+        option("ao", config.audioOutput);
+    option("hwdec", config.hwdec);
+    option("demuxer-max-bytes", QString::number(config.demuxerBytes));
+    option("demuxer-max-back-bytes", QString::number(config.demuxerBytes));
+    // At the end the picture stays on its last frame and eof-reached reports it.
+    option("keep-open", QStringLiteral("yes"));
+    option("idle", QStringLiteral("yes"));
+    if (mpv_initialize(raw) < 0)
+        qFatal("Velmora TV: the video engine could not be started");
+    // Messages are requested so that mpv does not buffer them elsewhere; they
+    // are dropped unread because they can contain stream URLs.
+    mpv_request_log_messages(raw, config.logLevel.toUtf8().constData());
+
+    mpv_observe_property(raw, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(raw, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(raw, Pause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(raw, IdleActive, "idle-active", MPV_FORMAT_FLAG);
+    mpv_observe_property(raw, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(raw, Volume, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(raw, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(raw, TrackList, "track-list", MPV_FORMAT_NODE);
+
+    // Called on mpv's thread: only queue a drain on ours. The callback is
+    // removed in the destructor before this object goes away.
+    mpv_set_wakeup_callback(
+        raw,
+        [](void* self) {
+            QMetaObject::invokeMethod(static_cast<VideoEngine*>(self), &VideoEngine::drainEvents,
+                                      Qt::QueuedConnection);
+        },
+        this);
+}
+
+VideoEngine::~VideoEngine()
+{
+    mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+    // Stops sound and network at once, even when an output still holds the
+    // handle for a moment to free its render context.
+    command({"stop"});
+}
+
+void VideoEngine::command(std::initializer_list<QByteArray> arguments)
+{
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    mpv_command_async(m_handle.get(), 0, argv.data());
+}
+
+void VideoEngine::setProperty(const char* name, const QByteArray& value)
+{
+    mpv_set_property_string(m_handle.get(), name, value.constData());
+}
+
+void VideoEngine::setOption(const char* name, const QString& value)
+{
+    setProperty(name, value.toUtf8());
+}
+
+void VideoEngine::open(const QString& url)
+{
+    if (assign(m_completed, false))
+        emit completedChanged();
+    if (assign(m_buffering, true))
+        emit bufferingChanged();
+    setProperty("pause", "no");
+    if (m_waitsForOutput) {
+        m_pendingUrl = url;
+        return;
+    }
+    command({"loadfile", url.toUtf8(), "replace"});
+}
+
+void VideoEngine::attachOutput()
+{
+    m_waitsForOutput = false;
+    if (const std::optional<QString> url = std::exchange(m_pendingUrl, std::nullopt))
+        command({"loadfile", url->toUtf8(), "replace"});
+}
+
+void VideoEngine::detachOutput()
+{
+    m_waitsForOutput = true;
+}
+
+void VideoEngine::play()
+{
+    setProperty("pause", "no");
+}
+
+void VideoEngine::pause()
+{
+    setProperty("pause", "yes");
+}
+
+void VideoEngine::seek(double seconds)
+{
+    command({"seek", QByteArray::number(std::max(0.0, seconds), 'f', 3), "absolute"});
+}
+
+void VideoEngine::setRate(double rate)
+{
+    setProperty("speed", QByteArray::number(rate, 'g', 6));
+}
+
+void VideoEngine::setVolume(int volume)
+{
+    setProperty("volume", QByteArray::number(std::clamp(volume, 0, 100)));
+}
+
+void VideoEngine::selectAudio(const QString& id)
+{
+    setProperty("aid", id.toUtf8());
+}
+
+void VideoEngine::selectSubtitle(const QString& id)
+{
+    setProperty("sid", id.toUtf8());
+}
+
+void VideoEngine::addSubtitleText(const QString& text, const QString& title,
+                                  const QString& language)
+{
+    command({"sub-add", "memory://" + text.toUtf8(), "select", title.toUtf8(), language.toUtf8()});
+}
+
+void VideoEngine::drainEvents()
+{
+    while (m_handle) {
+        mpv_event* event = mpv_wait_event(m_handle.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void VideoEngine::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handlePropertyChange(event);
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (assign(m_buffering, false))
+            emit bufferingChanged();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            if (assign(m_buffering, false))
+                emit bufferingChanged();
+            emit errorOccurred(QString::fromUtf8(mpv_error_string(end->error)));
+        }
+        break;
+    }
+    default:
+        break; // log messages included: dropped unread
+    }
+}
+
+void VideoEngine::handlePropertyChange(const mpv_event& event)
+{
+    const auto* property = static_cast<const mpv_event_property*>(event.data);
+    const bool present = property->format != MPV_FORMAT_NONE && property->data;
+    const auto number = [&] { return present ? *static_cast<double*>(property->data) : 0.0; };
+    const auto flag = [&] { return present && *static_cast<int*>(property->data) != 0; };
+
+    switch (event.reply_userdata) {
+    case TimePos:
+        if (assign(m_position, std::max(0.0, number())))
+            emit positionChanged();
+        break;
+    case Duration:
+        if (assign(m_duration, std::max(0.0, number())))
+            emit durationChanged();
+        break;
+    case Pause:
+    case IdleActive:
+        (event.reply_userdata == Pause ? m_paused : m_idle) = flag();
+        if (assign(m_playing, !m_paused && !m_idle))
+            emit playingChanged();
+        break;
+    case EofReached:
+        if (assign(m_completed, flag()))
+            emit completedChanged();
+        break;
+    case Volume:
+        if (present && assign(m_volume, int(std::lround(number()))))
+            emit volumeChanged();
+        break;
+    case PausedForCache:
+        if (assign(m_buffering, flag()))
+            emit bufferingChanged();
+        break;
+    case TrackList: {
+        const QVariantList tracks
+            = present ? fromNode(*static_cast<mpv_node*>(property->data)).toList() : QVariantList();
+        SplitTracks split = splitTracks(tracks);
+        if (m_audioTracks != split.audio || m_subtitleTracks != split.subtitles) {
+            m_audioTracks = std::move(split.audio);
+            m_subtitleTracks = std::move(split.subtitles);
+            emit tracksChanged();
+        }
+        if (assign(m_currentAudioId, split.currentAudio)
+            | assign(m_currentSubtitleId, split.currentSubtitle))
+            emit currentTracksChanged();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,247 @@
+// The player's controls, keys and display helpers.
+#include "player_screen.h"
+
+#include <QKeyEvent>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+QVariantList withoutPseudoTracks(const QVariantList& tracks)
+{
+    QVariantList real;
+    for (const QVariant& track : tracks) {
+        const QString id = track.toMap().value(QStringLiteral("id")).toString();
+        if (id != u"auto" && id != u"no")
+            real.append(track);
+    }
+    return real;
+}
+
+} // namespace
+
+void PlayerScreen::resetHideTimer()
+{
+    if (m_closed)
+        return;
+    m_hideTimer.stop();
+    if (!m_controlsVisible) {
+        m_controlsVisible = true;
+        emit changed();
+    }
+    m_hideTimer.start(m_timings.hideDelay);
+}
+
+void PlayerScreen::seekRelative(double seconds)
+{
+    if (!m_engine)
+        return;
+    m_engine->seek(std::max(0.0, m_position + seconds));
+    resetHideTimer();
+}
+
+void PlayerScreen::seekTo(qint64 milliseconds)
+{
+    if (m_engine)
+        m_engine->seek(double(std::max<qint64>(0, milliseconds)) / 1000.0);
+}
+
+void PlayerScreen::togglePlayPause()
+{
+    if (!m_engine)
+        return;
+    if (m_engine->isPlaying())
+        m_engine->pause();
+    else
+        m_engine->play();
+    resetHideTimer();
+}
+
+void PlayerScreen::setSpeed(double rate)
+{
+    m_speed = rate;
+    emit changed();
+    if (m_engine)
+        m_engine->setRate(rate);
+    resetHideTimer();
+}
+
+void PlayerScreen::setSleep(int minutes)
+{
+    m_sleepTimer.stop();
+    m_sleepMinutes = minutes;
+    emit changed();
+    if (minutes > 0)
+        m_sleepTimer.start(m_timings.sleepMinute * minutes);
+    resetHideTimer();
+}
+
+void PlayerScreen::cycleAspect()
+{
+    m_fit = m_fit == u"contain" ? QStringLiteral("cover")
+          : m_fit == u"cover"   ? QStringLiteral("fill")
+                                : QStringLiteral("contain");
+    m_aspectMessage = QStringLiteral("Aspect: ") + fitLabel(m_fit);
+    emit changed();
+    m_aspectTimer.start(m_timings.aspectMessage);
+    resetHideTimer();
+}
+
+void PlayerScreen::toggleMute()
+{
+    if (!m_engine)
+        return;
+    if (!m_muted) {
+        m_volumeBeforeMute = m_engine->volume();
+        m_engine->setVolume(0);
+    } else {
+        m_engine->setVolume(m_volumeBeforeMute);
+    }
+    m_muted = !m_muted;
+    emit changed();
+}
+
+void PlayerScreen::selectAudio(const QString& id)
+{
+    if (m_engine)
+        m_engine->selectAudio(id);
+    resetHideTimer();
+}
+
+void PlayerScreen::openSubtitleMenu()
+{
+    resetHideTimer();
+    emit subtitleMenuRequested();
+}
+
+void PlayerScreen::subtitlesOff()
+{
+    if (m_engine)
+        m_engine->selectSubtitle(QStringLiteral("no"));
+}
+
+void PlayerScreen::selectSubtitle(const QString& id)
+{
+    if (m_engine)
+        m_engine->selectSubtitle(id);
+}
+
+void PlayerScreen::loadSubtitle(const QString& text, const QString& label, const QString& language)
+{
+    if (m_engine)
+        m_engine->addSubtitleText(text, label, language);
+}
+
+void PlayerScreen::leave()
+{
+    emit leaveRequested();
+}
+
+bool PlayerScreen::handleKey(int key, bool autoRepeat)
+{
+    if (autoRepeat)
+        return false; // holding an arrow seeks once
+    resetHideTimer();
+    const auto changeVolume = [this](int step) {
+        if (m_engine)
+            m_engine->setVolume(std::clamp(int(std::lround(m_volume * 100)) + step, 0, 100));
+    };
+    switch (key) {
+    case Qt::Key_Select:
+    case Qt::Key_Space:
+        togglePlayPause();
+        return true;
+    case Qt::Key_Right:
+        seekRelative(10);
+        return true;
+    case Qt::Key_Left:
+        seekRelative(-10);
+        return true;
+    case Qt::Key_Up:
+        changeVolume(10);
+        return true;
+    case Qt::Key_Down:
+        changeVolume(-10);
+        return true;
+    case Qt::Key_Back:
+    case Qt::Key_Escape:
+        leave();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariantList PlayerScreen::realAudio() const
+{
+    return withoutPseudoTracks(m_audioTracks);
+}
+
+QVariantList PlayerScreen::realSubs() const
+{
+    return withoutPseudoTracks(m_subtitleTracks);
+}
+
+// Display helpers -------------------------------------------------------------
+
+QString PlayerScreen::formatDuration(double seconds)
+{
+    const qint64 total = std::max<qint64>(0, qint64(std::trunc(seconds)));
+    const qint64 hours = total / 3600;
+    const QString minutes = QStringLiteral("%1").arg(total / 60 - hours * 60, 2, 10, QChar(u'0'));
+    const QString secs = QStringLiteral("%1").arg(total % 60, 2, 10, QChar(u'0'));
+    if (hours == 0)
+        return minutes + u':' + secs;
+    return QString::number(hours) + u':' + minutes + u':' + secs;
+}
+
+QString PlayerScreen::audioLabel(const QVariantMap& track)
+{
+    const QString id = track.value(QStringLiteral("id")).toString();
+    if (id == u"auto")
+        return QStringLiteral("Auto");
+    QStringList parts;
+    for (const char* key : {"title", "lang"}) {
+        const QString part = track.value(QString::fromLatin1(key)).toString();
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.isEmpty() ? QStringLiteral("Audio ") + id : parts.join(QStringLiteral(" · "));
+}
+
+QString PlayerScreen::speedText(double rate)
+{
+    // Shortest text that reads back as the same number, with a digit after the point.
+    QString text = QString::number(rate, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text + u'x';
+}
+
+QString PlayerScreen::sleepLabel(int minutes)
+{
+    return minutes == 0 ? QStringLiteral("Off") : QString::number(minutes) + QStringLiteral(" min");
+}
+
+QString PlayerScreen::fitLabel(const QString& fit)
+{
+    if (fit == u"cover")
+        return QStringLiteral("Zoom");
+    if (fit == u"fill")
+        return QStringLiteral("Stretch");
+    return QStringLiteral("Fit");
+}
+
+QVariantList PlayerScreen::speeds()
+{
+    return {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+}
+
+QVariantList PlayerScreen::sleepTimes()
+{
+    return {0, 15, 30, 60, 90};
+}
+
+} // namespace velmora

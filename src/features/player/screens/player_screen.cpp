@@ -1,0 +1,363 @@
+#include "player_screen.h"
+
+#include "core/services/local_store.h"
+#include "core/services/play_queue.h"
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+QStringList subtitleAliases(const QString& code)
+{
+    static const QHash<QString, QStringList> aliases = {
+        {"en", {"en", "eng", "english"}},
+        {"hi", {"hi", "hin", "hindi"}},
+        {"zh", {"zh", "chi", "zho", "chinese"}},
+        {"fr", {"fr", "fre", "fra", "french"}},
+        {"de", {"de", "ger", "deu", "german"}},
+    };
+    return aliases.value(code, QStringList{code});
+}
+
+qint64 wholeSeconds(double seconds)
+{
+    return qint64(std::trunc(seconds));
+}
+
+} // namespace
+
+PlayerScreen::PlayerScreen(QObject* parent)
+    : QObject(parent)
+{
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        m_controlsVisible = false;
+        emit changed();
+    });
+    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreen::saveProgress);
+    m_sleepTimer.setSingleShot(true);
+    connect(&m_sleepTimer, &QTimer::timeout, this, [this] {
+        if (m_engine)
+            m_engine->pause();
+        m_sleepMinutes = 0;
+        emit changed();
+    });
+    m_openTimer.setSingleShot(true);
+    connect(&m_openTimer, &QTimer::timeout, this, [this] {
+        if (m_duration == 0 && m_position == 0)
+            onStreamError(QStringLiteral("This stream isn't responding."));
+    });
+    m_aspectTimer.setSingleShot(true);
+    connect(&m_aspectTimer, &QTimer::timeout, this, [this] {
+        m_aspectMessage.clear();
+        emit changed();
+    });
+}
+
+PlayerScreen::~PlayerScreen()
+{
+    close();
+}
+
+LocalStore* PlayerScreen::store() const
+{
+    return m_store ? m_store : LocalStore::instance();
+}
+
+void PlayerScreen::setArgs(const QVariantMap& args)
+{
+    setPlayerArgs(PlayerArgs::fromVariantMap(args));
+}
+
+void PlayerScreen::setPlayerArgs(const PlayerArgs& args)
+{
+    m_args = args;
+    emit argsChanged();
+}
+
+// Opening and closing ---------------------------------------------------------
+
+void PlayerScreen::open(QWindow* window)
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    enterImmersive(window);
+
+    VideoEngine::Config config = m_engineConfig;
+    config.logLevel = QStringLiteral("warn");
+    config.demuxerBytes = 32 * 1024 * 1024;
+    m_engine = std::make_unique<VideoEngine>(config);
+    emit engineChanged();
+
+    openStream();
+    m_speed = store()->defaultSpeed();
+    if (m_speed != 1.0)
+        m_engine->setRate(m_speed);
+    subscribe();
+    resetHideTimer();
+    startProgressTracking();
+}
+
+void PlayerScreen::close()
+{
+    if (!m_opened || m_closed)
+        return;
+    m_hideTimer.stop();
+    m_progressTimer.stop();
+    m_sleepTimer.stop();
+    m_openTimer.stop();
+    m_aspectTimer.stop();
+    if (tracksProgress())
+        saveProgress();
+    m_closed = true;
+    m_engine.reset();
+    emit engineChanged();
+    leaveImmersive();
+}
+
+void PlayerScreen::enterImmersive(QWindow* window)
+{
+    m_window = window;
+    if (!window)
+        return;
+    m_windowVisibility = window->visibility();
+    if (m_windowVisibility != QWindow::FullScreen)
+        window->showFullScreen();
+}
+
+void PlayerScreen::leaveImmersive()
+{
+    if (!m_window || m_windowVisibility == QWindow::FullScreen)
+        return;
+    if (m_windowVisibility == QWindow::Maximized)
+        m_window->showMaximized();
+    else
+        m_window->showNormal();
+}
+
+void PlayerScreen::subscribe()
+{
+    VideoEngine* engine = m_engine.get();
+    connect(engine, &VideoEngine::positionChanged, this, &PlayerScreen::onPosition);
+    connect(engine, &VideoEngine::durationChanged, this, &PlayerScreen::onDuration);
+    connect(engine, &VideoEngine::completedChanged, this, &PlayerScreen::onCompleted);
+    connect(engine, &VideoEngine::errorOccurred, this, [this] {
+        // The engine's own text is not shown: it means nothing to a viewer.
+        onStreamError(QStringLiteral("Playback error. The stream may be offline."));
+    });
+    connect(engine, &VideoEngine::volumeChanged, this, [this] {
+        m_volume = m_engine->volume() / 100.0;
+        emit changed();
+    });
+    connect(engine, &VideoEngine::bufferingChanged, this, [this] {
+        m_buffering = m_engine->isBuffering();
+        emit changed();
+    });
+    connect(engine, &VideoEngine::playingChanged, this, &PlayerScreen::changed);
+    connect(engine, &VideoEngine::tracksChanged, this, &PlayerScreen::onTracks);
+    connect(engine, &VideoEngine::currentTracksChanged, this, [this] {
+        m_currentAudioId = m_engine->currentAudioId();
+        m_currentSubtitleId = m_engine->currentSubtitleId();
+        emit changed();
+    });
+}
+
+// Opening the stream and failures ---------------------------------------------
+
+void PlayerScreen::openStream()
+{
+    if (!m_engine || m_closed)
+        return;
+    m_error.reset();
+    emit changed();
+    m_engine->open(m_args.url);
+    m_openTimer.start(m_timings.openTimeout);
+}
+
+void PlayerScreen::retry()
+{
+    m_retried = false;
+    openStream();
+}
+
+void PlayerScreen::onStreamError(const QString& message)
+{
+    if (m_closed)
+        return;
+    if (!m_retried) {
+        m_retried = true;
+        openStream();
+        return;
+    }
+    m_openTimer.stop();
+    m_error = message;
+    emit changed();
+}
+
+// Engine reports --------------------------------------------------------------
+
+void PlayerScreen::onPosition()
+{
+    if (m_closed)
+        return;
+    m_position = m_engine->position();
+    emit timeChanged();
+    if (m_args.type != u"episode" || m_duration <= 0)
+        return;
+    const qint64 remaining = wholeSeconds(m_duration - m_position);
+    const bool wanted = remaining >= 1 && remaining <= 25 && nextEpisodeUrl().has_value();
+    if (wanted != m_showUpNext) {
+        m_showUpNext = wanted;
+        emit changed();
+        emit timeChanged(); // "Skip Intro" never shows beside the card
+    }
+}
+
+void PlayerScreen::onDuration()
+{
+    if (m_closed)
+        return;
+    m_duration = m_engine->duration();
+    emit timeChanged();
+    if (m_duration <= 0)
+        return;
+    m_openTimer.stop();
+    m_retried = false;
+    if (const std::optional<qint64> resume = std::exchange(m_resumeAt, std::nullopt)) {
+        m_engine->seek(double(*resume));
+        m_progressTimer.start(m_timings.progressInterval);
+    }
+}
+
+void PlayerScreen::onCompleted()
+{
+    if (m_closed || !m_engine->isCompleted())
+        return;
+    if (m_args.type == u"episode")
+        goNextEpisode();
+}
+
+void PlayerScreen::onTracks()
+{
+    if (m_closed)
+        return;
+    m_audioTracks = m_engine->audioTracks();
+    m_subtitleTracks = m_engine->subtitleTracks();
+    emit changed();
+    applyDefaultSubtitle(m_subtitleTracks);
+}
+
+void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
+{
+    if (m_subtitleDefaultApplied || isLive() || tracks.isEmpty())
+        return;
+    const QString preferred = store()->subtitleLang();
+    if (preferred == u"off")
+        return;
+    const QStringList aliases = subtitleAliases(preferred);
+    for (const QVariant& value : tracks) {
+        const QVariantMap track = value.toMap();
+        const QString text = (track.value(QStringLiteral("lang")).toString() + u' '
+                              + track.value(QStringLiteral("title")).toString())
+                                 .toLower();
+        for (const QString& alias : aliases) {
+            if (text.contains(alias)) {
+                m_engine->selectSubtitle(track.value(QStringLiteral("id")).toString());
+                m_subtitleDefaultApplied = true;
+                return;
+            }
+        }
+    }
+}
+
+// Progress --------------------------------------------------------------------
+
+bool PlayerScreen::tracksProgress() const
+{
+    return !isLive() && m_args.contentId.has_value();
+}
+
+QString PlayerScreen::cwKey() const
+{
+    return m_args.key.value_or(m_args.type + u':' + m_args.contentId.value_or(QString()));
+}
+
+void PlayerScreen::startProgressTracking()
+{
+    if (!tracksProgress())
+        return;
+    const std::optional<qint64> saved = store()->resumeSeconds(*m_args.contentId);
+    if (saved && *saved > 10) {
+        m_resumeAt = *saved; // the seek waits for the first duration report
+        return;
+    }
+    m_progressTimer.start(m_timings.progressInterval);
+}
+
+void PlayerScreen::saveProgress()
+{
+    if (!tracksProgress() || m_duration == 0)
+        return;
+    LocalStore::ProgressReport report;
+    report.contentId = *m_args.contentId;
+    report.positionSecs = wholeSeconds(m_position);
+    report.durationSecs = wholeSeconds(m_duration);
+    report.key = cwKey();
+    report.kind = m_args.type == u"episode" ? QStringLiteral("series") : QStringLiteral("movie");
+    report.title = m_args.ctitle.value_or(m_args.title);
+    report.subtitle = m_args.sub.value_or(QString());
+    report.imageUrl = m_args.poster;
+    report.streamUrl = m_args.url;
+    store()->saveProgress(report);
+}
+
+// Next episode and intro ------------------------------------------------------
+
+std::optional<QString> PlayerScreen::nextEpisodeUrl() const
+{
+    if (m_args.type != u"episode" || !m_args.contentId)
+        return std::nullopt;
+    const PlayQueue* queue = PlayQueue::instance();
+    const std::optional<PlayItem> item = queue->nextAfter(*m_args.contentId);
+    if (!item)
+        return std::nullopt;
+    PlayerArgs next;
+    next.url = item->url;
+    next.title = item->title;
+    next.type = QStringLiteral("episode");
+    next.contentId = item->contentId;
+    next.poster = queue->poster();
+    next.key = queue->key();
+    next.ctitle = queue->ctitle();
+    next.sub = item->sub;
+    next.season = item->season;
+    next.episode = item->episode;
+    return next.toLocation();
+}
+
+void PlayerScreen::goNextEpisode()
+{
+    const std::optional<QString> next = nextEpisodeUrl();
+    if (!next || m_navigatedNext)
+        return;
+    m_navigatedNext = true;
+    emit replaceRequested(*next);
+}
+
+bool PlayerScreen::canSkipIntro() const
+{
+    const qint64 position = wholeSeconds(m_position);
+    return !isLive() && wholeSeconds(m_duration) > 300 && position > 3 && position < 120
+           && !m_showUpNext;
+}
+
+void PlayerScreen::skipIntro()
+{
+    if (m_engine)
+        m_engine->seek(m_position + 85);
+}
+
+} // namespace velmora

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "core/playback/video_engine.h"
+#include "core/router/route_table.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class LocalStore;
+
+// The full-screen player behind "/player": opens the stream of its route,
+// reopens it once when it fails or never starts, resumes and saves progress,
+// picks the default subtitle language, offers "Skip Intro" and "Up Next",
+// and answers the overlay's controls and the keys.
+class PlayerScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QVariantMap args READ args WRITE setArgs NOTIFY argsChanged)
+    Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
+    Q_PROPERTY(QString title READ title NOTIFY argsChanged)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY argsChanged)
+    Q_PROPERTY(bool isSeries READ isSeries NOTIFY argsChanged)
+    Q_PROPERTY(QString searchTitle READ searchTitle NOTIFY argsChanged)
+
+    Q_PROPERTY(double position READ position NOTIFY timeChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY timeChanged)
+    Q_PROPERTY(bool canSkipIntro READ canSkipIntro NOTIFY timeChanged)
+    Q_PROPERTY(bool showUpNext READ showUpNext NOTIFY changed)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    Q_PROPERTY(double volume READ volume NOTIFY changed)
+    Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY changed)
+    Q_PROPERTY(bool playing READ playing NOTIFY changed)
+    Q_PROPERTY(double speed READ speed NOTIFY changed)
+    Q_PROPERTY(QString speedLabel READ speedLabel NOTIFY changed)
+    Q_PROPERTY(QString fit READ fit NOTIFY changed)
+    Q_PROPERTY(int sleepMinutes READ sleepMinutes NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString aspectMessage READ aspectMessage NOTIFY changed)
+    Q_PROPERTY(QVariantList realAudio READ realAudio NOTIFY changed)
+    Q_PROPERTY(QVariantList realSubs READ realSubs NOTIFY changed)
+    Q_PROPERTY(QString currentAudioId READ currentAudioId NOTIFY changed)
+    Q_PROPERTY(QString currentSubtitleId READ currentSubtitleId NOTIFY changed)
+    Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
+    Q_PROPERTY(QVariantList sleepTimes READ sleepTimes CONSTANT)
+
+public:
+    struct Timings
+    {
+        std::chrono::milliseconds openTimeout{18000};
+        std::chrono::milliseconds hideDelay{4000};
+        std::chrono::milliseconds progressInterval{15000};
+        std::chrono::milliseconds aspectMessage{900};
+        std::chrono::milliseconds sleepMinute{60000};
+    };
+
+    explicit PlayerScreen(QObject* parent = nullptr);
+    ~PlayerScreen() override;
+
+    // Set before open(); tests shorten the timers and use their own store.
+    void setTimings(const Timings& timings) { m_timings = timings; }
+    void setStore(LocalStore* store) { m_store = store; }
+    void setEngineConfig(const VideoEngine::Config& config) { m_engineConfig = config; }
+
+    QVariantMap args() const { return m_args.toVariantMap(); }
+    void setArgs(const QVariantMap& args);
+    void setPlayerArgs(const PlayerArgs& args);
+
+    // Opening and closing; `window` goes full screen while the player is shown.
+    Q_INVOKABLE void open(QWindow* window = nullptr);
+    Q_INVOKABLE void close();
+
+    Q_INVOKABLE void openStream();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void saveProgress();
+    Q_INVOKABLE void goNextEpisode();
+    Q_INVOKABLE void skipIntro();
+    std::optional<QString> nextEpisodeUrl() const;
+    QString cwKey() const;
+    bool tracksProgress() const;
+
+    // Controls.
+    Q_INVOKABLE void resetHideTimer();
+    Q_INVOKABLE void seekRelative(double seconds);
+    Q_INVOKABLE void seekTo(qint64 milliseconds);
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void setSpeed(double rate);
+    Q_INVOKABLE void setSleep(int minutes);
+    Q_INVOKABLE void cycleAspect();
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void selectAudio(const QString& id);
+    Q_INVOKABLE void openSubtitleMenu();
+    Q_INVOKABLE void subtitlesOff();
+    Q_INVOKABLE void selectSubtitle(const QString& id);
+    Q_INVOKABLE void loadSubtitle(const QString& text, const QString& label, const QString& language);
+    // Key-down only; true when the key was used.
+    Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
+    Q_INVOKABLE void leave();
+
+    // Display helpers.
+    Q_INVOKABLE static QString formatDuration(double seconds);
+    Q_INVOKABLE static QString audioLabel(const QVariantMap& track);
+    Q_INVOKABLE static QString speedText(double rate);
+    Q_INVOKABLE static QString sleepLabel(int minutes);
+    Q_INVOKABLE static QString fitLabel(const QString& fit);
+    static QVariantList speeds();
+    static QVariantList sleepTimes();
+
+    VideoEngine* engine() const { return m_engine.get(); }
+    QString title() const { return m_args.title; }
+    bool isLive() const { return m_args.type == u"live"; }
+    bool isSeries() const { return m_args.season.has_value() || m_args.type == u"episode"; }
+    QString searchTitle() const { return m_args.ctitle.value_or(m_args.title); }
+    double position() const { return m_position; }
+    double duration() const { return m_duration; }
+    bool canSkipIntro() const;
+    bool showUpNext() const { return m_showUpNext; }
+    bool controlsVisible() const { return m_controlsVisible; }
+    double volume() const { return m_volume; }
+    bool muted() const { return m_muted; }
+    bool buffering() const { return m_buffering; }
+    bool playing() const { return m_engine && m_engine->isPlaying(); }
+    double speed() const { return m_speed; }
+    QString speedLabel() const { return speedText(m_speed); }
+    QString fit() const { return m_fit; }
+    int sleepMinutes() const { return m_sleepMinutes; }
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    QString aspectMessage() const { return m_aspectMessage; }
+    QVariantList realAudio() const;
+    QVariantList realSubs() const;
+    QString currentAudioId() const { return m_currentAudioId.value_or(QString()); }
+    QString currentSubtitleId() const { return m_currentSubtitleId.value_or(QString()); }
+    bool subtitleDefaultApplied() const { return m_subtitleDefaultApplied; }
+    bool retried() const { return m_retried; }
+    bool navigatedNext() const { return m_navigatedNext; }
+    bool isClosed() const { return m_closed; }
+
+signals:
+    void argsChanged();
+    void engineChanged();
+    void changed();
+    void timeChanged();
+    // The view answers these through the router.
+    void leaveRequested();
+    void replaceRequested(const QString& location);
+    void subtitleMenuRequested();
+
+private:
+    void subscribe();
+    void onPosition();
+    void onDuration();
+    void onCompleted();
+    void onTracks();
+    void onStreamError(const QString& message);
+    void applyDefaultSubtitle(const QVariantList& tracks);
+    void startProgressTracking();
+    void enterImmersive(QWindow* window);
+    void leaveImmersive();
+    LocalStore* store() const;
+
+    PlayerArgs m_args;
+    Timings m_timings;
+    VideoEngine::Config m_engineConfig = VideoEngine::defaults();
+    LocalStore* m_store = nullptr;
+    std::unique_ptr<VideoEngine> m_engine;
+    QPointer<QWindow> m_window;
+    QWindow::Visibility m_windowVisibility = QWindow::AutomaticVisibility;
+
+    bool m_opened = false;
+    bool m_closed = false;
+    bool m_controlsVisible = true;
+    QTimer m_hideTimer;
+    double m_volume = 1.0;
+    bool m_muted = false;
+    int m_volumeBeforeMute = 100;
+    double m_position = 0;
+    double m_duration = 0;
+    bool m_buffering = false;
+    double m_speed = 1.0;
+    QTimer m_progressTimer;
+    QString m_fit = QStringLiteral("contain");
+    QTimer m_sleepTimer;
+    int m_sleepMinutes = 0;
+    bool m_navigatedNext = false;
+    bool m_showUpNext = false;
+    std::optional<QString> m_error;
+    bool m_retried = false;
+    QTimer m_openTimer;
+    QVariantList m_audioTracks;
+    QVariantList m_subtitleTracks;
+    std::optional<QString> m_currentAudioId;
+    std::optional<QString> m_currentSubtitleId;
+    bool m_subtitleDefaultApplied = false;
+    std::optional<qint64> m_resumeAt;
+    QString m_aspectMessage;
+    QTimer m_aspectTimer;
+};
+
+} // namespace velmora
