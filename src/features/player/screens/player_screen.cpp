@@ -250,13 +250,10 @@ void PlayerScreen::onTracks()
     applyDefaultSubtitle(m_subtitleTracks);
 }
 
-void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
+std::optional<QString> PlayerScreen::defaultSubtitleId(const QVariantList& tracks,
+                                                      const QString& preferred)
 {
-    if (m_subtitleDefaultApplied || isLive() || tracks.isEmpty())
-        return;
-    const QString preferred = store()->subtitleLang();
-    if (preferred == u"off")
-        return;
+    // A plain substring test in the engine's order: "en" also finds "French".
     const QStringList aliases = subtitleAliases(preferred);
     for (const QVariant& value : tracks) {
         const QVariantMap track = value.toMap();
@@ -264,12 +261,23 @@ void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
                               + track.value(QStringLiteral("title")).toString())
                                  .toLower();
         for (const QString& alias : aliases) {
-            if (text.contains(alias)) {
-                m_engine->selectSubtitle(track.value(QStringLiteral("id")).toString());
-                m_subtitleDefaultApplied = true;
-                return;
-            }
+            if (text.contains(alias))
+                return track.value(QStringLiteral("id")).toString();
         }
+    }
+    return std::nullopt;
+}
+
+void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
+{
+    if (m_subtitleDefaultApplied || isLive() || tracks.isEmpty())
+        return;
+    const QString preferred = store()->subtitleLang();
+    if (preferred == u"off" || preferred.isEmpty())
+        return;
+    if (const std::optional<QString> id = defaultSubtitleId(tracks, preferred)) {
+        m_engine->selectSubtitle(*id);
+        m_subtitleDefaultApplied = true;
     }
 }
 

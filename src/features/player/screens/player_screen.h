@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE static QString speedText(double rate);
     Q_INVOKABLE static QString sleepLabel(int minutes);
     Q_INVOKABLE static QString fitLabel(const QString& fit);
+    // The first track whose language or title holds an alias of the code.
+    static std::optional<QString> defaultSubtitleId(const QVariantList& tracks,
+                                                    const QString& preferred);
     static QVariantList speeds();
     static QVariantList sleepTimes();
 

@@ -1,0 +1,491 @@
+#include "catalogue.h"
+#include "core/router/route_table.h"
+#include "core/services/local_store.h"
+#include "core/services/play_queue.h"
+#include "core/services/secret_store.h"
+#include "faults.h"
+#include "features/player/screens/player_screen.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PlayerScreenTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    QString base = QString::fromStdString(peers->baseUrl());
+    QTemporaryDir folder;
+    std::unique_ptr<LocalStore> store;
+
+    void SetUp() override
+    {
+        SecretStore::instance()->setServiceName("VelmoraTV-test-player");
+        store = std::make_unique<LocalStore>(folder.path());
+        test::await(store->load());
+        PlayQueue::instance()->setSeries(std::nullopt, {}, std::nullopt, std::nullopt);
+    }
+    void TearDown() override { test::await(store->secretsSettled()); }
+
+    std::unique_ptr<PlayerScreen> screen(const PlayerArgs& args,
+                                         PlayerScreen::Timings timings = fastTimings())
+    {
+        auto player = std::make_unique<PlayerScreen>();
+        VideoEngine::Config config;
+        config.videoOutput = "null";
+        config.audioOutput = "null";
+        config.hwdec = "no";
+        player->setEngineConfig(config);
+        player->setStore(store.get());
+        player->setTimings(timings);
+        player->setPlayerArgs(args);
+        return player;
+    }
+
+    static PlayerScreen::Timings fastTimings()
+    {
+        PlayerScreen::Timings timings;
+        timings.progressInterval = 300ms;
+        timings.hideDelay = 400ms;
+        timings.aspectMessage = 150ms;
+        timings.sleepMinute = 20ms;
+        return timings;
+    }
+
+    QString longMovie() { return mediaUrl(true); }
+    QString shortMovie() { return mediaUrl(false); }
+    QString mediaUrl(bool mkv)
+    {
+        for (const auto& movie : peers->catalogue().movies())
+            if ((movie.extension() == "mkv") == mkv)
+                return base + QString("/movie/demo/demo/%1.%2")
+                                  .arg(movie.id)
+                                  .arg(QString::fromStdString(movie.extension()));
+        return {};
+    }
+    QString episodeUrl(int episode)
+    {
+        const int show = peers->catalogue().shows().front().id;
+        return base + QString("/series/demo/demo/%1.mp4").arg(show * 100 + 10 + episode);
+    }
+
+    static PlayerArgs movie(const QString& url, const QString& id)
+    {
+        PlayerArgs args;
+        args.url = url;
+        args.title = "The Movie";
+        args.type = "vod";
+        args.contentId = id;
+        args.poster = "http://img/poster.jpg";
+        return args;
+    }
+
+    static bool started(PlayerScreen& player, int ms = 15000)
+    {
+        return QTest::qWaitFor([&] { return player.duration() > 0 && player.position() > 0; },
+                               ms);
+    }
+
+    // Holds the picture still at an exact time so thresholds can be read.
+    static void holdAt(PlayerScreen& player, double seconds)
+    {
+        player.engine()->pause();
+        player.engine()->seek(seconds);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(player.position() - seconds) < 0.01; }, 8000))
+            << "the engine did not settle at " << seconds;
+    }
+};
+
+TEST_F(PlayerScreenTest, OpenTimeOutReopensOnceThenShowsTheOverlay)
+{
+    const QString url = base + "/live/demo/demo/1003.ts";
+    peers->faults().set("/live/demo/demo/1003.ts", "hang");
+    PlayerArgs args;
+    args.url = url;
+    args.title = "News";
+    PlayerScreen::Timings timings = fastTimings();
+    timings.openTimeout = 700ms;
+    auto player = screen(args, timings);
+    player->open();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->retried(); }, 3000));
+    EXPECT_FALSE(player->hasError()) << "the first time-out reopens silently";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 3000));
+    EXPECT_EQ(player->error(), "This stream isn't responding.");
+
+    // "Retry" restores the budget and opens again; the stream now plays.
+    peers->faults().clear();
+    player->retry();
+    EXPECT_FALSE(player->hasError());
+    EXPECT_FALSE(player->retried());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.3; }, 15000));
+    QTest::qWait(900);
+    EXPECT_FALSE(player->hasError()) << "a live stream whose position moves never times out";
+}
+
+TEST_F(PlayerScreenTest, EngineErrorsGetOneSilentReopenUntilADurationIsReported)
+{
+    const QString url = shortMovie();
+    const std::string path = url.mid(base.size()).toStdString();
+    peers->faults().set(path, "status:404");
+    auto player = screen(movie(url, "err1"));
+    player->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 10000));
+    EXPECT_EQ(player->error(), "Playback error. The stream may be offline.");
+    size_t opens = 0;
+    for (const auto& request : peers->requests())
+        opens += request.path == path;
+    EXPECT_EQ(opens, 2u) << "one open and one silent reopen";
+
+    peers->faults().clear();
+    player->retry();
+    ASSERT_TRUE(started(*player));
+    EXPECT_FALSE(player->retried());
+
+    // A positive duration brought the budget back: the next failure is silent again.
+    peers->faults().set(path, "status:404");
+    player->openStream();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->retried(); }, 10000));
+    EXPECT_FALSE(player->hasError());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 10000));
+}
+
+TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)
+{
+    for (const qint64 saved : {10, 11}) {
+        const QString id = QString("resume-%1").arg(saved);
+        store->saveProgress({id, 30, std::nullopt, "vod:" + id, "movie", saved, std::nullopt, "",
+                             "The Movie"});
+        auto player = screen(movie(shortMovie(), id));
+        player->open();
+        ASSERT_TRUE(started(*player));
+        QTest::qWait(500);
+        if (saved > 10)
+            EXPECT_GE(player->position(), 11) << "resumed";
+        else
+            EXPECT_LT(player->position(), 5) << "10 seconds is not resumed";
+    }
+}
+
+TEST_F(PlayerScreenTest, ProgressIsSavedUnderTheContinueWatchingKey)
+{
+    struct Case
+    {
+        PlayerArgs args;
+        bool tracked;
+        QString key, kind, title, subtitle;
+    };
+    PlayerArgs episode = movie(longMovie(), "ep-77");
+    episode.type = "episode";
+    episode.key = "series:7";
+    episode.ctitle = "The Show";
+    episode.sub = "S1 E2 · Second";
+    PlayerArgs catchup = movie(longMovie(), "x");
+    catchup.type = "catchup";
+    catchup.contentId.reset();
+    PlayerArgs live = movie(base + "/live/demo/demo/1000.ts", "1000");
+    live.type = "live";
+    const Case cases[] = {
+        {movie(longMovie(), "m-1"), true, "vod:m-1", "movie", "The Movie", ""},
+        {episode, true, "series:7", "series", "The Show", "S1 E2 · Second"},
+        {catchup, false, {}, {}, {}, {}},
+        {live, false, {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.type.toStdString());
+        const int before = store->continueWatching().size();
+        auto player = screen(c.args);
+        player->open();
+        ASSERT_TRUE(started(*player));
+        player->engine()->seek(40);
+        QTest::qWait(800); // more than two save periods
+        if (!c.tracked) {
+            player->close();
+            EXPECT_EQ(store->continueWatching().size(), before);
+            continue;
+        }
+        ASSERT_FALSE(store->continueWatching().isEmpty());
+        WatchProgress entry = store->continueWatching().front();
+        EXPECT_EQ(entry.key, c.key);
+        EXPECT_EQ(entry.kind, c.kind);
+        EXPECT_EQ(entry.title, c.title);
+        EXPECT_EQ(entry.subtitle, c.subtitle);
+        EXPECT_EQ(entry.imageUrl, c.args.poster);
+        EXPECT_EQ(entry.streamUrl, c.args.url);
+        EXPECT_EQ(entry.durationSecs, 320);
+        EXPECT_GE(entry.positionSecs, 40);
+
+        // Closing saves once more, at the position reached.
+        holdAt(*player, 61);
+        player->close();
+        EXPECT_EQ(player->engine(), nullptr) << "closing releases the engine";
+        EXPECT_EQ(store->resumeSeconds(*c.args.contentId), 61);
+    }
+}
+
+TEST_F(PlayerScreenTest, UpNextAndSkipIntroThresholds)
+{
+    const QString url = longMovie();
+    PlayItem first{url, "First", "e1", "S1 E1 · First", 1, 1};
+    PlayItem second{episodeUrl(2), "Second", "e2", "S1 E2 · Second", 1, 2};
+    PlayQueue::instance()->setSeries("The Show", {first, second}, "series:9", "http://img/s.jpg");
+
+    PlayerArgs args = movie(url, "e1");
+    args.type = "episode";
+    auto player = screen(args);
+    player->open();
+    ASSERT_TRUE(started(*player));
+    ASSERT_GT(player->duration(), 300);
+
+    const double end = player->duration();
+    struct Step
+    {
+        double at;
+        bool upNext;
+        bool skipIntro;
+    };
+    const Step steps[] = {
+        {3, false, false},  {4, false, true},          {119, false, true},
+        {120, false, false}, {end - 26, false, false}, {end - 25, true, false},
+        {end - 1, true, false}, {end - 0.5, false, false},
+    };
+    for (const Step& step : steps) {
+        holdAt(*player, step.at);
+        EXPECT_EQ(player->showUpNext(), step.upNext) << "at " << step.at;
+        EXPECT_EQ(player->canSkipIntro(), step.skipIntro) << "at " << step.at;
+    }
+
+    holdAt(*player, 30);
+    player->skipIntro();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() >= 114; }, 8000))
+        << player->position();
+
+    // A movie never shows the card; a short item never offers to skip.
+    auto film = screen(movie(url, "m-2"));
+    film->open();
+    ASSERT_TRUE(started(*film));
+    holdAt(*film, film->duration() - 10);
+    EXPECT_FALSE(film->showUpNext());
+    auto shortFilm = screen(movie(shortMovie(), "m-3"));
+    shortFilm->open();
+    ASSERT_TRUE(started(*shortFilm));
+    holdAt(*shortFilm, 10);
+    EXPECT_FALSE(shortFilm->canSkipIntro());
+}
+
+TEST_F(PlayerScreenTest, TheNextEpisodeIsTakenOnceWithTheQueuedValues)
+{
+    PlayItem first{episodeUrl(1), "First", "e1", "S1 E1 · First", 1, 1};
+    PlayItem second{episodeUrl(2), "Second & more", "e2", "S1 E2 · Second", 1, 2};
+    PlayQueue::instance()->setSeries("The Show", {first, second}, "series:9", "http://img/s.jpg");
+
+    PlayerArgs args = movie(first.url, "e1");
+    args.type = "episode";
+    auto player = screen(args);
+    QSignalSpy replaced(player.get(), &PlayerScreen::replaceRequested);
+    player->open();
+    ASSERT_TRUE(started(*player));
+    player->engine()->seek(19);
+    // The card's action and the end of the episode arrive together.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->engine()->isCompleted(); }, 10000));
+    player->goNextEpisode();
+    QTest::qWait(100);
+    ASSERT_EQ(replaced.count(), 1);
+    EXPECT_TRUE(player->navigatedNext());
+
+    const auto match = matchRoute(replaced.first().first().toString());
+    ASSERT_TRUE(match);
+    const QVariantMap next = match->args;
+    EXPECT_EQ(next.value("url"), second.url);
+    EXPECT_EQ(next.value("title"), "Second & more");
+    EXPECT_EQ(next.value("type"), "episode");
+    EXPECT_EQ(next.value("contentId"), "e2");
+    EXPECT_EQ(next.value("poster"), "http://img/s.jpg");
+    EXPECT_EQ(next.value("key"), "series:9");
+    EXPECT_EQ(next.value("ctitle"), "The Show");
+    EXPECT_EQ(next.value("sub"), "S1 E2 · Second");
+    EXPECT_EQ(next.value("season"), 1);
+    EXPECT_EQ(next.value("episode"), 2);
+
+    // The last episode, or one that is not queued, has nothing after it.
+    for (const char* id : {"e2", "elsewhere"}) {
+        PlayerArgs other = movie(second.url, id);
+        other.type = "episode";
+        auto last = screen(other);
+        EXPECT_FALSE(last->nextEpisodeUrl().has_value()) << id;
+    }
+}
+
+TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
+{
+    const auto track = [](const char* id, const char* lang, const char* title) {
+        QVariantMap map{{"id", id}};
+        if (*lang)
+            map.insert("lang", lang);
+        if (*title)
+            map.insert("title", title);
+        return QVariant(map);
+    };
+    const QVariantList tracks{track("auto", "", ""), track("no", "", ""),
+                              track("1", "fre", "French"), track("2", "eng", "English"),
+                              track("3", "", "Deutsch (German)"), track("4", "ger", "")};
+    struct Case
+    {
+        const char* preference;
+        std::optional<QString> chosen;
+    };
+    const Case cases[] = {
+        {"en", "1"}, // "French" holds "en": the first match in the engine's order wins
+        {"de", "3"}, {"fr", "1"}, {"zh", std::nullopt}, {"pt", std::nullopt}, {"ger", "3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerScreen::defaultSubtitleId(tracks, c.preference), c.chosen)
+            << c.preference;
+
+    // With the engine: "es" is not in the table and stands for itself.
+    store->setSubtitleLang("es");
+    auto player = screen(movie(longMovie(), "subs"));
+    player->open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->currentSubtitleId() == "2"; }, 15000));
+    EXPECT_TRUE(player->subtitleDefaultApplied());
+    EXPECT_EQ(player->realSubs().size(), 2);
+    EXPECT_EQ(player->realAudio().size(), 2);
+}
+
+TEST_F(PlayerScreenTest, KeysAndControls)
+{
+    auto player = screen(movie(longMovie(), "keys"));
+    QSignalSpy leave(player.get(), &PlayerScreen::leaveRequested);
+    player->open();
+    ASSERT_TRUE(started(*player));
+    EXPECT_TRUE(player->controlsVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->controlsVisible(); }, 3000));
+
+    EXPECT_FALSE(player->handleKey(Qt::Key_A, false)) << "other keys pass on";
+    EXPECT_TRUE(player->controlsVisible()) << "but still show the overlay";
+
+    holdAt(*player, 4);
+    EXPECT_TRUE(player->handleKey(Qt::Key_Left, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() < 0.1; }, 5000))
+        << "back ten seconds from four lands at zero";
+    EXPECT_TRUE(player->handleKey(Qt::Key_Right, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player->position() - 10) < 0.1; }, 5000));
+    EXPECT_FALSE(player->handleKey(Qt::Key_Right, true)) << "a held key seeks once";
+    QTest::qWait(300);
+    EXPECT_NEAR(player->position(), 10, 0.1);
+
+    EXPECT_TRUE(player->handleKey(Qt::Key_Space, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playing(); }, 3000));
+    EXPECT_TRUE(player->handleKey(Qt::Key_Select, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 3000));
+
+    EXPECT_TRUE(player->handleKey(Qt::Key_Down, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 0.9; }, 3000));
+    EXPECT_TRUE(player->handleKey(Qt::Key_Up, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 1.0; }, 3000));
+    EXPECT_TRUE(player->handleKey(Qt::Key_Up, false));
+    QTest::qWait(200);
+    EXPECT_EQ(player->volume(), 1.0) << "clamped at 100";
+    for (double expected : {0.9, 0.8}) {
+        player->handleKey(Qt::Key_Down, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->volume() == expected; }, 3000));
+    }
+
+    // Mute, then unmute, brings back the volume set before muting.
+    player->toggleMute();
+    EXPECT_TRUE(player->muted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 0; }, 3000));
+    player->toggleMute();
+    EXPECT_FALSE(player->muted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 0.8; }, 3000));
+
+    player->cycleAspect();
+    EXPECT_EQ(player->fit(), "cover");
+    EXPECT_EQ(player->aspectMessage(), "Aspect: Zoom");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->aspectMessage().isEmpty(); }, 2000));
+    player->cycleAspect();
+    player->cycleAspect();
+    EXPECT_EQ(player->fit(), "contain");
+
+    player->setSpeed(1.25);
+    EXPECT_EQ(player->speedLabel(), "1.25x");
+
+    // The sleep timer pauses playback and turns itself off.
+    player->engine()->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->playing(); }, 3000));
+    player->setSleep(15);
+    EXPECT_EQ(player->sleepMinutes(), 15);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->sleepMinutes() == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 3000));
+
+    EXPECT_TRUE(player->handleKey(Qt::Key_Escape, false));
+    EXPECT_TRUE(player->handleKey(Qt::Key_Back, false));
+    EXPECT_EQ(leave.count(), 2);
+}
+
+TEST_F(PlayerScreenTest, ARouteWithoutTypePlaysAsLive)
+{
+    const QString url = base + "/live/demo/demo/1001.ts";
+    const auto match = matchRoute("/player?url=" + QUrl::toPercentEncoding(url) + "&title=News");
+    ASSERT_TRUE(match);
+    auto player = screen(PlayerArgs::fromVariantMap(match->args));
+    EXPECT_TRUE(player->isLive());
+    EXPECT_FALSE(player->tracksProgress());
+    player->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.3; }, 15000));
+    EXPECT_FALSE(player->canSkipIntro());
+    EXPECT_FALSE(player->showUpNext());
+}
+
+TEST_F(PlayerScreenTest, ClosingWhileTheStreamOpensLeavesNothingBehind)
+{
+    peers->faults().set("/live/demo/demo/1002.ts", "hang");
+    PlayerArgs args;
+    args.url = base + "/live/demo/demo/1002.ts";
+    auto player = screen(args);
+    player->open();
+    QTest::qWait(200);
+    player->close();
+    EXPECT_EQ(player->engine(), nullptr);
+    player.reset();
+    QTest::qWait(200); // late engine reports find no screen
+}
+
+TEST(PlayerFormatting, Tables)
+{
+    const std::pair<double, const char*> durations[] = {
+        {0, "00:00"},       {309, "05:09"},        {3599, "59:59"},
+        {3600, "1:00:00"},  {3909.9, "1:05:09"},  {36000 + 61, "10:01:01"},
+    };
+    for (const auto& [seconds, text] : durations)
+        EXPECT_EQ(PlayerScreen::formatDuration(seconds), text) << seconds;
+
+    const std::pair<QVariantMap, const char*> labels[] = {
+        {{{"id", "auto"}}, "Auto"},
+        {{{"id", "3"}}, "Audio 3"},
+        {{{"id", "1"}, {"title", "Director"}, {"lang", "eng"}}, "Director · eng"},
+        {{{"id", "2"}, {"lang", "fre"}}, "fre"},
+        {{{"id", "4"}, {"title", ""}, {"lang", ""}}, "Audio 4"},
+    };
+    for (const auto& [track, text] : labels)
+        EXPECT_EQ(PlayerScreen::audioLabel(track), text);
+
+    const std::pair<double, const char*> speeds[] = {
+        {0.5, "0.5x"}, {0.75, "0.75x"}, {1.0, "1.0x"}, {2.0, "2.0x"}, {1.1, "1.1x"}, {3, "3.0x"},
+    };
+    for (const auto& [rate, text] : speeds)
+        EXPECT_EQ(PlayerScreen::speedText(rate), text);
+    EXPECT_EQ(PlayerScreen::sleepLabel(0), "Off");
+    EXPECT_EQ(PlayerScreen::sleepLabel(90), "90 min");
+}
+
+} // namespace
