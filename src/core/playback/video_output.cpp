@@ -43,6 +43,8 @@ public:
     {
         // The GUI thread is blocked here: reading the item is safe.
         auto* output = static_cast<VideoOutput*>(item);
+        if (m_notifier->thread() != output->thread())
+            m_notifier->moveToThread(output->thread()); // made here, on the render thread
         MpvHandle handle = output->handleForRenderer();
         if (handle != m_handle) {
             freeContext();

@@ -12,6 +12,7 @@ Item {
     // name is shown on a plain page.
     readonly property var screenFiles: ({
         "ShellScreen": "ShellView.qml",
+        "PlayerScreen": "../../features/player/screens/PlayerView.qml",
         "NotFound": "NotFoundPage.qml"
     })
 

@@ -59,8 +59,8 @@ TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
     EXPECT_EQ(visibleRoutes(), QStringList{"/movies"});
     router.push("/movies/5");
     EXPECT_EQ(visibleRoutes(), QStringList{"/movies/:id"});
-    router.push("/player?url=x");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/player"});
+    router.push("/multiview");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/multiview"});
     router.back();
     EXPECT_EQ(visibleRoutes(), QStringList{"/movies/:id"});
     router.go("/browse?type=series");

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// A round player control. It reacts to taps only and never takes the
+// keyboard focus, so the keys keep driving the player.
+AbstractButton {
+    id: control
+
+    property string iconName
+    property real size: 44
+    property bool gradient: false
+    property real glowBlur: 20
+    property color iconColor: VlmColors.white
+    property string tooltip
+
+    focusPolicy: Qt.NoFocus
+    implicitWidth: size
+    implicitHeight: size
+    hoverEnabled: true
+
+    ToolTip.visible: tooltip !== "" && hovered
+    ToolTip.text: tooltip
+    ToolTip.delay: 600
+
+    background: Item {
+        RectangularGlow {
+            anchors.fill: parent
+            visible: control.gradient
+            glowRadius: control.glowBlur / 2
+            cornerRadius: width / 2 + glowRadius
+            color: VlmColors.glow
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            visible: !control.gradient
+            color: VlmColors.white
+            opacity: control.pressed ? 0.22 : control.hovered ? 0.14 : 0.0
+        }
+        AccentGradient {
+            anchors.fill: parent
+            radius: width / 2
+            visible: control.gradient
+        }
+    }
+
+    contentItem: Item {
+        VlmIcon {
+            anchors.centerIn: parent
+            size: control.size * 0.6
+            name: control.iconName
+            color: control.iconColor
+        }
+    }
+}

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The control overlay: shade, top bar, centre buttons and bottom bar.
+Item {
+    id: overlay
+
+    property PlayerScreen screen: null
+    readonly property bool live: screen?.isLive ?? true
+
+    // Dark at the top and bottom edges, clear between 20 % and 70 % of the height.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.78) }
+            GradientStop { position: 0.2; color: "transparent" }
+            GradientStop { position: 0.7; color: "transparent" }
+            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.85) }
+        }
+    }
+
+    RowLayout {
+        id: topBar
+        objectName: "topBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        spacing: 8
+
+        ControlButton {
+            objectName: "backButton"
+            iconName: "back"
+            tooltip: "Back"
+            onClicked: overlay.screen?.leave()
+        }
+
+        Text {
+            objectName: "title"
+            Layout.fillWidth: true
+            Layout.leftMargin: 6
+            text: overlay.screen?.title ?? ""
+            font: AppTheme.titleLarge
+            color: VlmColors.white
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        Rectangle {
+            objectName: "liveBadge"
+            visible: overlay.live
+            radius: 4
+            color: VlmColors.error
+            implicitWidth: liveText.implicitWidth + 16
+            implicitHeight: liveText.implicitHeight + 6
+            Text {
+                id: liveText
+                anchors.centerIn: parent
+                text: "● LIVE"
+                font: AppTheme.labelLarge
+                color: VlmColors.white
+            }
+        }
+
+        ControlButton {
+            objectName: "subtitlesButton"
+            visible: !overlay.live
+            iconName: "subtitles"
+            tooltip: "Subtitles"
+            iconColor: {
+                const id = overlay.screen?.currentSubtitleId ?? ""
+                return id !== "" && id !== "no" ? VlmColors.accent : VlmColors.white
+            }
+            onClicked: overlay.screen.openSubtitleMenu()
+        }
+
+        ControlButton {
+            id: audioButton
+            objectName: "audioButton"
+            visible: (overlay.screen?.realAudio.length ?? 0) > 1
+            iconName: "audio"
+            tooltip: "Audio"
+            onClicked: {
+                overlay.screen.resetHideTimer()
+                audioMenu.popup(audioButton, 0, audioButton.height)
+            }
+            TrackMenu {
+                id: audioMenu
+                entries: (overlay.screen?.realAudio ?? []).map(track => ({
+                    label: overlay.screen.audioLabel(track),
+                    value: track.id,
+                    selected: track.id === overlay.screen.currentAudioId
+                }))
+                onChosen: value => overlay.screen.selectAudio(value)
+            }
+        }
+
+        ControlButton {
+            objectName: "aspectButton"
+            iconName: "aspect"
+            tooltip: "Aspect ratio"
+            onClicked: overlay.screen.cycleAspect()
+        }
+
+        ControlButton {
+            id: sleepButton
+            objectName: "sleepButton"
+            iconName: "bedtime"
+            tooltip: "Sleep timer"
+            iconColor: (overlay.screen?.sleepMinutes ?? 0) > 0 ? VlmColors.accent : VlmColors.white
+            onClicked: {
+                overlay.screen.resetHideTimer()
+                sleepMenu.popup(sleepButton, 0, sleepButton.height)
+            }
+            TrackMenu {
+                id: sleepMenu
+                entries: (overlay.screen?.sleepTimes ?? []).map(minutes => ({
+                    label: overlay.screen.sleepLabel(minutes),
+                    value: minutes,
+                    selected: minutes === overlay.screen.sleepMinutes
+                }))
+                onChosen: value => overlay.screen.setSleep(value)
+            }
+        }
+
+        SpeedButton {
+            objectName: "speedButton"
+            speed: overlay.screen?.speed ?? 1.0
+            onSpeedChosen: rate => overlay.screen.setSpeed(rate)
+        }
+
+        ControlButton {
+            objectName: "muteButton"
+            iconName: overlay.screen?.muted ? "volume_off" : "volume_up"
+            tooltip: overlay.screen?.muted ? "Unmute" : "Mute"
+            onClicked: overlay.screen.toggleMute()
+        }
+    }
+
+    Row {
+        objectName: "centreControls"
+        anchors.centerIn: parent
+        spacing: 40
+
+        ControlButton {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 40
+            iconName: "replay10"
+            onClicked: overlay.screen.seekRelative(-10)
+        }
+        ControlButton {
+            objectName: "playPauseButton"
+            anchors.verticalCenter: parent.verticalCenter
+            size: 72
+            gradient: true
+            glowBlur: 20
+            iconName: overlay.screen?.playing ? "pause" : "play"
+            onClicked: overlay.screen.togglePlayPause()
+        }
+        ControlButton {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 40
+            iconName: "forward10"
+            onClicked: overlay.screen.seekRelative(10)
+        }
+    }
+
+    ColumnLayout {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 }
+        spacing: 8
+
+        RowLayout {
+            objectName: "seekRow"
+            visible: !overlay.live && (overlay.screen?.duration ?? 0) > 0
+            spacing: 14
+
+            Text {
+                text: overlay.screen?.formatDuration(overlay.screen.position) ?? ""
+                font: AppTheme.bodyMedium
+                color: VlmColors.white
+            }
+            SeekBar {
+                objectName: "seekBar"
+                Layout.fillWidth: true
+                screen: overlay.screen
+            }
+            Text {
+                text: overlay.screen?.formatDuration(overlay.screen.duration) ?? ""
+                font: AppTheme.bodyMedium
+                color: VlmColors.white
+            }
+        }
+
+        Row {
+            spacing: 8
+            VlmIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 18
+                name: overlay.live ? "tv" : "film"
+                color: VlmColors.textSecondary
+            }
+            Text {
+                objectName: "streamKind"
+                anchors.verticalCenter: parent.verticalCenter
+                text: overlay.live ? "Live Stream" : "VOD"
+                font: AppTheme.bodySmall
+                color: VlmColors.textSecondary
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// "/player": the picture with the overlays drawn over it, back to front.
+ScreenPage {
+    id: page
+
+    PlayerScreen {
+        id: screen
+        args: page.args
+    }
+    // The view is the one focus target; every key goes to the screen.
+    Keys.onPressed: event => { event.accepted = screen.handleKey(event.key, event.isAutoRepeat) }
+
+    Component.onCompleted: {
+        screen.open(Window.window)
+        page.forceActiveFocus()
+    }
+    Component.onDestruction: screen.close()
+
+    Connections {
+        target: screen
+        function onLeaveRequested() { AppRouter.back() }
+        function onReplaceRequested(location) { AppRouter.replace(location) }
+        function onSubtitleMenuRequested() { subtitleDialog.open() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    VideoOutput {
+        objectName: "video"
+        anchors.fill: parent
+        engine: screen.engine
+        fit: screen.fit
+        smooth: true
+    }
+
+    // A tap or a mouse move anywhere off the controls brings the overlay back.
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: screen.resetHideTimer()
+        onPositionChanged: screen.resetHideTimer()
+    }
+
+    VlmSpinner {
+        objectName: "bufferingSpinner"
+        anchors.centerIn: parent
+        visible: screen.buffering && screen.error === ""
+    }
+
+    PlayerControls {
+        objectName: "controls"
+        anchors.fill: parent
+        screen: screen
+        opacity: screen.controlsVisible ? 1 : 0
+        // Hidden controls keep their place, but the first tap only shows them.
+        enabled: screen.controlsVisible
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+    }
+
+    Rectangle {
+        objectName: "aspectMessage"
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -90
+        visible: screen.aspectMessage !== ""
+        radius: AppTheme.fieldRadius
+        color: Qt.rgba(0, 0, 0, 0.7)
+        implicitWidth: aspectText.implicitWidth + 32
+        implicitHeight: aspectText.implicitHeight + 16
+        Text {
+            id: aspectText
+            anchors.centerIn: parent
+            text: screen.aspectMessage
+            font: AppTheme.titleMedium
+            color: VlmColors.white
+        }
+    }
+
+    UpNextCard {
+        objectName: "upNextCard"
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 24; bottomMargin: 110 }
+        visible: screen.showUpNext
+        onActivated: screen.goNextEpisode()
+    }
+
+    VlmButton {
+        objectName: "skipIntroButton"
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 24; bottomMargin: 110 }
+        visible: screen.canSkipIntro
+        focusPolicy: Qt.NoFocus
+        text: "Skip Intro"
+        icon.source: "qrc:/icons/fast_forward.svg"
+        handler: () => screen.skipIntro()
+    }
+
+    PlayerErrorOverlay {
+        objectName: "errorOverlay"
+        anchors.fill: parent
+        message: screen.error
+        visible: screen.error !== ""
+        onRetry: {
+            screen.retry()
+            page.forceActiveFocus()
+        }
+        onBack: screen.leave()
+    }
+
+    SubtitleDialog {
+        id: subtitleDialog
+        screen: screen
+        onClosed: page.forceActiveFocus()
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// Position in milliseconds from 0 to the duration; dragging seeks at once.
+Slider {
+    id: bar
+
+    property PlayerScreen screen: null
+
+    focusPolicy: Qt.NoFocus
+    from: 0
+    to: Math.max(1, (screen?.duration ?? 0) * 1000)
+    stepSize: 0
+    live: true
+
+    Binding on value {
+        when: !bar.pressed
+        value: Math.min(Math.max(0, (bar.screen?.position ?? 0) * 1000), bar.to)
+        restoreMode: Binding.RestoreNone
+    }
+    onMoved: screen?.seekTo(Math.round(value))
+
+    background: Rectangle {
+        x: bar.leftPadding
+        y: bar.topPadding + bar.availableHeight / 2 - height / 2
+        width: bar.availableWidth
+        height: 4
+        radius: 2
+        color: Qt.rgba(1, 1, 1, 0.25)
+
+        AccentGradient {
+            width: bar.visualPosition * parent.width
+            height: parent.height
+            radius: 2
+        }
+    }
+
+    handle: Rectangle {
+        x: bar.leftPadding + bar.visualPosition * (bar.availableWidth - width)
+        y: bar.topPadding + bar.availableHeight / 2 - height / 2
+        width: bar.pressed ? 18 : 14
+        height: width
+        radius: width / 2
+        color: VlmColors.white
+        Behavior on width { NumberAnimation { duration: 120 } }
+    }
+}

@@ -1,0 +1,144 @@
+#include "catalogue.h"
+#include "core/playback/display_awake.h"
+#include "core/playback/video_engine.h"
+#include "core/playback/video_output.h"
+#include "features/player/screens/player_screen.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// The player in a real window: the picture drawn through the render API,
+// the overlay over it, keys from the window.
+class PlayerViewTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    QString base = QString::fromStdString(peers->baseUrl());
+    QQmlEngine engine;
+    VideoEngine::Config savedDefaults = VideoEngine::defaults();
+
+    void SetUp() override
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        VideoEngine::defaults().audioOutput = QStringLiteral("null");
+        VideoEngine::defaults().hwdec = QStringLiteral("no");
+    }
+    void TearDown() override { VideoEngine::defaults() = savedDefaults; }
+
+    std::unique_ptr<QObject> showPlayer(const QString& args)
+    {
+        return test::createQml(engine, QStringLiteral(R"(
+            import QtQuick
+            import Velmora
+            Window {
+                width: 1280; height: 720; visible: true; color: "black"
+                PlayerView { objectName: "player"; anchors.fill: parent; args: (%1) }
+            })")
+                                           .arg(args)
+                                           .toUtf8());
+    }
+
+    QString longMovieUrl()
+    {
+        for (const auto& movie : peers->catalogue().movies())
+            if (movie.extension() == "mkv")
+                return base + QString("/movie/demo/demo/%1.mkv").arg(movie.id);
+        return {};
+    }
+
+    template <typename T> static T* named(QObject* root, const char* name)
+    {
+        return qobject_cast<T*>(test::findNamed(root, QString::fromLatin1(name)));
+    }
+
+    static bool shown(QObject* root, const char* name)
+    {
+        auto* item = named<QQuickItem>(root, name);
+        return item && item->isVisible();
+    }
+};
+
+TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
+{
+    test::WarningCollector warnings;
+    auto window = showPlayer(QStringLiteral(
+        R"({url: "%1", title: "Evening Film", type: "vod", contentId: "ui-1"})")
+                                 .arg(longMovieUrl()));
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quickWindow->visibility() == QWindow::FullScreen; },
+                                3000))
+        << "the player hides the rest of the desktop";
+
+    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    ASSERT_NE(screen, nullptr);
+    auto* video = named<VideoOutput>(window.get(), "video");
+    ASSERT_NE(video, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->duration() > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 10; }, 20000))
+        << "frames drawn: " << video->framesDrawn();
+    EXPECT_GE(DisplayAwake::instance()->holders(), 1) << "the display stays awake";
+    test::settle(300);
+
+    EXPECT_TRUE(screen->controlsVisible());
+    EXPECT_TRUE(shown(window.get(), "seekRow"));
+    EXPECT_TRUE(shown(window.get(), "audioButton")) << "two audio tracks give the audio menu";
+    EXPECT_TRUE(shown(window.get(), "subtitlesButton"));
+    EXPECT_FALSE(shown(window.get(), "liveBadge"));
+    EXPECT_EQ(named<QObject>(window.get(), "streamKind")->property("text"), "VOD");
+    EXPECT_EQ(named<QObject>(window.get(), "title")->property("text"), "Evening Film");
+    EXPECT_EQ(named<QObject>(window.get(), "speedLabel")->property("text"), "1.0x");
+
+    const QImage shot = quickWindow->grabWindow();
+    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
+    shot.save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-overlay.png"));
+    // The test picture is bright and colourful; an undrawn surface is black.
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 3);
+    EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << middle.name().toStdString();
+
+    // Keys reach the screen through the window.
+    const double before = screen->position();
+    QTest::keyClick(quickWindow, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->position() >= before + 9; }, 5000));
+    QTest::keyClick(quickWindow, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->playing(); }, 3000));
+
+    // Closing while playing releases the engine and the display.
+    window.reset();
+    test::settle(200);
+    EXPECT_EQ(DisplayAwake::instance()->holders(), 0);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
+{
+    test::WarningCollector warnings;
+    auto window = showPlayer(
+        QStringLiteral(R"({url: "%1", title: "News 24"})").arg(base + "/live/demo/demo/1000.ts"));
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->position() > 0.5; }, 20000));
+    test::settle(200);
+    EXPECT_TRUE(shown(window.get(), "liveBadge"));
+    EXPECT_FALSE(shown(window.get(), "seekRow"));
+    EXPECT_FALSE(shown(window.get(), "subtitlesButton"));
+    EXPECT_FALSE(shown(window.get(), "audioButton"));
+    EXPECT_EQ(named<QObject>(window.get(), "streamKind")->property("text"), "Live Stream");
+    quickWindow->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-live.png"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
