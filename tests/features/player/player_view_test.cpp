@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "faults.h"
 #include "core/playback/display_awake.h"
 #include "core/playback/video_engine.h"
 #include "core/playback/video_output.h"
@@ -108,6 +109,8 @@ TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
     EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << middle.name().toStdString();
 
     // Keys reach the screen through the window.
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
     const double before = screen->position();
     QTest::keyClick(quickWindow, Qt::Key_Right);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->position() >= before + 9; }, 5000));
@@ -139,6 +142,21 @@ TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
     EXPECT_EQ(named<QObject>(window.get(), "streamKind")->property("text"), "Live Stream");
     quickWindow->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-live.png"));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(PlayerViewTest, ClosingWhileTheStreamOpensReleasesEverything)
+{
+    peers->faults().set("/live/demo/demo/1004.ts", "hang");
+    for (const int waitMs : {0, 400}) {
+        auto window = showPlayer(
+            QStringLiteral(R"({url: "%1", title: "Stuck"})").arg(base + "/live/demo/demo/1004.ts"));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(window.get())));
+        test::settle(waitMs);
+        window.reset();
+        test::settle(100);
+        EXPECT_EQ(DisplayAwake::instance()->holders(), 0);
+    }
 }
 
 } // namespace

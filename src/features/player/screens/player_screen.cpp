@@ -1,5 +1,6 @@
 #include "player_screen.h"
 
+#include "core/playback/immersive_mode.h"
 #include "core/services/local_store.h"
 #include "core/services/play_queue.h"
 
@@ -121,21 +122,13 @@ void PlayerScreen::close()
 void PlayerScreen::enterImmersive(QWindow* window)
 {
     m_window = window;
-    if (!window)
-        return;
-    m_windowVisibility = window->visibility();
-    if (m_windowVisibility != QWindow::FullScreen)
-        window->showFullScreen();
+    ImmersiveMode::instance()->enter(window);
 }
 
 void PlayerScreen::leaveImmersive()
 {
-    if (!m_window || m_windowVisibility == QWindow::FullScreen)
-        return;
-    if (m_windowVisibility == QWindow::Maximized)
-        m_window->showMaximized();
-    else
-        m_window->showNormal();
+    if (m_window)
+        ImmersiveMode::instance()->leave(m_window);
 }
 
 void PlayerScreen::subscribe()

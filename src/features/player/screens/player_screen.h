@@ -180,7 +180,6 @@ private:
     LocalStore* m_store = nullptr;
     std::unique_ptr<VideoEngine> m_engine;
     QPointer<QWindow> m_window;
-    QWindow::Visibility m_windowVisibility = QWindow::AutomaticVisibility;
 
     bool m_opened = false;
     bool m_closed = false;
