@@ -12,6 +12,8 @@ Item {
     // name is shown on a plain page.
     readonly property var screenFiles: ({
         "ShellScreen": "ShellView.qml",
+        "LoginScreen": "../../features/auth/screens/LoginView.qml",
+        "LoadingScreen": "../../features/auth/screens/LoadingView.qml",
         "PlayerScreen": "../../features/player/screens/PlayerView.qml",
         "NotFound": "NotFoundPage.qml"
     })

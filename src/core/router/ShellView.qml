@@ -1,13 +1,56 @@
 import QtQuick
 import Velmora
 
-// Frames the in-shell routes; shows the current page of the shell's own stack.
+// Frames the in-shell routes: the sidebar beside the page on windows wider
+// than 1000 pixels, the bottom bar under it otherwise.
 ScreenPage {
     id: shell
 
-    PageStackView {
+    ShellScreen {
+        id: screen
+        location: AppRouter.location
+    }
+    readonly property bool wide: screen.useSidebar(width)
+
+    Rectangle {
         anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    // Made again whenever the layout changes, so it always starts collapsed.
+    Loader {
+        id: sidebar
+        objectName: "sidebarLoader"
+        active: shell.wide
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: item ? item.width : 0
+        sourceComponent: TVSidebar {
+            items: screen.navItems
+            selectedIndex: screen.currentIndex
+            onNavigate: index => screen.navigate(index)
+        }
+    }
+
+    PageStackView {
+        objectName: "shellPages"
+        anchors {
+            left: sidebar.right
+            right: parent.right
+            top: parent.top
+            bottom: shell.wide ? parent.bottom : bottomBar.top
+        }
         focus: true
         pages: shell.nestedPages
+    }
+
+    BottomNavBar {
+        id: bottomBar
+        objectName: "bottomBar"
+        visible: !shell.wide
+        height: visible ? implicitHeight : 0
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        items: screen.navItems
+        selectedIndex: screen.currentIndex
+        onNavigate: index => screen.navigate(index)
     }
 }

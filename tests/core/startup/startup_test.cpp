@@ -51,7 +51,7 @@ TEST(StartUp, OpensTheDarkWindowOnLogin)
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(VELMORA_ARTIFACTS_DIR);
     shot.save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/login-route.png"));
-    EXPECT_EQ(shot.pixelColor(4, 4).name(), "#050615");
+    EXPECT_EQ(shot.pixelColor(4, shot.height() - 4).name(), "#050615");
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 
     // Signed out, a deep link still lands on the login page.

@@ -1,0 +1,57 @@
+import QtQuick
+import Velmora
+
+// One destination of the sidebar. Focus highlights it; only a tap opens it.
+FocusScope {
+    id: item
+
+    property string icon
+    property string caption
+    property bool selected: false
+    property bool expanded: false
+    signal tapped()
+
+    readonly property bool active: selected || activeFocus
+
+    activeFocusOnTab: true
+    height: 48
+
+    Rectangle {
+        anchors.fill: parent
+        radius: AppTheme.fieldRadius
+        color: item.active ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.15)
+                           : "transparent"
+        border.width: 1
+        border.color: item.active ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.4)
+                                  : "transparent"
+        Behavior on color { ColorAnimation { duration: 150 } }
+        Behavior on border.color { ColorAnimation { duration: 150 } }
+    }
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        x: 12
+        spacing: 14
+        VlmIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: item.icon
+            size: 24
+            color: item.active ? VlmColors.accent : VlmColors.textSecondary
+            Behavior on color { ColorAnimation { duration: 150 } }
+        }
+        Text {
+            objectName: "caption"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.expanded
+            text: item.caption
+            font.family: AppTheme.defaultFamily
+            font.pixelSize: 15
+            font.weight: item.active ? Font.DemiBold : Font.Normal
+            color: item.active ? VlmColors.white : VlmColors.textSecondary
+        }
+    }
+
+    TapHandler {
+        onTapped: item.tapped()
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import Velmora
+
+// "/loading": a pulsing logo and the progress of the category fetch, or the
+// failure with "Retry".
+ScreenPage {
+    id: page
+
+    LoadingScreen { id: screen }
+
+    Component.onCompleted: screen.start()
+    Component.onDestruction: screen.close()
+
+    Connections {
+        target: screen
+        function onFinished() { AppRouter.go("/live") }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    Column {
+        objectName: "loadingView"
+        anchors.centerIn: parent
+        spacing: 14
+        visible: !screen.failed
+
+        LogoTile {
+            id: tile
+            anchors.horizontalCenter: parent.horizontalCenter
+            size: 84
+            SequentialAnimation on scale {
+                loops: Animation.Infinite
+                running: page.visible
+                NumberAnimation { from: 0.9; to: 1.05; duration: 2000; easing.type: Easing.InOutQuad }
+                NumberAnimation { from: 1.05; to: 0.9; duration: 2000; easing.type: Easing.InOutQuad }
+            }
+        }
+        Item { width: 1; height: 10 }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "VELMORA TV"
+            font: AppTheme.displaySmall
+            color: VlmColors.white
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Downloading content"
+            font: AppTheme.titleMedium
+            color: VlmColors.white
+        }
+        Text {
+            objectName: "statusText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: screen.statusText
+            font: AppTheme.bodyMedium
+            color: VlmColors.textSecondary
+        }
+        Rectangle {
+            objectName: "progressBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 320
+            height: 6
+            radius: 3
+            color: VlmColors.field
+            AccentGradient {
+                width: parent.width * screen.progress
+                height: parent.height
+                radius: 3
+                Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            }
+        }
+        Text {
+            objectName: "percentText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: screen.percentText
+            font: AppTheme.labelLarge
+            color: VlmColors.textSecondary
+        }
+    }
+
+    Column {
+        objectName: "errorView"
+        anchors.centerIn: parent
+        width: Math.min(520, page.width - 80)
+        spacing: 18
+        visible: screen.failed
+        onVisibleChanged: if (visible) retryButton.forceActiveFocus()
+
+        VlmIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "cloud_off"
+            size: 56
+            color: VlmColors.error
+        }
+        Text {
+            objectName: "errorText"
+            width: parent.width
+            text: screen.errorText
+            font: AppTheme.bodyLarge
+            color: VlmColors.white
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        VlmButton {
+            id: retryButton
+            objectName: "retryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Retry"
+            icon.source: "qrc:/icons/refresh.svg"
+            handler: () => screen.retry()
+        }
+    }
+}

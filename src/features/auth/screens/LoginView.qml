@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// "/login": the brand panel on wide windows, then the sign-in form with the
+// phone sign-in panel under it.
+ScreenPage {
+    id: page
+
+    readonly property bool showBrand: width > 850
+
+    LoginScreen { id: screen }
+
+    Component.onCompleted: {
+        screen.open()
+        username.forceActiveFocus()
+    }
+    Component.onDestruction: screen.close()
+
+    Connections {
+        target: screen
+        function onSignedIn() { AppRouter.go("/loading") }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        BrandPanel {
+            objectName: "brandPanel"
+            visible: page.showBrand
+            Layout.fillHeight: true
+            Layout.preferredWidth: page.width / 2
+        }
+
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: Math.max(height, form.implicitHeight + 80)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            ColumnLayout {
+                id: form
+                objectName: "form"
+                width: Math.min(460, scroller.width - 80)
+                x: (scroller.width - width) / 2
+                y: Math.max(40, (scroller.contentHeight - implicitHeight) / 2)
+                spacing: 0
+
+                Text {
+                    text: "Sign In"
+                    font: AppTheme.headlineLarge
+                    color: VlmColors.white
+                }
+                Text {
+                    Layout.topMargin: 6
+                    Layout.fillWidth: true
+                    text: "Select your server and enter your credentials"
+                    font: AppTheme.bodyMedium
+                    color: VlmColors.textSecondary
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    Layout.topMargin: 28
+                    text: "SERVER"
+                    font.family: AppTheme.defaultFamily
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.5
+                    color: VlmColors.textSecondary
+                }
+                ServerDropdown {
+                    id: server
+                    objectName: "serverDropdown"
+                    Layout.topMargin: 8
+                    Layout.fillWidth: true
+                    screen: screen
+                    KeyNavigation.down: username
+                    KeyNavigation.tab: username
+                }
+                VlmTextField {
+                    id: username
+                    objectName: "username"
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    label: "Username"
+                    leadingIcon: "qrc:/icons/person.svg"
+                    errorText: screen.usernameError
+                    KeyNavigation.up: server
+                    KeyNavigation.down: password
+                    KeyNavigation.tab: password
+                    KeyNavigation.backtab: server
+                    onAccepted: password.forceActiveFocus()
+                }
+                VlmTextField {
+                    id: password
+                    objectName: "password"
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    label: "Password"
+                    leadingIcon: "qrc:/icons/lock.svg"
+                    hidden: screen.passwordHidden
+                    errorText: screen.passwordError
+                    KeyNavigation.up: username
+                    KeyNavigation.down: signInButton
+                    KeyNavigation.backtab: username
+                    onAccepted: signInButton.handler()
+                    trailing: Component {
+                        AbstractButton {
+                            objectName: "revealButton"
+                            width: 36
+                            height: 36
+                            focusPolicy: Qt.TabFocus
+                            onClicked: screen.togglePasswordHidden()
+                            contentItem: VlmIcon {
+                                name: screen.passwordHidden ? "eye" : "eye_off"
+                                size: 20
+                                color: VlmColors.textSecondary
+                            }
+                            background: Rectangle {
+                                radius: width / 2
+                                color: VlmColors.white
+                                opacity: parent.activeFocus ? 0.14 : 0
+                            }
+                        }
+                    }
+                }
+                ErrorBox {
+                    objectName: "errorBox"
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    visible: screen.errorText !== ""
+                    text: screen.errorText
+                }
+                VlmButton {
+                    id: signInButton
+                    objectName: "signInButton"
+                    Layout.topMargin: 24
+                    Layout.fillWidth: true
+                    text: "Sign In"
+                    icon.source: "qrc:/icons/login.svg"
+                    loading: screen.busy
+                    handler: () => screen.signIn(username.text, password.text)
+                    KeyNavigation.up: password
+                }
+                OrDivider {
+                    Layout.topMargin: 28
+                    Layout.fillWidth: true
+                }
+                PhoneSignInPanel {
+                    objectName: "phonePanel"
+                    Layout.topMargin: 28
+                    Layout.fillWidth: true
+                    payload: screen.qrPayload
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+namespace velmora {
+
+// "/loading": applies the automatic updates that are due, fetches the live
+// categories and moves on to live TV; on failure shows why, with "Retry".
+class LoadingScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString percentText READ percentText NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+
+public:
+    explicit LoadingScreen(QObject* parent = nullptr);
+
+    // Tests shorten the pause before leaving and fix the clock.
+    void setReadyPause(std::chrono::milliseconds pause) { m_readyPause = pause; }
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    Q_INVOKABLE void start(); // once, when the view is created
+    Q_INVOKABLE void retry();
+    // The view is going away: a pass still under way touches nothing more.
+    Q_INVOKABLE void close() { m_closed = true; }
+
+    QString statusText() const { return m_statusText; }
+    double progress() const { return m_progress; }
+    QString percentText() const;
+    QString errorText() const { return m_errorText; }
+    bool failed() const { return !m_errorText.isEmpty(); }
+
+signals:
+    void changed();
+    void finished(); // go to "/live"
+
+private:
+    QCoro::Task<> preload();
+    void show(const QString& status, double progress);
+
+    QString m_statusText = QStringLiteral("Connecting to your server…");
+    double m_progress = 0;
+    QString m_errorText;
+    bool m_started = false;
+    bool m_closed = false;
+    std::chrono::milliseconds m_readyPause{300};
+    std::function<qint64()> m_clock;
+};
+
+} // namespace velmora

@@ -1,0 +1,213 @@
+#include "login_screen.h"
+
+#include "core/json/text_form.h"
+#include "core/services/auth_service.h"
+#include "core/services/device_service.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+LoginScreen::LoginScreen(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!m_sessionCode.isEmpty() && !m_polling)
+            pollOnce();
+    });
+}
+
+LoginScreen::~LoginScreen()
+{
+    close();
+}
+
+void LoginScreen::open()
+{
+    loadDnsProfiles();
+    initQrSignin();
+}
+
+void LoginScreen::close()
+{
+    m_closed = true;
+    m_pollTimer.stop();
+}
+
+int LoginScreen::preselect(const QList<DnsProfile>& profiles)
+{
+    for (qsizetype i = 0; i < profiles.size(); ++i)
+        if (profiles[i].isDefault)
+            return int(i);
+    return profiles.isEmpty() ? -1 : 0;
+}
+
+QVariantList LoginScreen::servers() const
+{
+    QVariantList list;
+    for (const DnsProfile& profile : m_profiles)
+        list.append(QVariantMap{{QStringLiteral("id"), profile.id},
+                                {QStringLiteral("title"), profile.title}});
+    return list;
+}
+
+void LoginScreen::selectServer(int index)
+{
+    if (index < -1 || index >= m_profiles.size() || index == m_selected)
+        return;
+    m_selected = index;
+    emit changed();
+}
+
+void LoginScreen::togglePasswordHidden()
+{
+    m_passwordHidden = !m_passwordHidden;
+    emit changed();
+}
+
+// Server list -----------------------------------------------------------------
+
+QCoro::Task<> LoginScreen::loadDnsProfiles()
+{
+    QPointer<LoginScreen> self(this);
+    std::optional<QList<DnsProfile>> profiles;
+    try {
+        QCoro::Task<QList<DnsProfile>> loading = DnsService::instance()->getActiveProfiles();
+        profiles = co_await std::move(loading);
+    } catch (const std::exception&) {
+        // An empty drop-down says enough; "Sign In" then asks for a server.
+    }
+    if (!self || m_closed)
+        co_return;
+    m_loadingServers = false;
+    if (profiles) {
+        m_profiles = *profiles;
+        m_selected = preselect(m_profiles);
+    }
+    emit changed();
+}
+
+// Manual sign-in --------------------------------------------------------------
+
+void LoginScreen::signIn(const QString& username, const QString& password)
+{
+    if (m_busy)
+        return;
+    m_serverError = m_selected < 0 ? QStringLiteral("Select a server") : QString();
+    m_usernameError = required(username);
+    m_passwordError = required(password);
+    emit changed();
+    if (!m_serverError.isEmpty() || !m_usernameError.isEmpty() || !m_passwordError.isEmpty())
+        return;
+    if (m_selected < 0) {
+        m_errorText = QStringLiteral("Please select a server");
+        emit changed();
+        return;
+    }
+    m_busy = true;
+    m_errorText.clear();
+    emit changed();
+    manualSignIn(m_profiles[m_selected].id, username.trimmed(), password);
+}
+
+QCoro::Task<> LoginScreen::manualSignIn(QString dnsProfileId, QString username, QString password)
+{
+    QPointer<LoginScreen> self(this);
+    QString failure;
+    try {
+        QCoro::Task<> login = AuthService::instance()->login(dnsProfileId, username, password);
+        co_await std::move(login);
+        if (self && !m_closed) {
+            m_pollTimer.stop();
+            emit signedIn(); // busy stays set: the screen is left
+        }
+        co_return;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || m_closed)
+        co_return;
+    m_errorText = failure;
+    m_busy = false;
+    emit changed();
+}
+
+// Phone sign-in ---------------------------------------------------------------
+
+QCoro::Task<> LoginScreen::initQrSignin()
+{
+    QPointer<LoginScreen> self(this);
+    std::optional<ActivationInfo> info;
+    try {
+        QCoro::Task<ActivationInfo> starting = DeviceService::instance()->initActivation();
+        info = co_await std::move(starting);
+    } catch (const std::exception&) {
+        // The QR box keeps its spinner; the form works as usual.
+    }
+    if (!self || m_closed || !info)
+        co_return;
+    m_qrPayload = info->qrPayload;
+    m_sessionCode = info->sessionCode;
+    emit changed();
+    startPolling();
+}
+
+void LoginScreen::startPolling()
+{
+    m_pollTimer.stop();
+    m_pollTimer.start(m_pollInterval); // one periodic timer, never two
+}
+
+QCoro::Task<> LoginScreen::pollOnce()
+{
+    QPointer<LoginScreen> self(this);
+    m_polling = true;
+    Json answer;
+    try {
+        QCoro::Task<Json> asking = DeviceService::instance()->pollActivation(m_sessionCode);
+        answer = co_await std::move(asking);
+    } catch (const std::exception&) {
+        // The next tick asks again.
+    }
+    if (!self || m_closed)
+        co_return;
+    m_polling = false;
+    const QString status = answer.is_object() ? textOf(answer, "status") : QString();
+    if (status == u"completed") {
+        m_pollTimer.stop();
+        std::optional<QString> dnsProfileId;
+        if (answer.contains("dnsProfileId") && answer["dnsProfileId"].is_string())
+            dnsProfileId = textOf(answer, "dnsProfileId");
+        completePhoneSignin(dnsProfileId, textOf(answer, "username"), textOf(answer, "password"));
+    } else if (status == u"expired") {
+        m_pollTimer.stop();
+        initQrSignin();
+    }
+}
+
+QCoro::Task<> LoginScreen::completePhoneSignin(std::optional<QString> dnsProfileId,
+                                               QString username, QString password)
+{
+    QPointer<LoginScreen> self(this);
+    QString failure;
+    try {
+        // The server id is resolved against the list, loaded once per run.
+        QCoro::Task<QList<DnsProfile>> loading = DnsService::instance()->getActiveProfiles();
+        co_await std::move(loading);
+        QCoro::Task<> login
+            = AuthService::instance()->login(std::move(dnsProfileId), username, password);
+        co_await std::move(login);
+        if (self && !m_closed)
+            emit signedIn();
+        co_return;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || m_closed)
+        co_return;
+    m_errorText = QStringLiteral("Phone sign-in failed: ") + failure;
+    emit changed();
+    initQrSignin();
+}
+
+} // namespace velmora

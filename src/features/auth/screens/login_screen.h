@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/services/dns_service.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace velmora {
+
+// "/login": a server, a user name and a password, or a QR code that a phone
+// completes while this screen polls the backend. Both end in AuthService.login.
+class LoginScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
+    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectServer NOTIFY changed)
+    Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString serverError READ serverError NOTIFY changed)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
+
+public:
+    explicit LoginScreen(QObject* parent = nullptr);
+    ~LoginScreen() override;
+
+    void setPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
+
+    // Starts loading the servers and a phone sign-in; waits for neither.
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void selectServer(int index);
+    Q_INVOKABLE void togglePasswordHidden();
+    // "Sign In": validates, then signs in with the selected server.
+    Q_INVOKABLE void signIn(const QString& username, const QString& password);
+
+    // The preselected server: the first default one, else the first.
+    static int preselect(const QList<DnsProfile>& profiles);
+    static QString required(const QString& text) { return text.isEmpty() ? QStringLiteral("Required") : QString(); }
+
+    QVariantList servers() const;
+    int selectedIndex() const { return m_selected; }
+    bool loadingServers() const { return m_loadingServers; }
+    bool busy() const { return m_busy; }
+    bool passwordHidden() const { return m_passwordHidden; }
+    QString errorText() const { return m_errorText; }
+    QString serverError() const { return m_serverError; }
+    QString usernameError() const { return m_usernameError; }
+    QString passwordError() const { return m_passwordError; }
+    QString qrPayload() const { return m_qrPayload; }
+    QString sessionCode() const { return m_sessionCode; }
+    bool polling() const { return m_pollTimer.isActive(); }
+
+signals:
+    void changed();
+    void signedIn(); // go to "/loading"
+
+private:
+    QCoro::Task<> loadDnsProfiles();
+    QCoro::Task<> initQrSignin();
+    QCoro::Task<> pollOnce();
+    QCoro::Task<> completePhoneSignin(std::optional<QString> dnsProfileId, QString username,
+                                      QString password);
+    QCoro::Task<> manualSignIn(QString dnsProfileId, QString username, QString password);
+    void startPolling();
+
+    QList<DnsProfile> m_profiles;
+    int m_selected = -1;
+    bool m_loadingServers = true;
+    bool m_busy = false;
+    bool m_passwordHidden = true;
+    QString m_errorText;
+    QString m_serverError;
+    QString m_usernameError;
+    QString m_passwordError;
+    QString m_qrPayload;
+    QString m_sessionCode;
+    QTimer m_pollTimer;
+    std::chrono::milliseconds m_pollInterval{3000};
+    bool m_polling = false; // a poll request is under way
+    bool m_closed = false;
+};
+
+} // namespace velmora
