@@ -64,8 +64,12 @@ DnsProfile DnsService::profileFromJson(const Json& entry)
 
 QCoro::Task<QList<DnsProfile>> DnsService::getActiveProfiles()
 {
-    if (m_profiles)
-        co_return *m_profiles;
+    if (m_profiles) {
+        // A copy named here: g++ 12 moves out of `co_return *m_profiles`,
+        // which would empty the kept list.
+        QList<DnsProfile> copy = *m_profiles;
+        co_return copy;
+    }
     ApiClient::Request request;
     request.path = QStringLiteral("/dns");
     request.query.addQueryItem(QStringLiteral("active"), QStringLiteral("true"));

@@ -207,6 +207,10 @@ TEST_F(SignInTest, Outcomes)
     peers->faults().clear();
     DnsService::instance()->clear();
     test::await(DnsService::instance()->getActiveProfiles());
+    // Asking again answers from the kept list and keeps it.
+    EXPECT_EQ(test::await(DnsService::instance()->getActiveProfiles()).size(), 3);
+    EXPECT_EQ(test::await(DnsService::instance()->getActiveProfiles()).size(), 3);
+    EXPECT_TRUE(DnsService::instance()->byId("velmora-main").has_value());
     EXPECT_EQ(loginFailure(QString("velmora-main"), "demo", "wrong"),
               "Invalid username or password");
     EXPECT_EQ(loginFailure(QString("velmora-main"), "banned", "banned"),

@@ -1,0 +1,326 @@
+#include "core/router/shell_screen.h"
+#include "core/services/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/services/content_cache.h"
+#include "core/services/dns_service.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
+#include "faults.h"
+#include "features/auth/screens/auto_updates.h"
+#include "features/auth/screens/loading_screen.h"
+#include "features/auth/screens/login_screen.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The screens run on the process-wide services, against the stand-in peers.
+class SignInScreensTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    QString base = QString::fromStdString(peers->baseUrl());
+
+    void SetUp() override
+    {
+        ApiClient::instance()->setBaseUrl(QUrl(base + "/v1"));
+        DnsService::instance()->clear();
+        XtreamSession::instance()->clear();
+        ContentCache::instance()->clear();
+        test::await(AuthService::instance()->bootstrap());
+    }
+
+    size_t count(const std::string& path, const std::string& action = {})
+    {
+        size_t n = 0;
+        for (const auto& request : peers->requests()) {
+            if (request.path != path)
+                continue;
+            const auto it = request.query.find("action");
+            n += action.empty() || (it != request.query.end() && it->second == action);
+        }
+        return n;
+    }
+
+    const peers::RecordedRequest* lastAccountCheck()
+    {
+        const peers::RecordedRequest* last = nullptr;
+        for (const auto& request : peers->requests())
+            if (request.path == "/player_api.php" && !request.query.count("action"))
+                last = &request;
+        return last;
+    }
+
+    std::unique_ptr<LoginScreen> openLogin()
+    {
+        auto screen = std::make_unique<LoginScreen>();
+        screen->setPollInterval(100ms);
+        screen->open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loadingServers(); }, 5000));
+        return screen;
+    }
+};
+
+TEST(LoginScreenRules, PreselectsTheFirstDefaultOrElseTheFirst)
+{
+    const auto profiles = [](std::initializer_list<bool> defaults) {
+        QList<DnsProfile> list;
+        for (bool isDefault : defaults)
+            list.append(DnsProfile{QString::number(list.size()), "S", "http://h", isDefault, {}});
+        return list;
+    };
+    EXPECT_EQ(LoginScreen::preselect(profiles({false, false, false})), 0);
+    EXPECT_EQ(LoginScreen::preselect(profiles({false, false, true, true})), 2);
+    EXPECT_EQ(LoginScreen::preselect(profiles({})), -1);
+}
+
+TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)
+{
+    auto screen = openLogin();
+    ASSERT_EQ(screen->servers().size(), 3);
+    EXPECT_EQ(screen->selectedIndex(), 0) << "Velmora Main is the default";
+    EXPECT_EQ(screen->usernameError(), "") << "nothing is validated before Sign In";
+
+    peers->clearRequests();
+    screen->signIn("", "secret");
+    EXPECT_EQ(screen->usernameError(), "Required");
+    EXPECT_EQ(screen->passwordError(), "");
+    EXPECT_FALSE(screen->busy());
+    QTest::qWait(100);
+    EXPECT_EQ(lastAccountCheck(), nullptr) << "no request on a failed validation";
+
+    // Blanks pass validation; the name is sent trimmed, the password untouched.
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    screen->signIn("  demo ", " demo");
+    EXPECT_TRUE(screen->busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->busy(); }, 5000));
+    EXPECT_EQ(screen->errorText(), "Invalid username or password");
+    ASSERT_NE(lastAccountCheck(), nullptr);
+    EXPECT_EQ(lastAccountCheck()->query.find("username")->second, "demo");
+    // The peers keep no passwords in their log; that " demo" was refused shows
+    // it went out as typed, not trimmed.
+    EXPECT_EQ(signedIn.count(), 0);
+
+    screen->selectServer(2); // "Velmora (no guide)"
+    screen->signIn("demo", "demo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000));
+    EXPECT_TRUE(screen->busy()) << "the screen is left busy";
+    EXPECT_EQ(screen->errorText(), "");
+    EXPECT_TRUE(AuthService::instance()->isLoggedIn());
+    EXPECT_FALSE(screen->polling()) << "signing in stops the phone poll";
+}
+
+TEST_F(SignInScreensTest, ServerListFailuresAndUnreachableServers)
+{
+    peers->faults().set("/v1/dns", "status:500");
+    auto screen = openLogin();
+    EXPECT_TRUE(screen->servers().isEmpty());
+    EXPECT_EQ(screen->selectedIndex(), -1);
+    peers->clearRequests();
+    screen->signIn("demo", "demo");
+    EXPECT_EQ(screen->serverError(), "Select a server");
+    EXPECT_EQ(lastAccountCheck(), nullptr);
+
+    peers->faults().clear();
+    peers->faults().setAnswer("/v1/dns", 200,
+                              R"([{"id":"dead","title":"Dead","hostUrl":"http://127.0.0.1:9"}])");
+    DnsService::instance()->clear();
+    auto second = openLogin();
+    ASSERT_EQ(second->selectedIndex(), 0);
+    second->signIn("demo", "demo");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->busy(); }, 10000));
+    EXPECT_EQ(second->errorText(), "Cannot reach the server. Check the server URL and your connection.");
+}
+
+TEST_F(SignInScreensTest, APhoneCompletesTheSignInThroughThePage)
+{
+    auto screen = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->qrPayload().isEmpty(); }, 5000));
+    const QString payload = screen->qrPayload();
+    ASSERT_EQ(screen->servers().size(), 3);
+    ASSERT_TRUE(payload.startsWith(base + "/activate/")) << payload.toStdString();
+    EXPECT_TRUE(screen->polling());
+
+    // What a phone's browser does with the page behind the QR code.
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    httplib::Client phone("127.0.0.1", peers->port());
+    const auto answer = phone.Post(payload.mid(base.size()).toStdString(),
+                                   httplib::Params{{"server", "velmora-noguide"},
+                                                   {"username", "demo"},
+                                                   {"password", "demo"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000))
+        << screen->errorText().toStdString() << answer->body;
+    EXPECT_TRUE(AuthService::instance()->isLoggedIn());
+    EXPECT_EQ(XtreamSession::instance()->username, "demo");
+}
+
+TEST_F(SignInScreensTest, AnExpiredCodeIsRenewedWithOnePollRunning)
+{
+    auto screen = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sessionCode().isEmpty(); }, 5000));
+    const QString first = screen->sessionCode();
+    peers->expireCodes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->sessionCode() != first; }, 5000));
+    EXPECT_TRUE(screen->polling());
+    peers->clearRequests();
+    QTest::qWait(1000);
+    const size_t polls = count("/v1/auth/activation/poll/" + screen->sessionCode().toStdString());
+    EXPECT_GE(polls, 5u);
+    EXPECT_LE(polls, 11u) << "one timer of 100 ms, not two";
+}
+
+TEST_F(SignInScreensTest, ACompletedAnswerWithoutServerStartsOver)
+{
+    auto screen = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sessionCode().isEmpty(); }, 5000));
+    const QString first = screen->sessionCode();
+    peers->faults().setAnswer("/v1/auth/activation/poll/" + first.toStdString(), 200,
+                              R"({"status":"completed","username":"demo","password":"demo"})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->errorText().isEmpty(); }, 5000));
+    EXPECT_EQ(screen->errorText(), "Phone sign-in failed: Please select a server");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->sessionCode() != first; }, 5000))
+        << "a new code and a new QR code";
+    EXPECT_FALSE(AuthService::instance()->isLoggedIn());
+}
+
+class LoadingScreenTest : public SignInScreensTest
+{
+protected:
+    QTemporaryDir indexFolder;
+
+    void SetUp() override
+    {
+        SignInScreensTest::SetUp();
+        test::await(DnsService::instance()->getActiveProfiles());
+        test::await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
+        XtreamService::instance()->setIndexFolder(indexFolder.path());
+        LocalStore::instance()->setPref("playlistAuto", "off");
+        peers->clearRequests();
+    }
+
+    std::unique_ptr<LoadingScreen> loading()
+    {
+        auto screen = std::make_unique<LoadingScreen>();
+        screen->setReadyPause(50ms);
+        return screen;
+    }
+};
+
+TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
+{
+    // This server has no guide: the guide is never renewed, whatever the mode.
+    LocalStore::instance()->setPref("epgAuto", "startup");
+    LocalStore::instance()->setPref("epgLastUpdate", 0);
+    for (size_t pass = 1; pass <= 2; ++pass) {
+        auto screen = loading();
+        QSignalSpy finished(screen.get(), &LoadingScreen::finished);
+        screen->start();
+        EXPECT_EQ(screen->statusText(), "Loading channel list…");
+        EXPECT_EQ(screen->percentText(), "50%");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+        EXPECT_EQ(screen->statusText(), "Ready");
+        EXPECT_EQ(screen->percentText(), "100%");
+        EXPECT_EQ(count("/player_api.php", "get_live_categories"), pass);
+        ASSERT_TRUE(ContentCache::instance()->liveCategories.has_value());
+        EXPECT_FALSE(ContentCache::instance()->liveCategories->isEmpty());
+    }
+    EXPECT_EQ(LocalStore::instance()->pref("epgLastUpdate", -1), 0);
+}
+
+TEST_F(LoadingScreenTest, AFailureShowsWhyAndRetryRunsTheWholePass)
+{
+    LocalStore::instance()->setPref("playlistAuto", "startup");
+    const QString vodIndex = indexFolder.filePath("idx_vod_v2.json");
+    const auto writeIndex = [&] {
+        QFile file(vodIndex);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(200, ' '));
+    };
+    writeIndex();
+    peers->faults().set("/player_api.php?action=get_live_categories", "status:503");
+
+    auto screen = loading();
+    QSignalSpy finished(screen.get(), &LoadingScreen::finished);
+    screen->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->failed(); }, 5000));
+    const QStringList lines = screen->errorText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Could not load content from your server.");
+    EXPECT_FALSE(lines[1].isEmpty());
+    EXPECT_FALSE(QFile::exists(vodIndex)) << "\"startup\" forgets the index on every pass";
+    EXPECT_GT(LocalStore::instance()->pref("playlistLastUpdate", 0).get<qint64>(), 0);
+
+    writeIndex();
+    peers->faults().clear();
+    screen->retry();
+    EXPECT_FALSE(screen->failed());
+    EXPECT_EQ(screen->progress(), 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    EXPECT_FALSE(QFile::exists(vodIndex)) << "and again on Retry";
+    EXPECT_EQ(count("/player_api.php", "get_live_categories"), 2u);
+}
+
+TEST_F(LoadingScreenTest, AClosedScreenFinishesSilently)
+{
+    peers->faults().set("/player_api.php?action=get_live_categories", "delay:300");
+    auto screen = loading();
+    QSignalSpy finished(screen.get(), &LoadingScreen::finished);
+    screen->start();
+    screen->close();
+    QTest::qWait(600);
+    EXPECT_EQ(finished.count(), 0);
+    screen.reset();
+    peers->faults().set("/player_api.php?action=get_live_categories", "delay:200");
+    loading()->start(); // destroyed at once, the fetch still under way
+    QTest::qWait(400);
+}
+
+TEST(AutoUpdates, DueTable)
+{
+    const qint64 now = 1'800'000'000'000;
+    const qint64 day = 86'400'000;
+    struct Case
+    {
+        const char* mode;
+        qint64 last;
+        bool due;
+    };
+    const Case cases[] = {
+        {"startup", now, true},           {"daily", now - day, false},
+        {"daily", now - day - 1, true},   {"daily", 0, true},
+        {"weekly", now - 7 * day, false}, {"weekly", now - 7 * day - 1, true},
+        {"weekly", now - day * 2, false}, {"off", 0, false},
+        {"hourly", 0, false},             {"", 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(due(c.mode, c.last, now), c.due) << c.mode << " " << now - c.last;
+}
+
+TEST(Shell, CurrentIndexAndLayout)
+{
+    const std::pair<const char*, int> locations[] = {
+        {"/search", 0},     {"/live", 1},         {"/movies", 2},     {"/movies/123", 2},
+        {"/series", 3},     {"/series/9?x=1", 3}, {"/library", 4},    {"/settings", 5},
+        {"/epg", 0},        {"/moviesx", 0},      {"/", 0},
+    };
+    for (const auto& [location, index] : locations)
+        EXPECT_EQ(ShellScreen::currentIndexFor(location), index) << location;
+    EXPECT_FALSE(ShellScreen::useSidebar(1000));
+    EXPECT_TRUE(ShellScreen::useSidebar(1001));
+    EXPECT_EQ(ShellScreen::navTable().size(), 6);
+}
+
+} // namespace
