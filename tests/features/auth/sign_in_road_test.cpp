@@ -1,0 +1,120 @@
+#include "core/router/app_router.h"
+#include "core/services/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/services/xtream_service.h"
+#include "core/startup/application.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+bool shown(QObject* root, const char* name)
+{
+    auto* item = qobject_cast<QQuickItem*>(test::findNamed(root, QString::fromLatin1(name)));
+    return item && item->isVisible();
+}
+
+void type(QWindow* window, const char* text)
+{
+    for (; *text; ++text)
+        QTest::keyClick(window, *text);
+}
+
+void saveShot(QQuickWindow* window, const char* name)
+{
+    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
+    window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
+}
+
+// The layouts switch strictly above 850 (login) and 1000 (shell) pixels.
+TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    struct Case
+    {
+        const char* view;
+        int width;
+        const char* item;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"LoginView", 850, "brandPanel", false}, {"LoginView", 851, "brandPanel", true},
+        {"ShellView", 1000, "bottomBar", true},  {"ShellView", 1001, "bottomBar", false},
+        {"ShellView", 1001, "sidebarItem0", true}, {"ShellView", 1000, "sidebarItem0", false},
+    };
+    for (const Case& c : cases) {
+        auto window = test::createQml(engine, QStringLiteral(R"(
+            import QtQuick
+            import Velmora
+            Window {
+                width: %1; height: 700; visible: true
+                %2 { anchors.fill: parent }
+            })")
+                                                  .arg(c.width)
+                                                  .arg(QString::fromLatin1(c.view))
+                                                  .toUtf8());
+        ASSERT_TRUE(window);
+        test::settle(50);
+        EXPECT_EQ(shown(window.get(), c.item), c.visible) << c.view << " at " << c.width;
+        if (c.width == 851)
+            saveShot(qobject_cast<QQuickWindow*>(window.get()), "login-wide.png");
+        if (c.width == 850)
+            saveShot(qobject_cast<QQuickWindow*>(window.get()), "login-narrow.png");
+    }
+}
+
+// Start, type the demo account with the keyboard alone, sign in, watch the
+// loading screen and arrive in the shell.
+TEST(SignInRoad, KeyboardFromStartToTheShell)
+{
+    test::RunningPeers peers;
+    QTemporaryDir indexFolder;
+    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+
+    test::WarningCollector warnings;
+    QQmlApplicationEngine engine;
+    test::await(startApplication(engine));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(AppRouter::instance()->location(), "/login");
+
+    // The servers arrive; the default one is chosen. The cursor waits in "Username".
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "serverCombo"); }, 5000));
+    test::settle(100);
+    saveShot(window, "login-road.png");
+    type(window, "demo");
+    QTest::keyClick(window, Qt::Key_Tab);
+    type(window, "demo");
+    QTest::keyClick(window, Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppRouter::instance()->location() == "/loading"; },
+                                5000));
+    EXPECT_TRUE(AuthService::instance()->isLoggedIn());
+    test::settle(150);
+    saveShot(window, "loading.png");
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 10000));
+    test::settle(300);
+    EXPECT_TRUE(shown(window, "sidebarItem1"));
+    saveShot(window, "shell.png");
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
