@@ -1,6 +1,7 @@
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/dns_service.h"
 #include "core/services/xtream_service.h"
 #include "core/startup/application.h"
 #include "support/await.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 using namespace velmora;
 
@@ -75,6 +77,57 @@ TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
     }
 }
 
+// Focus highlights a sidebar entry without choosing it; the pointer widens it.
+TEST(SignInLayouts, SidebarFocusAndHover)
+{
+    test::RunningPeers peers;
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    test::await(DnsService::instance()->getActiveProfiles());
+    test::await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppRouter::instance()->go("/live");
+    ASSERT_EQ(AppRouter::instance()->location(), "/live");
+    auto window = test::createQml(engine, R"(
+        import QtQuick
+        import Velmora
+        Window { width: 1280; height: 720; visible: true; ShellView { anchors.fill: parent } })");
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+
+    const auto item = [&](int i) {
+        return qobject_cast<QQuickItem*>(test::findNamed(window.get(), QString("sidebarItem%1").arg(i)));
+    };
+    ASSERT_NE(item(4), nullptr);
+    EXPECT_TRUE(item(1)->property("active").toBool()) << "Live TV is selected";
+    EXPECT_FALSE(item(4)->property("active").toBool());
+    item(4)->forceActiveFocus();
+    EXPECT_TRUE(item(4)->property("active").toBool()) << "focus highlights Library";
+    EXPECT_TRUE(item(1)->property("active").toBool()) << "and Live TV stays selected";
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    EXPECT_EQ(AppRouter::instance()->location(), "/live") << "keys do not open an entry";
+
+    auto* caption = qobject_cast<QQuickItem*>(test::findNamed(item(4), "caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->isVisible()) << "no captions before the pointer comes";
+    auto* sidebar = item(4)->parentItem()->parentItem()->parentItem();
+    EXPECT_EQ(sidebar->width(), 72);
+    QTest::mouseMove(quickWindow, QPoint(30, 400));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == 200; }, 2000)) << sidebar->width();
+    EXPECT_TRUE(caption->isVisible());
+    saveShot(quickWindow, "shell-sidebar-open.png");
+
+    // A click opens the destination.
+    const QPointF movies = item(2)->mapToScene(QPointF(20, 20));
+    QTest::mouseClick(quickWindow, Qt::LeftButton, {}, movies.toPoint());
+    EXPECT_EQ(AppRouter::instance()->location(), "/movies");
+    QTest::mouseMove(quickWindow, QPoint(900, 400));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == 72; }, 2000)) << sidebar->width();
+}
+
 // Start, type the demo account with the keyboard alone, sign in, watch the
 // loading screen and arrive in the shell.
 TEST(SignInRoad, KeyboardFromStartToTheShell)
@@ -115,6 +168,43 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     EXPECT_TRUE(shown(window, "sidebarItem1"));
     saveShot(window, "shell.png");
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// The phone completes the sign-in on the peers' page; the television follows.
+TEST(SignInRoad, ByPhoneFromStartToTheShell)
+{
+    test::RunningPeers peers;
+    QTemporaryDir indexFolder;
+    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    const QString base = QString::fromStdString(peers->baseUrl());
+    ApiClient::instance()->setBaseUrl(QUrl(base + "/v1"));
+
+    QQmlApplicationEngine engine;
+    test::await(startApplication(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject* qr = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            qr = test::findNamed(window, "qrCode");
+            return qr && !qr->property("text").toString().isEmpty();
+        },
+        5000));
+    const QString address = qr->property("text").toString();
+    ASSERT_TRUE(address.startsWith(base + "/activate/"));
+    EXPECT_GT(qr->property("modules").toInt(), 20);
+    saveShot(window, "login-qr.png");
+
+    httplib::Client phone("127.0.0.1", peers->port());
+    ASSERT_EQ(phone.Get(address.mid(base.size()).toStdString())->status, 200) << "the page opens";
+    const auto done = phone.Post(address.mid(base.size()).toStdString(),
+                                 httplib::Params{{"server", "velmora-main"},
+                                                 {"username", "demo"},
+                                                 {"password", "demo"}});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, 200);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
 }
 
 } // namespace
