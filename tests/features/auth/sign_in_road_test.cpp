@@ -136,6 +136,7 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     QTemporaryDir indexFolder;
     XtreamService::instance()->setIndexFolder(indexFolder.path());
     ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    DnsService::instance()->clear(); // the list of another test's peers
 
     test::WarningCollector warnings;
     QQmlApplicationEngine engine;
@@ -178,6 +179,7 @@ TEST(SignInRoad, ByPhoneFromStartToTheShell)
     XtreamService::instance()->setIndexFolder(indexFolder.path());
     const QString base = QString::fromStdString(peers->baseUrl());
     ApiClient::instance()->setBaseUrl(QUrl(base + "/v1"));
+    DnsService::instance()->clear(); // the list of another test's peers
 
     QQmlApplicationEngine engine;
     test::await(startApplication(engine));
