@@ -53,12 +53,12 @@ protected:
         return n;
     }
 
-    const peers::RecordedRequest* lastAccountCheck()
+    std::optional<peers::RecordedRequest> lastAccountCheck()
     {
-        const peers::RecordedRequest* last = nullptr;
+        std::optional<peers::RecordedRequest> last;
         for (const auto& request : peers->requests())
             if (request.path == "/player_api.php" && !request.query.count("action"))
-                last = &request;
+                last = request;
         return last;
     }
 
@@ -98,7 +98,7 @@ TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)
     EXPECT_EQ(screen->passwordError(), "");
     EXPECT_FALSE(screen->busy());
     QTest::qWait(100);
-    EXPECT_EQ(lastAccountCheck(), nullptr) << "no request on a failed validation";
+    EXPECT_FALSE(lastAccountCheck()) << "no request on a failed validation";
 
     // Blanks pass validation; the name is sent trimmed, the password untouched.
     QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
@@ -106,8 +106,9 @@ TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)
     EXPECT_TRUE(screen->busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->busy(); }, 5000));
     EXPECT_EQ(screen->errorText(), "Invalid username or password");
-    ASSERT_NE(lastAccountCheck(), nullptr);
-    EXPECT_EQ(lastAccountCheck()->query.find("username")->second, "demo");
+    const auto check = lastAccountCheck();
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->query.find("username")->second, "demo");
     // The peers keep no passwords in their log; that " demo" was refused shows
     // it went out as typed, not trimmed.
     EXPECT_EQ(signedIn.count(), 0);
@@ -130,7 +131,7 @@ TEST_F(SignInScreensTest, ServerListFailuresAndUnreachableServers)
     peers->clearRequests();
     screen->signIn("demo", "demo");
     EXPECT_EQ(screen->serverError(), "Select a server");
-    EXPECT_EQ(lastAccountCheck(), nullptr);
+    EXPECT_FALSE(lastAccountCheck());
 
     peers->faults().clear();
     peers->faults().setAnswer("/v1/dns", 200,
