@@ -39,4 +39,9 @@ ApplicationWindow {
         focus: true
         pages: AppRouter.pages
     }
+
+    // The parental PIN prompt, over every screen.
+    PinPromptHost {
+        anchors.fill: parent
+    }
 }

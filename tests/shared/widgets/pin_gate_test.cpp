@@ -1,0 +1,172 @@
+#include "core/services/local_store.h"
+#include "core/services/secret_store.h"
+#include "shared/widgets/pin_gate.h"
+#include "support/await.h"
+#include "support/qml_test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+class PinGateTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<PinGate> gate;
+    QStringList prompts;
+    QList<bool> replies; // given to the prompts in turn
+
+    void SetUp() override
+    {
+        SecretStore::instance()->setServiceName("VelmoraTV-test-pin");
+        store = std::make_unique<LocalStore>(folder.path());
+        test::await(store->load());
+        gate = std::make_unique<PinGate>(store.get());
+        // Stands for the prompt view: answers each request with the next reply.
+        QObject::connect(gate.get(), &PinGate::promptRequested, gate.get(),
+                         [this](int id, const QString& title) {
+                             prompts.append(title);
+                             gate->answer(id, replies.isEmpty() ? false : replies.takeFirst());
+                         });
+    }
+    void TearDown() override { test::await(store->secretsSettled()); }
+};
+
+TEST_F(PinGateTest, UnlockingAsksOncePerItemAndRun)
+{
+    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "3")));
+    EXPECT_TRUE(prompts.isEmpty()) << "an item that is not locked never asks";
+
+    store->toggleCatLock("live", "3");
+    store->toggleCatLock("live", "4");
+    replies = {false};
+    EXPECT_FALSE(test::await(gate->ensureUnlocked("live", "3")));
+    replies = {true};
+    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "3")));
+    EXPECT_EQ(prompts, QStringList({"Enter PIN to unlock", "Enter PIN to unlock"}));
+    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "3")));
+    EXPECT_EQ(prompts.size(), 2) << "unlocked for the rest of the run";
+    replies = {true};
+    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "4")));
+    EXPECT_EQ(prompts.size(), 3) << "another locked category asks again";
+    EXPECT_TRUE(store->isCatLocked("live", "3")) << "unlocking for the run keeps the lock";
+}
+
+TEST_F(PinGateTest, TogglingALockNeedsThePin)
+{
+    replies = {false};
+    EXPECT_EQ(test::await(gate->toggleLock("channel", "1001")), std::nullopt);
+    EXPECT_FALSE(store->isCatLocked("channel", "1001"));
+    replies = {true};
+    EXPECT_EQ(test::await(gate->toggleLock("channel", "1001")), true);
+    EXPECT_TRUE(store->isCatLocked("channel", "1001"));
+    replies = {true};
+    EXPECT_EQ(test::await(gate->toggleLock("channel", "1001")), false);
+    EXPECT_FALSE(store->isCatLocked("channel", "1001"));
+    EXPECT_EQ(prompts,
+              QStringList({"Enter PIN to lock", "Enter PIN to lock", "Enter PIN to unlock"}));
+}
+
+TEST_F(PinGateTest, NewPinRules)
+{
+    const struct
+    {
+        const char* pin;
+        const char* confirmation;
+        const char* error;
+    } cases[] = {
+        {"123", "123", "PIN must be 4 digits"},   {"12345", "12345", "PIN must be 4 digits"},
+        {"12a4", "12a4", "PIN must be 4 digits"}, {"+123", "+123", "PIN must be 4 digits"},
+        {"1234", "1235", "PINs do not match"},    {"", "", "PIN must be 4 digits"},
+        {"0042", "0042", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gate->saveNewPin(c.pin, c.confirmation), c.error) << c.pin;
+    EXPECT_EQ(store->parentalPin(), "0042");
+    EXPECT_TRUE(gate->isRightPin("0042"));
+    EXPECT_FALSE(gate->isRightPin("0042 "));
+}
+
+// The prompt in a real window, typed at with the keyboard.
+TEST(PinPrompt, TypedAtInAWindow)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    auto window = test::createQml(engine, R"(
+        import QtQuick
+        import Velmora
+        Window {
+            width: 800; height: 600; visible: true; color: "#050615"
+            PinPromptHost { anchors.fill: parent }
+            PinDialog { objectName: "plainDialog"; title: "Check"; enterSubmits: false }
+        })");
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    const QString pin = LocalStore::instance()->parentalPin();
+
+    const auto type = [&](const QString& text) {
+        for (QChar c : text)
+            QTest::keyClick(quickWindow, c.toLatin1());
+    };
+    const auto fieldText = [&](const char* dialog) {
+        QObject* field = test::findNamed(test::findNamed(window.get(), dialog), "pinField");
+        return field ? field->property("text").toString() : QString("<none>");
+    };
+
+    std::optional<bool> result;
+    auto asking = [&]() -> QCoro::Task<> {
+        QCoro::Task<bool> verifying = PinGate::instance()->verify("Enter PIN to unlock");
+        result = co_await std::move(verifying);
+    };
+    asking();
+    QObject* prompt = test::findNamed(window.get(), "pinPrompt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 3000));
+    test::settle(100);
+    type("1111");
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    test::settle(50);
+    EXPECT_EQ(prompt->property("errorText"), "Incorrect PIN");
+    EXPECT_FALSE(result.has_value()) << "a wrong PIN keeps the prompt open";
+    EXPECT_EQ(fieldText("pinPrompt"), "1111") << "with the typed text left";
+
+    QTest::keyClick(quickWindow, Qt::Key_A, Qt::ControlModifier);
+    type(pin + "9");
+    EXPECT_EQ(fieldText("pinPrompt"), pin) << "no fifth character";
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 3000));
+    EXPECT_TRUE(*result);
+
+    // Escape dismisses: false.
+    result.reset();
+    asking();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 3000));
+    test::settle(100);
+    QTest::keyClick(quickWindow, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 3000));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompt->property("visible").toBool(); }, 3000));
+
+    // In the plain dialog Enter does nothing; only OK checks.
+    QObject* plain = test::findNamed(window.get(), "plainDialog");
+    QMetaObject::invokeMethod(plain, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->property("opened").toBool(); }, 3000));
+    test::settle(100);
+    type(pin);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    test::settle(100);
+    EXPECT_TRUE(plain->property("opened").toBool());
+    QMetaObject::invokeMethod(plain, "submit");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !plain->property("visible").toBool(); }, 3000));
+}
+
+} // namespace
