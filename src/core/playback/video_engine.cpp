@@ -214,6 +214,12 @@ void VideoEngine::detachOutput()
     m_waitsForOutput = true;
 }
 
+void VideoEngine::stop()
+{
+    m_pendingUrl.reset();
+    command({"stop"});
+}
+
 void VideoEngine::play()
 {
     setProperty("pause", "no");

@@ -55,6 +55,8 @@ public:
     static Config& defaults();
 
     void open(const QString& url);
+    // Ends playback; the picture goes black.
+    Q_INVOKABLE void stop();
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void seek(double seconds);

@@ -1,0 +1,114 @@
+// The remote's keys, in the order their rules are tried.
+#include "live_tv_screen.h"
+
+namespace velmora {
+
+namespace {
+
+bool isOk(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
+bool isBack(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_Back;
+}
+
+} // namespace
+
+// OK on the guide: a short press goes full screen, a long one opens the
+// channel menu. The press is timed from key-down to key-up.
+bool LiveTvScreen::handleOk(KeyPhase phase)
+{
+    if (phase == KeyPhase::Down) {
+        if (!m_okPressedAt) {
+            m_okPressedAt.emplace();
+            m_okPressedAt->start();
+        }
+        return true;
+    }
+    if (phase == KeyPhase::Repeat)
+        return true;
+    // A release whose press was taken by another rule (leaving full screen,
+    // closing the sidebar) is ignored: it must not reopen what OK just left.
+    if (!m_okPressedAt)
+        return true;
+    const qint64 held = m_okPressedAt->elapsed();
+    m_okPressedAt.reset();
+    const std::optional<Channel> channel = focusedChannel();
+    if (held < m_timings.longPress.count() || !channel)
+        enterFullscreen();
+    else
+        emit channelMenuRequested(channel->id);
+    return true;
+}
+
+bool LiveTvScreen::onKey(int key, KeyPhase phase)
+{
+    if (isOk(key) && !m_fullscreen && !m_sidebarOpen)
+        return handleOk(phase);
+    if (phase == KeyPhase::Up)
+        return false;
+
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && !m_sidebarOpen) {
+        onDigit(QChar(u'0' + (key - Qt::Key_0)));
+        return true;
+    }
+
+    if (m_fullscreen) {
+        if (key == Qt::Key_Down)
+            moveChannel(+1);
+        else if (key == Qt::Key_Up)
+            moveChannel(-1);
+        else if (isBack(key) || isOk(key))
+            exitFullscreen();
+        return true; // every other key is swallowed while full screen
+    }
+
+    if (m_sidebarOpen) {
+        if (key == Qt::Key_Down) {
+            moveCategory(+1);
+        } else if (key == Qt::Key_Up) {
+            moveCategory(-1);
+        } else if (key == Qt::Key_Right || isOk(key)) {
+            m_sidebarOpen = false;
+            emit changed();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    switch (key) {
+    case Qt::Key_Down:
+        moveChannel(+1);
+        return true;
+    case Qt::Key_Up:
+        moveChannel(-1);
+        return true;
+    case Qt::Key_Right:
+        moveProgram(+1);
+        return true;
+    case Qt::Key_Left:
+        if (m_programIndex == 0) {
+            m_sidebarOpen = true;
+            emit changed();
+        } else {
+            moveProgram(-1);
+        }
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        m_sidebarOpen = true;
+        emit changed();
+        return true;
+    case Qt::Key_F:
+        toggleFavoriteFocused();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "core/playback/video_engine.h"
+#include "core/services/catalogue_records.h"
+#include "core/services/epg_entry.h"
+#include "core/services/store_records.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class LocalStore;
+class PinGate;
+
+// "/live": categories on the left, channel rows with their programmes, and
+// the focused channel previewed in place. Driven by a remote's keys.
+class LiveTvScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QVariantList categories READ categoryList NOTIFY changed)
+    Q_PROPERTY(int selectedCategory READ selectedCategory NOTIFY changed)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
+    Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY changed)
+    Q_PROPERTY(int programIndex READ programIndex NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY changed)
+    Q_PROPERTY(bool sidebarOpen READ sidebarOpen NOTIFY changed)
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
+    Q_PROPERTY(QString numberBuffer READ numberBuffer NOTIFY changed)
+    Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
+
+public:
+    struct Timings
+    {
+        std::chrono::milliseconds previewDelay{700};
+        std::chrono::milliseconds numberCommit{1500};
+        std::chrono::milliseconds longPress{1200};
+    };
+
+    explicit LiveTvScreen(QObject* parent = nullptr);
+    ~LiveTvScreen() override;
+
+    // Set before open(); tests shorten the timers, fix the clock and use
+    // their own store and gate.
+    void setTimings(const Timings& timings) { m_timings = timings; }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setStore(LocalStore* store) { m_store = store; }
+    void setPinGate(PinGate* gate) { m_gate = gate; }
+
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+
+    // Categories and channels.
+    QCoro::Task<> loadCategories();
+    QCoro::Task<> selectCategory(int index);
+    Q_INVOKABLE void selectCategoryAt(int index) { selectCategory(index); }
+    Q_INVOKABLE void moveCategory(int step);
+    Q_INVOKABLE void moveChannel(int step);
+    QList<Channel> favoriteChannels() const;
+    QList<Channel> recentChannelsList() const;
+    QList<Channel> fromStored(const QList<StoredItem>& items) const;
+    std::optional<Channel> focusedChannel() const;
+
+    // Channel numbers (row positions, from 1).
+    Q_INVOKABLE void onDigit(QChar digit);
+    Q_INVOKABLE void commitNumber();
+
+    // Keys: key-down, repeat and key-up; true when used.
+    enum class KeyPhase { Down, Repeat, Up };
+    bool onKey(int key, KeyPhase phase);
+    Q_INVOKABLE bool keyDown(int key, bool autoRepeat)
+    {
+        return onKey(key, autoRepeat ? KeyPhase::Repeat : KeyPhase::Down);
+    }
+    Q_INVOKABLE bool keyUp(int key) { return onKey(key, KeyPhase::Up); }
+
+    // Favourites and locks.
+    void toggleFavorite(const Channel& channel);
+    Q_INVOKABLE void toggleFavoriteFocused();
+    QCoro::Task<> toggleCategoryLock(int index);
+
+    // Preview and guide data.
+    void openPreview(const Channel& channel, bool immediate = false);
+    void ensureEpg(const Channel& channel);
+    void pumpEpg();
+    QList<EpgEntry> progsFor(const Channel& channel) const;
+    bool hasGuide(const QString& channelId) const { return m_guideByChannel.contains(channelId); }
+    int guideRequests() const { return m_guideRequests; }
+    std::optional<EpgEntry> focusedProgram() const;
+    Q_INVOKABLE void moveProgram(int step);
+    QDateTime windowStart() const { return m_windowStart; }
+    static QDateTime floor30(const QDateTime& time);
+
+    // Full screen.
+    QCoro::Task<> enterFullscreen(std::optional<Channel> channel = std::nullopt);
+    Q_INVOKABLE void exitFullscreen();
+
+    int selectedCategory() const { return m_selectedCategory; }
+    const QList<Category>& categories() const { return m_categories; }
+    QVariantList categoryList() const;
+    const QList<Channel>& channels() const { return m_channels; }
+    int channelCount() const { return int(m_channels.size()); }
+    int focusedIndex() const { return m_focusedIndex; }
+    int programIndex() const { return m_programIndex; }
+    bool loading() const { return m_loading; }
+    bool channelsLoading() const { return m_channelsLoading; }
+    bool sidebarOpen() const { return m_sidebarOpen; }
+    bool fullscreen() const { return m_fullscreen; }
+    QString numberBuffer() const { return m_numberBuffer; }
+    std::optional<QString> previewChannelId() const { return m_previewChannelId; }
+    VideoEngine* engine() const { return m_engine.get(); }
+
+signals:
+    void changed();
+    void engineChanged();
+    // A short message at the bottom of the window (1.2 seconds).
+    void message(const QString& text);
+    // The guide list should bring the focused row into view.
+    void scrollToFocused();
+    // A long OK press: the channel menu for the focused channel.
+    void channelMenuRequested(const QString& channelId);
+
+private:
+    LocalStore* store() const;
+    PinGate* gate() const;
+    QDateTime now() const { return m_clock(); }
+    void focusRow(int index, bool resetWindow);
+    void startPreviewOf(const Channel& channel);
+    bool handleOk(KeyPhase phase);
+
+    Timings m_timings;
+    std::function<QDateTime()> m_clock;
+    LocalStore* m_store = nullptr;
+    PinGate* m_gate = nullptr;
+    bool m_closed = false;
+
+    QList<Category> m_categories;
+    int m_selectedCategory = 0;
+    QList<Channel> m_channels;
+    QHash<QString, QList<Channel>> m_channelCache;
+    bool m_loading = true;
+    bool m_channelsLoading = false;
+    bool m_sidebarOpen = true;
+    bool m_fullscreen = false;
+    int m_focusedIndex = 0;
+    int m_programIndex = 0;
+    QDateTime m_windowStart;
+    int m_selectGeneration = 0;
+
+    QHash<QString, QList<EpgEntry>> m_guideByChannel;
+    QList<Channel> m_guideQueue;
+    QSet<QString> m_guideInFlight;
+    int m_guideRequests = 0;
+
+    std::unique_ptr<VideoEngine> m_engine;
+    QTimer m_previewTimer;
+    std::optional<Channel> m_pendingPreview;
+    std::optional<QString> m_previewChannelId;
+
+    QString m_numberBuffer;
+    QTimer m_numberTimer;
+    std::optional<QElapsedTimer> m_okPressedAt;
+};
+
+} // namespace velmora

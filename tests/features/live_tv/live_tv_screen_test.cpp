@@ -1,0 +1,319 @@
+#include "core/services/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/services/content_cache.h"
+#include "core/services/dns_service.h"
+#include "core/services/local_store.h"
+#include "core/services/secret_store.h"
+#include "faults.h"
+#include "features/live_tv/screens/live_tv_screen.h"
+#include "shared/widgets/pin_gate.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+using Phase = LiveTvScreen::KeyPhase;
+
+namespace {
+
+class LiveTvScreenTest : public ::testing::Test
+{
+protected:
+    test::RunningPeers peers;
+    QTemporaryDir folder;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<PinGate> gate;
+    QStringList prompts;
+    QList<bool> replies;
+    VideoEngine::Config savedDefaults = VideoEngine::defaults();
+
+    void SetUp() override
+    {
+        VideoEngine::defaults().videoOutput = "null";
+        VideoEngine::defaults().audioOutput = "null";
+        VideoEngine::defaults().hwdec = "no";
+        ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+        DnsService::instance()->clear();
+        ContentCache::instance()->clear();
+        test::await(DnsService::instance()->getActiveProfiles());
+        test::await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
+
+        SecretStore::instance()->setServiceName("VelmoraTV-test-live");
+        store = std::make_unique<LocalStore>(folder.path());
+        test::await(store->load());
+        gate = std::make_unique<PinGate>(store.get());
+        QObject::connect(gate.get(), &PinGate::promptRequested, gate.get(),
+                         [this](int id, const QString& title) {
+                             prompts.append(title);
+                             gate->answer(id, replies.isEmpty() ? false : replies.takeFirst());
+                         });
+    }
+    void TearDown() override
+    {
+        test::await(store->secretsSettled());
+        VideoEngine::defaults() = savedDefaults;
+    }
+
+    std::unique_ptr<LiveTvScreen> openScreen()
+    {
+        auto screen = std::make_unique<LiveTvScreen>();
+        screen->setStore(store.get());
+        screen->setPinGate(gate.get());
+        screen->setTimings({100ms, 200ms, 300ms});
+        screen->open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->channelsLoading(); }, 5000));
+        return screen;
+    }
+
+    // Guide requests for one channel (the short EPG asks in one or two steps).
+    size_t guideRequestsFor(const QString& streamId)
+    {
+        size_t n = 0;
+        for (const auto& request : peers->requests()) {
+            const auto stream = request.query.find("stream_id");
+            n += stream != request.query.end() && stream->second == streamId.toStdString();
+        }
+        return n;
+    }
+};
+
+TEST_F(LiveTvScreenTest, TheStartCategory)
+{
+    {
+        auto screen = openScreen();
+        ASSERT_GE(screen->categories().size(), 3);
+        EXPECT_EQ(screen->categories()[0].name, "★ Favorites");
+        EXPECT_EQ(screen->categories()[1].name, "🕒 Recent");
+        EXPECT_EQ(screen->selectedCategory(), 2) << "nothing stored: the first provider category";
+        EXPECT_GT(screen->channelCount(), 0);
+        const QString first = screen->channels().first().id;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == first; }, 3000));
+    }
+    store->toggleFavorite({"1003", "channel", "Fav", std::nullopt});
+    EXPECT_EQ(openScreen()->selectedCategory(), 0) << "a favourite channel: Favorites";
+    store->addRecentChannel({"1005", "channel", "Recent one", std::nullopt});
+    {
+        auto screen = openScreen();
+        EXPECT_EQ(screen->selectedCategory(), 1) << "resume on the recent channels";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == "1005"; }, 3000));
+        EXPECT_TRUE(screen->channels().first().streamUrl.endsWith("/1005.ts"));
+    }
+    store->setPref("resumeLast", false);
+    EXPECT_EQ(openScreen()->selectedCategory(), 0);
+
+    const int all = int(openScreen()->categories().size());
+    store->setPref("hideAdult", true);
+    EXPECT_EQ(openScreen()->categories().size(), all - 1) << "the adult category is hidden";
+
+    ContentCache::instance()->clear();
+    peers->faults().setAnswer("/player_api.php?action=get_live_categories", 200, "[]");
+    store->toggleFavorite({"1003", "channel", "Fav", std::nullopt}); // no favourite now
+    auto bare = openScreen();
+    EXPECT_EQ(bare->categories().size(), 2);
+    EXPECT_EQ(bare->selectedCategory(), 0);
+}
+
+TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
+{
+    auto screen = openScreen();
+    const QList<Channel> channels = screen->channels();
+    ASSERT_GE(channels.size(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == channels[0].id; }, 3000));
+
+    screen->moveChannel(-1);
+    EXPECT_EQ(screen->focusedIndex(), 0) << "Up at the first row changes nothing";
+
+    screen->moveChannel(+1);
+    screen->moveChannel(+1);
+    screen->moveChannel(+1);
+    EXPECT_EQ(screen->focusedIndex(), 3);
+    QTest::qWait(50);
+    EXPECT_EQ(screen->previewChannelId(), channels[0].id) << "nothing opens while moving";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == channels[3].id; }, 3000));
+
+    // Guide data: each visited row asked once, never more than four at a time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channels[3].id); }, 5000));
+    EXPECT_LE(screen->guideRequests(), 4);
+    const size_t once = guideRequestsFor(channels[3].id);
+    EXPECT_GE(once, 1u);
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_EQ(guideRequestsFor(channels[i].id), once) << "row " << i << " asked once";
+    EXPECT_EQ(guideRequestsFor(channels[5].id), 0u) << "rows not visited are not asked";
+    screen->ensureEpg(channels[3]);
+    screen->ensureEpg(channels[2]);
+    QTest::qWait(100);
+    EXPECT_EQ(guideRequestsFor(channels[3].id), once) << "loaded data is not asked again";
+}
+
+TEST_F(LiveTvScreenTest, ChannelNumbersAreRowPositions)
+{
+    auto screen = openScreen();
+    const int rows = screen->channelCount();
+    ASSERT_LT(rows, 2345);
+    for (QChar digit : QString("12345"))
+        screen->onDigit(digit);
+    EXPECT_EQ(screen->numberBuffer(), "2345") << "the last four digits";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->numberBuffer().isEmpty(); }, 2000));
+    EXPECT_EQ(screen->focusedIndex(), 0) << "no row 2345";
+
+    screen->onDigit('0');
+    screen->commitNumber();
+    EXPECT_EQ(screen->focusedIndex(), 0) << "row 0 does not exist";
+
+    screen->onDigit('3');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->focusedIndex() == 2; }, 2000));
+}
+
+TEST_F(LiveTvScreenTest, TheKeyMap)
+{
+    auto screen = openScreen();
+    QSignalSpy menu(screen.get(), &LiveTvScreen::channelMenuRequested);
+    const int category = screen->selectedCategory();
+    EXPECT_TRUE(screen->sidebarOpen());
+    EXPECT_FALSE(screen->onKey(Qt::Key_5, Phase::Down)) << "digits do not go to the sidebar";
+
+    EXPECT_TRUE(screen->onKey(Qt::Key_Down, Phase::Down));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->selectedCategory() == category + 1; }, 3000));
+    EXPECT_TRUE(screen->onKey(Qt::Key_Up, Phase::Repeat));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->selectedCategory() == category; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() > 2; }, 3000));
+
+    EXPECT_TRUE(screen->onKey(Qt::Key_Right, Phase::Down));
+    EXPECT_FALSE(screen->sidebarOpen());
+    EXPECT_EQ(screen->selectedCategory(), category) << "closing the sidebar keeps the selection";
+    EXPECT_TRUE(screen->onKey(Qt::Key_Down, Phase::Down));
+    EXPECT_EQ(screen->focusedIndex(), 1);
+    EXPECT_FALSE(screen->onKey(Qt::Key_A, Phase::Down)) << "other keys go on";
+    EXPECT_FALSE(screen->onKey(Qt::Key_Down, Phase::Up));
+
+    // A short OK goes full screen; there Up/Down change channels, Back leaves.
+    EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Down));
+    EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Repeat));
+    EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Up));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->fullscreen(); }, 3000));
+    EXPECT_EQ(store->recentChannels().first().id, screen->channels()[1].id);
+    EXPECT_TRUE(screen->onKey(Qt::Key_Down, Phase::Down));
+    EXPECT_EQ(screen->focusedIndex(), 2);
+    EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down)) << "swallowed in full screen";
+    EXPECT_FALSE(store->isFavorite(screen->channels()[2].id));
+    EXPECT_TRUE(screen->onKey(Qt::Key_Escape, Phase::Down));
+    EXPECT_FALSE(screen->fullscreen());
+
+    // A long OK opens the channel menu instead.
+    screen->onKey(Qt::Key_Select, Phase::Down);
+    QTest::qWait(350);
+    screen->onKey(Qt::Key_Select, Phase::Up);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.first().first().toString(), screen->channels()[2].id);
+    EXPECT_FALSE(screen->fullscreen());
+
+    QSignalSpy messages(screen.get(), &LiveTvScreen::message);
+    EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));
+    EXPECT_TRUE(store->isFavorite(screen->channels()[2].id));
+    EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages[0][0], "Added to Favorites");
+    EXPECT_EQ(messages[1][0], "Removed from Favorites");
+
+    EXPECT_TRUE(screen->onKey(Qt::Key_Left, Phase::Down));
+    EXPECT_TRUE(screen->sidebarOpen()) << "Left on the first programme opens the sidebar";
+    EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Down));
+    EXPECT_FALSE(screen->sidebarOpen());
+    EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Up));
+    QTest::qWait(100);
+    EXPECT_FALSE(screen->fullscreen()) << "the release of the OK that closed the sidebar is ignored";
+    EXPECT_TRUE(screen->onKey(Qt::Key_Back, Phase::Down));
+    EXPECT_TRUE(screen->sidebarOpen());
+}
+
+TEST_F(LiveTvScreenTest, FavouritesListReloadsWhenOneLeaves)
+{
+    store->toggleFavorite({"1002", "channel", "Two", std::nullopt});
+    store->toggleFavorite({"1001", "channel", "One", std::nullopt});
+    store->setPref("resumeLast", false);
+    auto screen = openScreen();
+    ASSERT_EQ(screen->selectedCategory(), 0);
+    ASSERT_EQ(screen->channelCount(), 2);
+    screen->moveChannel(+1);
+    screen->toggleFavoriteFocused();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() == 1; }, 3000));
+    EXPECT_EQ(screen->focusedIndex(), 0);
+    EXPECT_EQ(screen->channels().first().id, "1001");
+}
+
+TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
+{
+    auto screen = openScreen();
+    const Category locked = screen->categories()[3];
+    store->toggleCatLock("live", locked.id);
+    replies = {false};
+    test::await(screen->selectCategory(3));
+    EXPECT_EQ(screen->selectedCategory(), 2) << "a refused PIN keeps the selection";
+    replies = {true};
+    test::await(screen->selectCategory(3));
+    EXPECT_EQ(screen->selectedCategory(), 3);
+    test::await(screen->selectCategory(3));
+    EXPECT_EQ(prompts.size(), 2) << "unlocked for the rest of the run";
+
+    // A locked channel is never previewed, and full screen asks for the PIN.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() > 1; }, 3000));
+    const Channel second = screen->channels()[1];
+    store->toggleCatLock("channel", second.id);
+    screen->moveChannel(+1);
+    QTest::qWait(300);
+    EXPECT_EQ(screen->previewChannelId(), std::nullopt);
+    replies = {false};
+    test::await(screen->enterFullscreen());
+    EXPECT_FALSE(screen->fullscreen());
+
+    QSignalSpy messages(screen.get(), &LiveTvScreen::message);
+    replies = {true};
+    test::await(screen->toggleCategoryLock(3));
+    EXPECT_FALSE(store->isCatLocked("live", locked.id));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages[0][0].toString(), locked.name + " unlocked");
+    test::await(screen->toggleCategoryLock(0));
+    EXPECT_EQ(messages.count(), 1) << "pseudo-categories have no lock";
+}
+
+TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
+{
+    auto screen = openScreen();
+    screen->onKey(Qt::Key_Right, Phase::Down); // close the sidebar
+    const Channel channel = screen->channels().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channel.id); }, 5000));
+    const QList<EpgEntry> programmes = screen->progsFor(channel);
+    ASSERT_GE(programmes.size(), 3);
+    const QDateTime start = screen->windowStart();
+    for (int i = 1; i < programmes.size(); ++i) {
+        screen->moveProgram(+1);
+        const QDateTime focused = programmes[i].start;
+        if (focused < start || start.secsTo(focused) > 7200) {
+            EXPECT_EQ(screen->windowStart(), LiveTvScreen::floor30(focused));
+            return;
+        }
+        EXPECT_EQ(screen->windowStart(), start) << "inside the window it stays";
+    }
+    ADD_FAILURE() << "the guide holds no programme beyond the window";
+}
+
+TEST(LiveTvTime, Floor30)
+{
+    const QDate day(2026, 12, 15);
+    const std::pair<QTime, QTime> cases[] = {
+        {QTime(20, 0), QTime(20, 0)},         {QTime(20, 29, 59, 999), QTime(20, 0)},
+        {QTime(20, 30), QTime(20, 30)},       {QTime(23, 59, 59), QTime(23, 30)},
+        {QTime(0, 0, 1), QTime(0, 0)},
+    };
+    for (const auto& [time, floored] : cases)
+        EXPECT_EQ(LiveTvScreen::floor30(QDateTime(day, time)), QDateTime(day, floored))
+            << time.toString().toStdString();
+}
+
+} // namespace
