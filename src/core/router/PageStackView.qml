@@ -14,6 +14,7 @@ Item {
         "ShellScreen": "ShellView.qml",
         "LoginScreen": "../../features/auth/screens/LoginView.qml",
         "LoadingScreen": "../../features/auth/screens/LoadingView.qml",
+        "LiveTvScreen": "../../features/live_tv/screens/LiveTvView.qml",
         "PlayerScreen": "../../features/player/screens/PlayerView.qml",
         "NotFound": "NotFoundPage.qml"
     })

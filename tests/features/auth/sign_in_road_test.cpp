@@ -168,7 +168,11 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     test::settle(300);
     EXPECT_TRUE(shown(window, "sidebarItem1"));
     saveShot(window, "shell.png");
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+    // The stand-in catalogue's logos point at a host that does not exist, so
+    // that rows show their fallback icon; those failures are expected here.
+    QStringList unexpected = warnings.warnings();
+    unexpected.removeIf([](const QString& line) { return line.contains("image download failed"); });
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
 }
 
 // The phone completes the sign-in on the peers' page; the television follows.

@@ -28,6 +28,7 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_windowStart = floor30(now());
+    connect(this, &LiveTvScreen::changed, this, [this] { ++m_revision; }, Qt::DirectConnection);
     m_previewTimer.setSingleShot(true);
     connect(&m_previewTimer, &QTimer::timeout, this, [this] {
         if (const std::optional<Channel> channel = std::exchange(m_pendingPreview, std::nullopt))
@@ -152,6 +153,7 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
         m_channelsLoading = false;
         m_channels = category.id == kFavorites ? favoriteChannels() : recentChannelsList();
         m_windowStart = floor30(now());
+        emit channelsChanged();
     } else {
         QCoro::Task<bool> unlocking = gate()->ensureUnlocked(QStringLiteral("live"), category.id);
         const bool allowed = co_await std::move(unlocking);
@@ -183,6 +185,7 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
             [](const Channel& channel) { return channel.id; });
         m_channelsLoading = false;
         m_windowStart = floor30(now());
+        emit channelsChanged();
     }
     emit changed();
     if (!m_channels.isEmpty()) {

@@ -34,7 +34,7 @@ class LiveTvScreen : public QObject
 
     Q_PROPERTY(QVariantList categories READ categoryList NOTIFY changed)
     Q_PROPERTY(int selectedCategory READ selectedCategory NOTIFY changed)
-    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
     Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY changed)
     Q_PROPERTY(int programIndex READ programIndex NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -43,6 +43,8 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
     Q_PROPERTY(QString numberBuffer READ numberBuffer NOTIFY changed)
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
+    // Advances on every change: bindings that call the view's functions name it.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
 
 public:
     struct Timings
@@ -106,6 +108,34 @@ public:
     QDateTime windowStart() const { return m_windowStart; }
     static QDateTime floor30(const QDateTime& time);
 
+    // What the view draws.
+    struct Block
+    {
+        int index;    // the programme's position in the row's list
+        double x;     // from the start of the programme area
+        double width; // with the 2-pixel gap taken off, never below 0
+    };
+    static QList<Block> blocksFor(const QList<EpgEntry>& programmes, const QDateTime& windowStart,
+                                  double pixelsPerMinute);
+    static QString clockText(const QTime& time);
+    static QString dateLabel(const QDateTime& time);
+    Q_INVOKABLE QVariantMap row(int index) const;
+    Q_INVOKABLE QVariantList rowBlocks(int index, double pixelsPerMinute) const;
+    Q_INVOKABLE void rowShown(int index);
+    Q_INVOKABLE double nowMinutes() const;
+    Q_INVOKABLE QStringList rulerLabels() const;
+    Q_INVOKABLE QVariantMap detail() const;
+    Q_INVOKABLE void tapRow(int index);
+    Q_INVOKABLE void doubleTapRow(int index);
+    Q_INVOKABLE void tapProgramme(int rowIndex, int programmeIndex);
+    Q_INVOKABLE void enterFullscreenFocused() { enterFullscreen(); }
+    Q_INVOKABLE void closeSidebar()
+    {
+        m_sidebarOpen = false;
+        emit changed();
+    }
+    Q_INVOKABLE void toggleCategoryLockAt(int index) { toggleCategoryLock(index); }
+
     // Full screen.
     QCoro::Task<> enterFullscreen(std::optional<Channel> channel = std::nullopt);
     Q_INVOKABLE void exitFullscreen();
@@ -122,11 +152,13 @@ public:
     bool sidebarOpen() const { return m_sidebarOpen; }
     bool fullscreen() const { return m_fullscreen; }
     QString numberBuffer() const { return m_numberBuffer; }
+    int revision() const { return m_revision; }
     std::optional<QString> previewChannelId() const { return m_previewChannelId; }
     VideoEngine* engine() const { return m_engine.get(); }
 
 signals:
     void changed();
+    void channelsChanged(); // the list of rows itself
     void engineChanged();
     // A short message at the bottom of the window (1.2 seconds).
     void message(const QString& text);
@@ -161,6 +193,7 @@ private:
     int m_programIndex = 0;
     QDateTime m_windowStart;
     int m_selectGeneration = 0;
+    int m_revision = 0;
 
     QHash<QString, QList<EpgEntry>> m_guideByChannel;
     QList<Channel> m_guideQueue;

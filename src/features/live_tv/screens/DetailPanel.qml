@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmora
+
+// The focused channel and programme, with the preview on the left.
+Item {
+    id: panel
+
+    property LiveTvScreen screen: null
+    property Item video: null
+    readonly property alias videoArea: videoBox
+    readonly property var detail: screen ? (screen.revision, screen.detail()) : ({})
+
+    Rectangle {
+        id: videoBox
+        objectName: "previewBox"
+        x: 16
+        y: 16
+        width: 300
+        height: 178
+        radius: 8
+        color: "black"
+        clip: true
+
+        VlmIcon {
+            anchors.centerIn: parent
+            visible: !panel.detail.hasChannel
+            name: "live_tv"
+            size: 56
+            color: VlmColors.textMuted
+        }
+        TapHandler {
+            onTapped: panel.screen.enterFullscreenFocused()
+        }
+    }
+
+    ColumnLayout {
+        anchors { left: videoBox.right; right: parent.right; top: videoBox.top; leftMargin: 24; rightMargin: 24 }
+        spacing: 8
+
+        RowLayout {
+            spacing: 10
+            Text {
+                objectName: "detailTitle"
+                Layout.fillWidth: true
+                text: panel.detail.title ?? ""
+                font: AppTheme.headlineMedium
+                color: VlmColors.white
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                text: "☆"
+                font.pixelSize: 22
+                color: VlmColors.textSecondary
+            }
+        }
+        RowLayout {
+            visible: panel.detail.hasProgramme ?? false
+            spacing: 12
+            Text {
+                text: panel.detail.times ?? ""
+                font: AppTheme.bodyMedium
+                color: VlmColors.textSecondary
+            }
+            Rectangle {
+                implicitWidth: 90
+                implicitHeight: 4
+                radius: 2
+                color: VlmColors.field
+                Rectangle {
+                    width: parent.width * (panel.detail.progress ?? 0)
+                    height: parent.height
+                    radius: 2
+                    color: VlmColors.accent
+                }
+            }
+            Text {
+                text: panel.detail.minutesLeft ?? ""
+                font: AppTheme.bodyMedium
+                color: VlmColors.textSecondary
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                text: panel.detail.category ?? ""
+                font: AppTheme.labelLarge
+                color: VlmColors.accent
+            }
+        }
+        Text {
+            objectName: "detailDescription"
+            Layout.fillWidth: true
+            text: panel.detail.description ?? ""
+            font: AppTheme.bodyMedium
+            color: VlmColors.textSecondary
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+        }
+    }
+}

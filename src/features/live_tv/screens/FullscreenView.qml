@@ -1,0 +1,75 @@
+import QtQuick
+import Velmora
+
+// The focused channel over the whole window, with a caption for 4 seconds
+// after it opens, after a tap and after each change of channel.
+Rectangle {
+    id: view
+
+    property LiveTvScreen screen: null
+    readonly property alias videoArea: videoArea
+    readonly property var detail: screen ? (screen.revision, screen.detail()) : ({})
+    property bool infoVisible: false
+    property string shownChannel: screen && screen.fullscreen ? (screen.revision, screen.row(screen.focusedIndex).id ?? "") : ""
+
+    function bump() {
+        infoVisible = true
+        infoTimer.restart()
+    }
+
+    color: "black"
+    onVisibleChanged: if (visible) bump(); else infoTimer.stop()
+    onShownChannelChanged: if (visible) bump()
+
+    Item {
+        id: videoArea
+        anchors.fill: parent
+    }
+
+    Timer {
+        id: infoTimer
+        interval: 4000
+        onTriggered: view.infoVisible = false
+    }
+
+    TapHandler {
+        onTapped: view.bump()
+        onDoubleTapped: view.screen.exitFullscreen()
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 180
+        visible: view.infoVisible
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+        }
+        Column {
+            anchors { left: parent.left; bottom: parent.bottom; margins: 32 }
+            spacing: 6
+            Text {
+                objectName: "fullscreenChannel"
+                text: view.screen ? (view.screen.revision, view.screen.row(view.screen.focusedIndex).name ?? "") : ""
+                font: AppTheme.headlineMedium
+                color: VlmColors.white
+            }
+            Text {
+                visible: view.detail.hasProgramme ?? false
+                text: view.detail.title ?? ""
+                font: AppTheme.bodyLarge
+                color: VlmColors.textSecondary
+            }
+        }
+    }
+
+    VlmButton {
+        anchors { left: parent.left; top: parent.top; margins: 24 }
+        visible: view.infoVisible
+        focusPolicy: Qt.NoFocus
+        outlined: true
+        icon.source: "qrc:/icons/back.svg"
+        text: "Back"
+        handler: () => view.screen.exitFullscreen()
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Velmora
+
+// One 56-pixel row per channel: the channel cell, then its programmes in the
+// 120-minute window, with the line of the present moment over them all.
+Item {
+    id: guide
+
+    property LiveTvScreen screen: null
+    readonly property real pixelsPerMinute: Math.max(0, (width - 300) / 120)
+
+    function scrollToRow(index) {
+        const target = Math.max(0, Math.min(index * 56 - 120, list.contentHeight - list.height))
+        scroll.to = target
+        scroll.restart()
+    }
+
+    VlmSpinner {
+        anchors.centerIn: parent
+        width: 28
+        height: 28
+        visible: guide.screen?.channelsLoading ?? false
+    }
+    Text {
+        objectName: "noChannels"
+        anchors.centerIn: parent
+        visible: guide.screen && !guide.screen.channelsLoading && guide.screen.channelCount === 0
+                 && !guide.screen.loading
+        text: "No channels in this category"
+        font: AppTheme.bodyLarge
+        color: VlmColors.textSecondary
+    }
+
+    ListView {
+        id: list
+        objectName: "guideList"
+        anchors.fill: parent
+        clip: true
+        visible: guide.screen && !guide.screen.channelsLoading
+        model: guide.screen ? guide.screen.channelCount : 0
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: GuideRow {
+            required property int index
+            width: ListView.view.width
+            screen: guide.screen
+            rowIndex: index
+            pixelsPerMinute: guide.pixelsPerMinute
+        }
+        NumberAnimation on contentY {
+            id: scroll
+            running: false
+            duration: 180
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    Rectangle {
+        objectName: "nowLine"
+        width: 2
+        height: list.height
+        color: VlmColors.accent
+        opacity: 0.8
+        visible: list.visible && guide.screen && guide.screen.channelCount > 0
+        x: 300 + (guide.screen ? (guide.screen.revision, guide.screen.nowMinutes()) : 0) * guide.pixelsPerMinute
+    }
+}
