@@ -165,9 +165,27 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
 
     ASSERT_TRUE(
         QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 10000));
-    test::settle(300);
+    test::settle(1500);
     EXPECT_TRUE(shown(window, "sidebarItem1"));
-    saveShot(window, "shell.png");
+    saveShot(window, "live-tv.png");
+    EXPECT_TRUE(shown(window, "guideList"));
+
+    // On into the guide, one row down, and full screen with OK.
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Down);
+    test::settle(200);
+    saveShot(window, "live-tv-guide.png");
+    QTest::keyClick(window, Qt::Key_Return);
+    auto* fullscreen = test::findNamed(window, "fullscreenChannel");
+    ASSERT_NE(fullscreen, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullscreen->property("text") == "News 2 HD"; }, 5000))
+        << fullscreen->property("text").toString().toStdString();
+    test::settle(1500);
+    saveShot(window, "live-tv-fullscreen.png");
+    QTest::keyClick(window, Qt::Key_Escape);
+    test::settle(200);
+    EXPECT_FALSE(shown(window, "fullscreenChannel"));
+
     // The stand-in catalogue's logos point at a host that does not exist, so
     // that rows show their fallback icon; those failures are expected here.
     QStringList unexpected = warnings.warnings();

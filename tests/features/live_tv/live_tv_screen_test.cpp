@@ -291,6 +291,9 @@ TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
     const QList<EpgEntry> programmes = screen->progsFor(channel);
     ASSERT_GE(programmes.size(), 3);
     const QDateTime start = screen->windowStart();
+    const QVariantList blocks = screen->rowBlocks(0, 5.0);
+    ASSERT_FALSE(blocks.isEmpty()) << "the current programme is drawn";
+    EXPECT_EQ(blocks.first().toMap().value("index"), 0);
     for (int i = 1; i < programmes.size(); ++i) {
         screen->moveProgram(+1);
         const QDateTime focused = programmes[i].start;

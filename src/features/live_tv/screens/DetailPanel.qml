@@ -9,7 +9,7 @@ Item {
     property LiveTvScreen screen: null
     property Item video: null
     readonly property alias videoArea: videoBox
-    readonly property var detail: screen ? (screen.revision, screen.detail()) : ({})
+    readonly property var detail: screen ? (screen.revision >= 0 ? screen.detail() : null) : ({})
 
     Rectangle {
         id: videoBox

@@ -8,9 +8,9 @@ Rectangle {
 
     property LiveTvScreen screen: null
     readonly property alias videoArea: videoArea
-    readonly property var detail: screen ? (screen.revision, screen.detail()) : ({})
+    readonly property var detail: screen ? (screen.revision >= 0 ? screen.detail() : null) : ({})
     property bool infoVisible: false
-    property string shownChannel: screen && screen.fullscreen ? (screen.revision, screen.row(screen.focusedIndex).id ?? "") : ""
+    property string shownChannel: screen && screen.fullscreen ? (screen.revision >= 0 ? screen.row(screen.focusedIndex).id ?? "" : "") : ""
 
     function bump() {
         infoVisible = true
@@ -50,7 +50,7 @@ Rectangle {
             spacing: 6
             Text {
                 objectName: "fullscreenChannel"
-                text: view.screen ? (view.screen.revision, view.screen.row(view.screen.focusedIndex).name ?? "") : ""
+                text: view.screen ? (view.screen.revision >= 0 ? view.screen.row(view.screen.focusedIndex).name ?? "" : "") : ""
                 font: AppTheme.headlineMedium
                 color: VlmColors.white
             }

@@ -41,7 +41,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         delegate: GuideRow {
             required property int index
-            width: ListView.view.width
+            width: list.width
             screen: guide.screen
             rowIndex: index
             pixelsPerMinute: guide.pixelsPerMinute
@@ -61,6 +61,6 @@ Item {
         color: VlmColors.accent
         opacity: 0.8
         visible: list.visible && guide.screen && guide.screen.channelCount > 0
-        x: 300 + (guide.screen ? (guide.screen.revision, guide.screen.nowMinutes()) : 0) * guide.pixelsPerMinute
+        x: 300 + (guide.screen ? (guide.screen.revision >= 0 ? guide.screen.nowMinutes() : null) : 0) * guide.pixelsPerMinute
     }
 }

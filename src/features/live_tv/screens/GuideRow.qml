@@ -8,8 +8,8 @@ Item {
     property LiveTvScreen screen: null
     property int rowIndex: 0
     property real pixelsPerMinute: 1
-    readonly property var info: screen ? (screen.revision, screen.row(rowIndex)) : ({})
-    readonly property var blocks: screen ? (screen.revision, screen.rowBlocks(rowIndex, pixelsPerMinute)) : []
+    readonly property var info: screen ? (screen.revision >= 0 ? screen.row(rowIndex) : null) : ({})
+    readonly property var blocks: screen ? (screen.revision >= 0 ? screen.rowBlocks(rowIndex, pixelsPerMinute) : null) : []
 
     height: 56
     Component.onCompleted: screen?.rowShown(rowIndex)

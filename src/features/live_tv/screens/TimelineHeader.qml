@@ -8,7 +8,7 @@ Rectangle {
     property LiveTvScreen screen: null
     property real guideWidth: width
     property real guideX: 0
-    readonly property var labels: screen ? (screen.revision, screen.rulerLabels()) : []
+    readonly property var labels: screen ? (screen.revision >= 0 ? screen.rulerLabels() : null) : []
     readonly property real areaWidth: guideWidth - 300
 
     color: VlmColors.surface
@@ -18,7 +18,7 @@ Rectangle {
         x: ruler.guideX + 12
         anchors.verticalCenter: parent.verticalCenter
         width: 280
-        text: ruler.screen ? (ruler.screen.revision, ruler.screen.detail().date) : ""
+        text: ruler.screen ? (ruler.screen.revision >= 0 ? ruler.screen.detail().date : "") : ""
         font: AppTheme.labelLarge
         color: VlmColors.white
         elide: Text.ElideRight
