@@ -7,6 +7,7 @@
 #include "faults.h"
 #include "features/live_tv/screens/live_tv_screen.h"
 #include "shared/widgets/pin_gate.h"
+#include "support/answering_pin_gate.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 
@@ -27,9 +28,7 @@ protected:
     test::RunningPeers peers;
     QTemporaryDir folder;
     std::unique_ptr<LocalStore> store;
-    std::unique_ptr<PinGate> gate;
-    QStringList prompts;
-    QList<bool> replies;
+    std::unique_ptr<test::AnsweringPinGate> pins;
     VideoEngine::Config savedDefaults = VideoEngine::defaults();
 
     void SetUp() override
@@ -46,12 +45,7 @@ protected:
         SecretStore::instance()->setServiceName("VelmoraTV-test-live");
         store = std::make_unique<LocalStore>(folder.path());
         test::await(store->load());
-        gate = std::make_unique<PinGate>(store.get());
-        QObject::connect(gate.get(), &PinGate::promptRequested, gate.get(),
-                         [this](int id, const QString& title) {
-                             prompts.append(title);
-                             gate->answer(id, replies.isEmpty() ? false : replies.takeFirst());
-                         });
+        pins = std::make_unique<test::AnsweringPinGate>(store.get());
     }
     void TearDown() override
     {
@@ -63,7 +57,7 @@ protected:
     {
         auto screen = std::make_unique<LiveTvScreen>();
         screen->setStore(store.get());
-        screen->setPinGate(gate.get());
+        screen->setPinGate(&pins->gate);
         screen->setTimings({100ms, 200ms, 300ms});
         screen->open();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 5000));
@@ -252,14 +246,14 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     auto screen = openScreen();
     const Category locked = screen->categories()[3];
     store->toggleCatLock("live", locked.id);
-    replies = {false};
+    pins->replies = {false};
     test::await(screen->selectCategory(3));
     EXPECT_EQ(screen->selectedCategory(), 2) << "a refused PIN keeps the selection";
-    replies = {true};
+    pins->replies = {true};
     test::await(screen->selectCategory(3));
     EXPECT_EQ(screen->selectedCategory(), 3);
     test::await(screen->selectCategory(3));
-    EXPECT_EQ(prompts.size(), 2) << "unlocked for the rest of the run";
+    EXPECT_EQ(pins->prompts.size(), 2) << "unlocked for the rest of the run";
 
     // A locked channel is never previewed, and full screen asks for the PIN.
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() > 1; }, 3000));
@@ -268,12 +262,12 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     screen->moveChannel(+1);
     QTest::qWait(300);
     EXPECT_EQ(screen->previewChannelId(), std::nullopt);
-    replies = {false};
+    pins->replies = {false};
     test::await(screen->enterFullscreen());
     EXPECT_FALSE(screen->fullscreen());
 
     QSignalSpy messages(screen.get(), &LiveTvScreen::message);
-    replies = {true};
+    pins->replies = {true};
     test::await(screen->toggleCategoryLock(3));
     EXPECT_FALSE(store->isCatLocked("live", locked.id));
     ASSERT_EQ(messages.count(), 1);

@@ -1,6 +1,7 @@
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
 #include "shared/widgets/pin_gate.h"
+#include "support/answering_pin_gate.h"
 #include "support/await.h"
 #include "support/qml_test_support.h"
 
@@ -19,58 +20,50 @@ class PinGateTest : public ::testing::Test
 protected:
     QTemporaryDir folder;
     std::unique_ptr<LocalStore> store;
-    std::unique_ptr<PinGate> gate;
-    QStringList prompts;
-    QList<bool> replies; // given to the prompts in turn
+    std::unique_ptr<test::AnsweringPinGate> pins;
 
     void SetUp() override
     {
         SecretStore::instance()->setServiceName("VelmoraTV-test-pin");
         store = std::make_unique<LocalStore>(folder.path());
         test::await(store->load());
-        gate = std::make_unique<PinGate>(store.get());
-        // Stands for the prompt view: answers each request with the next reply.
-        QObject::connect(gate.get(), &PinGate::promptRequested, gate.get(),
-                         [this](int id, const QString& title) {
-                             prompts.append(title);
-                             gate->answer(id, replies.isEmpty() ? false : replies.takeFirst());
-                         });
+        pins = std::make_unique<test::AnsweringPinGate>(store.get());
     }
     void TearDown() override { test::await(store->secretsSettled()); }
 };
 
 TEST_F(PinGateTest, UnlockingAsksOncePerItemAndRun)
 {
-    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "3")));
-    EXPECT_TRUE(prompts.isEmpty()) << "an item that is not locked never asks";
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_TRUE(pins->prompts.isEmpty()) << "an item that is not locked never asks";
 
     store->toggleCatLock("live", "3");
     store->toggleCatLock("live", "4");
-    replies = {false};
-    EXPECT_FALSE(test::await(gate->ensureUnlocked("live", "3")));
-    replies = {true};
-    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "3")));
-    EXPECT_EQ(prompts, QStringList({"Enter PIN to unlock", "Enter PIN to unlock"}));
-    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "3")));
-    EXPECT_EQ(prompts.size(), 2) << "unlocked for the rest of the run";
-    replies = {true};
-    EXPECT_TRUE(test::await(gate->ensureUnlocked("live", "4")));
-    EXPECT_EQ(prompts.size(), 3) << "another locked category asks again";
+    pins->replies = {false};
+    EXPECT_FALSE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    pins->replies = {true};
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_EQ(pins->prompts, QStringList({"Enter PIN to unlock", "Enter PIN to unlock"}));
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_EQ(pins->prompts.size(), 2) << "unlocked for the rest of the run";
+    pins->replies = {true};
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "4")));
+    EXPECT_EQ(pins->prompts.size(), 3) << "another locked category asks again";
     EXPECT_TRUE(store->isCatLocked("live", "3")) << "unlocking for the run keeps the lock";
 }
 
 TEST_F(PinGateTest, TogglingALockNeedsThePin)
 {
-    replies = {false};
-    EXPECT_EQ(test::await(gate->toggleLock("channel", "1001")), std::nullopt);
+    pins->replies = {false};
+    EXPECT_EQ(test::await(pins->gate.toggleLock("channel", "1001")), std::nullopt);
     EXPECT_FALSE(store->isCatLocked("channel", "1001"));
-    replies = {true};
-    EXPECT_EQ(test::await(gate->toggleLock("channel", "1001")), true);
+    pins->replies = {true};
+    EXPECT_EQ(test::await(pins->gate.toggleLock("channel", "1001")), true);
     EXPECT_TRUE(store->isCatLocked("channel", "1001"));
-    replies = {true};
-    EXPECT_EQ(test::await(gate->toggleLock("channel", "1001")), false);
+    pins->replies = {true};
+    EXPECT_EQ(test::await(pins->gate.toggleLock("channel", "1001")), false);
     EXPECT_FALSE(store->isCatLocked("channel", "1001"));
-    EXPECT_EQ(prompts,
+    EXPECT_EQ(pins->prompts,
               QStringList({"Enter PIN to lock", "Enter PIN to lock", "Enter PIN to unlock"}));
 }
 
@@ -88,10 +81,10 @@ TEST_F(PinGateTest, NewPinRules)
         {"0042", "0042", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gate->saveNewPin(c.pin, c.confirmation), c.error) << c.pin;
+        EXPECT_EQ(pins->gate.saveNewPin(c.pin, c.confirmation), c.error) << c.pin;
     EXPECT_EQ(store->parentalPin(), "0042");
-    EXPECT_TRUE(gate->isRightPin("0042"));
-    EXPECT_FALSE(gate->isRightPin("0042 "));
+    EXPECT_TRUE(pins->gate.isRightPin("0042"));
+    EXPECT_FALSE(pins->gate.isRightPin("0042 "));
 }
 
 // The prompt in a real window, typed at with the keyboard.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shared/widgets/pin_gate.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace velmora::test {
+
+// A PIN gate whose prompt is answered by the test: each request is recorded
+// with its title and given the next of `replies` (false when none is left),
+// as the prompt view would after the user typed or cancelled.
+struct AnsweringPinGate
+{
+    explicit AnsweringPinGate(LocalStore* store)
+        : gate(store)
+    {
+        QObject::connect(&gate, &PinGate::promptRequested, &gate,
+                         [this](int id, const QString& title) {
+                             prompts.append(title);
+                             gate.answer(id, replies.isEmpty() ? false : replies.takeFirst());
+                         });
+    }
+
+    PinGate gate;
+    QStringList prompts;
+    QList<bool> replies;
+};
+
+} // namespace velmora::test
