@@ -39,6 +39,10 @@ void addOptions(QCommandLineParser& parser)
                                    QString::fromLatin1(setting.variable)),
                           "url"});
     }
+    parser.addOption({"default-pin",
+                      "Parental PIN in force until the user sets one (four digits). "
+                      "Environment: VELMORA_DEFAULT_PIN.",
+                      "pin"});
 }
 
 } // namespace

@@ -50,12 +50,42 @@ TEST(AppSettings, OptionsWinOverEnvironment)
     }
 }
 
+TEST(AppSettings, DefaultPin)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char* variable;
+        const char* pin; // nullptr: an error
+    } cases[] = {
+        {{"velmora-tv"}, "", "5739"},
+        {{"velmora-tv", "--default-pin", "0042"}, "", "0042"},
+        {{"velmora-tv", "--default-pin", "0042"}, "1111", "0042"},
+        {{"velmora-tv"}, "1111", "1111"},
+        {{"velmora-tv", "--default-pin", "12a4"}, "", nullptr},
+        {{"velmora-tv"}, "123", nullptr},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment;
+        if (*c.variable)
+            environment.insert("VELMORA_DEFAULT_PIN", c.variable);
+        const auto parsed = AppSettings::parse(c.arguments, environment);
+        if (!c.pin) {
+            EXPECT_TRUE(std::holds_alternative<QString>(parsed)) << c.arguments.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<AppSettings>(parsed)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(std::get<AppSettings>(parsed).defaultParentalPin, c.pin);
+    }
+}
+
 TEST(AppSettings, HelpNamesEveryOptionAndVariable)
 {
     const QString help = AppSettings::helpText();
     for (const char* text :
-         {"--demo", "--backend-url", "--metadata-url", "--subtitles-url", "VELMORA_BACKEND_URL",
-          "VELMORA_METADATA_URL", "VELMORA_SUBTITLES_URL"})
+         {"--demo", "--backend-url", "--metadata-url", "--subtitles-url", "--default-pin",
+          "VELMORA_BACKEND_URL", "VELMORA_METADATA_URL", "VELMORA_SUBTITLES_URL",
+          "VELMORA_DEFAULT_PIN"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(text))) << text;
 }
 
