@@ -18,7 +18,7 @@ Rectangle {
         x: ruler.guideX + 12
         anchors.verticalCenter: parent.verticalCenter
         width: 280
-        text: ruler.screen ? (ruler.screen.revision >= 0 ? ruler.screen.detail().date : "") : ""
+        text: ruler.screen ? (ruler.screen.revision >= 0 ? ruler.screen.nowLabel() : "") : ""
         font: AppTheme.labelLarge
         color: VlmColors.white
         elide: Text.ElideRight

@@ -114,6 +114,11 @@ QStringList LiveTvScreen::rulerLabels() const
     return labels;
 }
 
+QString LiveTvScreen::nowLabel() const
+{
+    return dateLabel(now());
+}
+
 QVariantMap LiveTvScreen::detail() const
 {
     const std::optional<Channel> channel = focusedChannel();
@@ -124,7 +129,6 @@ QVariantMap LiveTvScreen::detail() const
                                                   : QStringLiteral("—"));
     map.insert(QStringLiteral("hasProgramme"), programme.has_value());
     map.insert(QStringLiteral("hasChannel"), channel.has_value());
-    map.insert(QStringLiteral("date"), dateLabel(now()));
     if (programme) {
         map.insert(QStringLiteral("times"), clockText(programme->start.time()) + QStringLiteral(" — ")
                                                 + clockText(programme->stop.time()));

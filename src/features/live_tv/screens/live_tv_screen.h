@@ -124,6 +124,7 @@ public:
     Q_INVOKABLE void rowShown(int index);
     Q_INVOKABLE double nowMinutes() const;
     Q_INVOKABLE QStringList rulerLabels() const;
+    Q_INVOKABLE QString nowLabel() const;
     Q_INVOKABLE QVariantMap detail() const;
     Q_INVOKABLE void tapRow(int index);
     Q_INVOKABLE void doubleTapRow(int index);

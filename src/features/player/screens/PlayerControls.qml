@@ -125,6 +125,8 @@ Item {
         SpeedButton {
             objectName: "speedButton"
             speed: overlay.screen?.speed ?? 1.0
+            speeds: overlay.screen?.speeds ?? []
+            labelOf: rate => overlay.screen?.speedText(rate) ?? ""
             onSpeedChosen: rate => overlay.screen.setSpeed(rate)
         }
 

@@ -7,15 +7,10 @@ AbstractButton {
     id: control
 
     property real speed: 1.0
+    // The rates offered, and how a rate reads ("1.0x"); the player gives both.
+    property var speeds: []
+    property var labelOf: rate => String(rate)
     signal speedChosen(real rate)
-
-    readonly property var speeds: [0.5, 0.75, 1.0, 1.25, 1.5, 2.0]
-
-    // The shortest text that reads back as the number, with a digit after the point.
-    function label(rate) {
-        const text = String(rate)
-        return (text.indexOf(".") < 0 ? text + ".0" : text) + "x"
-    }
 
     focusPolicy: Qt.NoFocus
     hoverEnabled: true
@@ -35,7 +30,7 @@ AbstractButton {
     contentItem: Text {
         id: speedLabel
         objectName: "speedLabel"
-        text: control.label(control.speed)
+        text: control.labelOf(control.speed)
         font: AppTheme.labelLarge
         color: VlmColors.white
         horizontalAlignment: Text.AlignHCenter
@@ -47,7 +42,7 @@ AbstractButton {
         checks: false
         implicitWidth: 140
         entries: control.speeds.map(rate => ({
-            label: control.label(rate),
+            label: control.labelOf(rate),
             value: rate,
             selected: rate === control.speed,
             bold: rate === control.speed
