@@ -115,11 +115,15 @@ TEST(SignInLayouts, SidebarFocusAndHover)
     EXPECT_FALSE(caption->isVisible()) << "no captions before the pointer comes";
     auto* sidebar = item(4)->parentItem()->parentItem()->parentItem();
     EXPECT_EQ(sidebar->width(), 72);
-    // Two moves: the first one only brings the pointer into the window.
+    // Other test windows on the same display can take the pointer away for a
+    // moment, so the pointer keeps moving over the sidebar until it has widened.
+    int wiggle = 0;
+    const auto hoverAt = [&](int x) {
+        QTest::mouseMove(quickWindow, QPoint(x + (wiggle++ % 2), 400));
+    };
     QTest::mouseMove(quickWindow, QPoint(600, 400));
-    QTest::mouseMove(quickWindow, QPoint(30, 400), 50);
-    QTest::mouseMove(quickWindow, QPoint(32, 402), 50);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == 200; }, 5000)) << sidebar->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { hoverAt(30); return sidebar->width() == 200; }, 5000))
+        << sidebar->width();
     EXPECT_TRUE(caption->isVisible());
     saveShot(quickWindow, "shell-sidebar-open.png");
 
@@ -127,9 +131,8 @@ TEST(SignInLayouts, SidebarFocusAndHover)
     const QPointF movies = item(2)->mapToScene(QPointF(20, 20));
     QTest::mouseClick(quickWindow, Qt::LeftButton, {}, movies.toPoint());
     EXPECT_EQ(AppRouter::instance()->location(), "/movies");
-    QTest::mouseMove(quickWindow, QPoint(900, 400), 50);
-    QTest::mouseMove(quickWindow, QPoint(902, 402), 50);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == 72; }, 5000)) << sidebar->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { hoverAt(900); return sidebar->width() == 72; }, 5000))
+        << sidebar->width();
 }
 
 // Start, type the demo account with the keyboard alone, sign in, watch the
