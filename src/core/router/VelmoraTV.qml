@@ -40,6 +40,13 @@ ApplicationWindow {
         pages: AppRouter.pages
     }
 
+    // Messages at the bottom, over every page, full-screen video included.
+    NoticeHost {
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 100
+    }
+
     // The parental PIN prompt, over every screen.
     PinPromptHost {
         anchors.fill: parent

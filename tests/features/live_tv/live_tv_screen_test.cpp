@@ -1,81 +1,12 @@
-#include "core/services/api_client.h"
-#include "core/services/auth_service.h"
-#include "core/services/content_cache.h"
-#include "core/services/dns_service.h"
-#include "core/services/local_store.h"
-#include "core/services/secret_store.h"
 #include "faults.h"
-#include "features/live_tv/screens/live_tv_screen.h"
-#include "shared/widgets/pin_gate.h"
-#include "support/answering_pin_gate.h"
-#include "support/await.h"
-#include "support/peers_fixture.h"
-
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QtTest/QTest>
-#include <gtest/gtest.h>
+#include "live_tv_fixture.h"
 
 using namespace velmora;
 using namespace std::chrono_literals;
+using test::LiveTvScreenTest;
 using Phase = LiveTvScreen::KeyPhase;
 
 namespace {
-
-class LiveTvScreenTest : public ::testing::Test
-{
-protected:
-    test::RunningPeers peers;
-    QTemporaryDir folder;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<test::AnsweringPinGate> pins;
-    VideoEngine::Config savedDefaults = VideoEngine::defaults();
-
-    void SetUp() override
-    {
-        VideoEngine::defaults().videoOutput = "null";
-        VideoEngine::defaults().audioOutput = "null";
-        VideoEngine::defaults().hwdec = "no";
-        ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-        DnsService::instance()->clear();
-        ContentCache::instance()->clear();
-        test::await(DnsService::instance()->getActiveProfiles());
-        test::await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
-
-        SecretStore::instance()->setServiceName("VelmoraTV-test-live");
-        store = std::make_unique<LocalStore>(folder.path());
-        test::await(store->load());
-        pins = std::make_unique<test::AnsweringPinGate>(store.get());
-    }
-    void TearDown() override
-    {
-        test::await(store->secretsSettled());
-        VideoEngine::defaults() = savedDefaults;
-    }
-
-    std::unique_ptr<LiveTvScreen> openScreen()
-    {
-        auto screen = std::make_unique<LiveTvScreen>();
-        screen->setStore(store.get());
-        screen->setPinGate(&pins->gate);
-        screen->setTimings({100ms, 200ms, 300ms});
-        screen->open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->channelsLoading(); }, 5000));
-        return screen;
-    }
-
-    // Guide requests for one channel (the short EPG asks in one or two steps).
-    size_t guideRequestsFor(const QString& streamId)
-    {
-        size_t n = 0;
-        for (const auto& request : peers->requests()) {
-            const auto stream = request.query.find("stream_id");
-            n += stream != request.query.end() && stream->second == streamId.toStdString();
-        }
-        return n;
-    }
-};
 
 TEST_F(LiveTvScreenTest, TheStartCategory)
 {
@@ -167,7 +98,6 @@ TEST_F(LiveTvScreenTest, ChannelNumbersAreRowPositions)
 TEST_F(LiveTvScreenTest, TheKeyMap)
 {
     auto screen = openScreen();
-    QSignalSpy menu(screen.get(), &LiveTvScreen::channelMenuRequested);
     const int category = screen->selectedCategory();
     EXPECT_TRUE(screen->sidebarOpen());
     EXPECT_FALSE(screen->onKey(Qt::Key_5, Phase::Down)) << "digits do not go to the sidebar";
@@ -203,17 +133,18 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
     screen->onKey(Qt::Key_Select, Phase::Down);
     QTest::qWait(350);
     screen->onKey(Qt::Key_Select, Phase::Up);
-    ASSERT_EQ(menu.count(), 1);
-    EXPECT_EQ(menu.first().first().toString(), screen->channels()[2].id);
+    EXPECT_EQ(screen->channelMenu().value("channelId"), screen->channels()[2].id);
     EXPECT_FALSE(screen->fullscreen());
+    screen->dismissChannelMenu();
 
-    QSignalSpy messages(screen.get(), &LiveTvScreen::message);
+    posted.clear();
     EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));
     EXPECT_TRUE(store->isFavorite(screen->channels()[2].id));
     EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));
-    ASSERT_EQ(messages.count(), 2);
-    EXPECT_EQ(messages[0][0], "Added to Favorites");
-    EXPECT_EQ(messages[1][0], "Removed from Favorites");
+    ASSERT_EQ(posted.count(), 2);
+    EXPECT_EQ(posted[0][1], "Added to Favorites");
+    EXPECT_EQ(posted[1][1], "Removed from Favorites");
+    EXPECT_EQ(posted[0][2], 1200);
 
     EXPECT_TRUE(screen->onKey(Qt::Key_Left, Phase::Down));
     EXPECT_TRUE(screen->sidebarOpen()) << "Left on the first programme opens the sidebar";
@@ -266,14 +197,14 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     test::await(screen->enterFullscreen());
     EXPECT_FALSE(screen->fullscreen());
 
-    QSignalSpy messages(screen.get(), &LiveTvScreen::message);
+    posted.clear();
     pins->replies = {true};
     test::await(screen->toggleCategoryLock(3));
     EXPECT_FALSE(store->isCatLocked("live", locked.id));
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages[0][0].toString(), locked.name + " unlocked");
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted[0][1].toString(), locked.name + " unlocked");
     test::await(screen->toggleCategoryLock(0));
-    EXPECT_EQ(messages.count(), 1) << "pseudo-categories have no lock";
+    EXPECT_EQ(posted.count(), 1) << "pseudo-categories have no lock";
 }
 
 TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)

@@ -82,7 +82,7 @@ Item {
         TapHandler {
             onTapped: row.screen.tapRow(row.rowIndex)
             onDoubleTapped: row.screen.doubleTapRow(row.rowIndex)
-            onLongPressed: row.screen.channelMenuRequested(row.info.id)
+            onLongPressed: row.screen.openChannelMenuAt(row.rowIndex)
         }
     }
 

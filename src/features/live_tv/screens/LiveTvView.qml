@@ -23,7 +23,6 @@ ScreenPage {
 
     Connections {
         target: screen
-        function onMessage(text) { toast.show(text) }
         function onScrollToFocused() { guide.scrollToRow(screen.focusedIndex) }
     }
 
@@ -124,9 +123,13 @@ ScreenPage {
         }
     }
 
-    Toast {
-        id: toast
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 32 }
-        z: 20
+    // The keys come back to the screen when a menu or dialog closes.
+    ChannelMenuSheet {
+        screen: screen
+        onClosed: page.forceActiveFocus()
+    }
+    ReorderDialog {
+        screen: screen
+        onClosed: page.forceActiveFocus()
     }
 }

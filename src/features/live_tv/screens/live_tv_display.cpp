@@ -171,6 +171,16 @@ void LiveTvScreen::tapProgramme(int rowIndex, int programmeIndex)
     m_focusedIndex = rowIndex;
     m_programIndex = programmeIndex;
     emit changed();
+    const Channel channel = m_channels[rowIndex];
+    const QList<EpgEntry> programmes = progsFor(channel);
+    if (programmeIndex < 0 || programmeIndex >= programmes.size())
+        return;
+    const EpgEntry programme = programmes[programmeIndex];
+    const QDateTime at = now();
+    if (channel.tvArchive && programme.stop < at)
+        playCatchup(channel, programme);
+    else if (programme.start > at)
+        offerReminder(channel, programme);
 }
 
 } // namespace velmora

@@ -40,7 +40,7 @@ bool LiveTvScreen::handleOk(KeyPhase phase)
     if (held < m_timings.longPress.count() || !channel)
         enterFullscreen();
     else
-        emit channelMenuRequested(channel->id);
+        openChannelMenu(*channel);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
+#include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
 
 #include <QPointer>
@@ -36,6 +37,7 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     });
     m_numberTimer.setSingleShot(true);
     connect(&m_numberTimer, &QTimer::timeout, this, &LiveTvScreen::commitNumber);
+    connect(&m_reminderTimer, &QTimer::timeout, this, &LiveTvScreen::checkReminders);
 }
 
 LiveTvScreen::~LiveTvScreen()
@@ -53,9 +55,27 @@ PinGate* LiveTvScreen::gate() const
     return m_gate ? m_gate : PinGate::instance();
 }
 
+Notices* LiveTvScreen::notices() const
+{
+    return m_notices ? m_notices : Notices::instance();
+}
+
+// The screen's own short messages.
+void LiveTvScreen::notify(const QString& text)
+{
+    using namespace std::chrono_literals;
+    notices()->post(text, 1200ms);
+}
+
+bool LiveTvScreen::pseudoSelected() const
+{
+    return m_selectedCategory < m_categories.size() && isPseudo(m_categories[m_selectedCategory]);
+}
+
 void LiveTvScreen::open()
 {
     m_windowStart = floor30(now());
+    m_reminderTimer.start(m_timings.reminderCheck);
     loadCategories();
 }
 
@@ -66,6 +86,12 @@ void LiveTvScreen::close()
     m_closed = true;
     m_previewTimer.stop();
     m_numberTimer.stop();
+    m_reminderTimer.stop();
+    m_menuChannel.reset();
+    if (m_reorder) {
+        m_reorder.reset();
+        emit reorderChanged();
+    }
     m_fullscreen = false;
     m_engine.reset();
     emit engineChanged();
@@ -294,8 +320,8 @@ void LiveTvScreen::toggleFavorite(const Channel& channel)
     else
         emit changed();
     if (!m_closed)
-        emit message(wasFavorite ? QStringLiteral("Removed from Favorites")
-                                 : QStringLiteral("Added to Favorites"));
+        notify(wasFavorite ? QStringLiteral("Removed from Favorites")
+                           : QStringLiteral("Added to Favorites"));
 }
 
 void LiveTvScreen::toggleFavoriteFocused()
@@ -316,7 +342,7 @@ QCoro::Task<> LiveTvScreen::toggleCategoryLock(int index)
     if (!locked || !self || m_closed)
         co_return;
     emit changed();
-    emit message(category.name + (*locked ? QStringLiteral(" locked") : QStringLiteral(" unlocked")));
+    notify(category.name + (*locked ? QStringLiteral(" locked") : QStringLiteral(" unlocked")));
 }
 
 } // namespace velmora

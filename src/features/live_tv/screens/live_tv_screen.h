@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel_order_model.h"
 #include "core/playback/video_engine.h"
 #include "core/services/catalogue_records.h"
 #include "core/services/epg_entry.h"
@@ -23,6 +24,7 @@
 namespace velmora {
 
 class LocalStore;
+class Notices;
 class PinGate;
 
 // "/live": categories on the left, channel rows with their programmes, and
@@ -43,6 +45,10 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
     Q_PROPERTY(QString numberBuffer READ numberBuffer NOTIFY changed)
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
+    // The open channel menu: channelId, name, favorite, locked; empty when closed.
+    Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY changed)
+    // The reorder dialog's working list while it is open, else null.
+    Q_PROPERTY(velmora::ChannelOrderModel* reorder READ reorder NOTIFY reorderChanged)
     // Advances on every change: bindings that call the view's functions name it.
     Q_PROPERTY(int revision READ revision NOTIFY changed)
 
@@ -52,17 +58,21 @@ public:
         std::chrono::milliseconds previewDelay{700};
         std::chrono::milliseconds numberCommit{1500};
         std::chrono::milliseconds longPress{1200};
+        std::chrono::milliseconds reminderCheck{30000};
     };
 
     explicit LiveTvScreen(QObject* parent = nullptr);
     ~LiveTvScreen() override;
 
-    // Set before open(); tests shorten the timers, fix the clock and use
-    // their own store and gate.
+    // Set before open(); tests shorten the timers, fix the clock, use their
+    // own store, gate and messages, and see where the screen navigates.
+    using Navigator = std::function<void(const QString& location)>;
     void setTimings(const Timings& timings) { m_timings = timings; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setStore(LocalStore* store) { m_store = store; }
     void setPinGate(PinGate* gate) { m_gate = gate; }
+    void setNotices(Notices* notices) { m_notices = notices; }
+    void setNavigator(Navigator push) { m_push = std::move(push); }
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
@@ -141,6 +151,28 @@ public:
     QCoro::Task<> enterFullscreen(std::optional<Channel> channel = std::nullopt);
     Q_INVOKABLE void exitFullscreen();
 
+    // The channel menu.
+    enum class MenuEntry { Favorite, Lock, Reorder };
+    void openChannelMenu(const Channel& channel);
+    Q_INVOKABLE void openChannelMenuAt(int row);
+    QVariantMap channelMenu() const;
+    void chooseMenuEntry(MenuEntry entry);
+    // "favorite", "lock" or "reorder".
+    Q_INVOKABLE void chooseMenuEntry(const QString& entry);
+    Q_INVOKABLE void dismissChannelMenu();
+    QCoro::Task<> toggleChannelLock(Channel channel);
+
+    // Rearranging the selected category's channels.
+    Q_INVOKABLE void openReorder();
+    Q_INVOKABLE void finishReorder(bool save);
+    ChannelOrderModel* reorder() const { return m_reorder.get(); }
+
+    // Catch-up and reminders.
+    static int catchupMinutes(const EpgEntry& programme);
+    void playCatchup(const Channel& channel, const EpgEntry& programme);
+    void offerReminder(const Channel& channel, const EpgEntry& programme);
+    Q_INVOKABLE void checkReminders();
+
     int selectedCategory() const { return m_selectedCategory; }
     const QList<Category>& categories() const { return m_categories; }
     QVariantList categoryList() const;
@@ -161,16 +193,16 @@ signals:
     void changed();
     void channelsChanged(); // the list of rows itself
     void engineChanged();
-    // A short message at the bottom of the window (1.2 seconds).
-    void message(const QString& text);
+    void reorderChanged();
     // The guide list should bring the focused row into view.
     void scrollToFocused();
-    // A long OK press: the channel menu for the focused channel.
-    void channelMenuRequested(const QString& channelId);
 
 private:
     LocalStore* store() const;
     PinGate* gate() const;
+    Notices* notices() const;
+    void notify(const QString& text);
+    bool pseudoSelected() const;
     QDateTime now() const { return m_clock(); }
     void focusRow(int index, bool resetWindow);
     void startPreviewOf(const Channel& channel);
@@ -180,6 +212,8 @@ private:
     std::function<QDateTime()> m_clock;
     LocalStore* m_store = nullptr;
     PinGate* m_gate = nullptr;
+    Notices* m_notices = nullptr;
+    Navigator m_push;
     bool m_closed = false;
 
     QList<Category> m_categories;
@@ -209,6 +243,10 @@ private:
     QString m_numberBuffer;
     QTimer m_numberTimer;
     std::optional<QElapsedTimer> m_okPressedAt;
+
+    std::optional<Channel> m_menuChannel;
+    std::unique_ptr<ChannelOrderModel> m_reorder;
+    QTimer m_reminderTimer;
 };
 
 } // namespace velmora

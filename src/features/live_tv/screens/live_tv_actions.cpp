@@ -1,0 +1,190 @@
+// The channel menu, reordering, catch-up and reminders.
+#include "live_tv_screen.h"
+
+#include "core/router/app_router.h"
+#include "core/router/route_table.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_session.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/pin_gate.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+QString playerLocation(const QString& url, const QString& title, const QString& type)
+{
+    PlayerArgs args;
+    args.url = url;
+    args.title = title;
+    args.type = type;
+    return args.toLocation();
+}
+
+// Opens a page over the current one: through the test's navigator when set.
+void pushPage(const LiveTvScreen::Navigator& navigator, const QString& location)
+{
+    if (navigator)
+        navigator(location);
+    else
+        AppRouter::instance()->push(location);
+}
+
+} // namespace
+
+// Channel menu ----------------------------------------------------------------------
+
+void LiveTvScreen::openChannelMenu(const Channel& channel)
+{
+    if (m_closed)
+        return;
+    m_menuChannel = channel;
+    emit changed();
+}
+
+void LiveTvScreen::openChannelMenuAt(int row)
+{
+    if (row >= 0 && row < m_channels.size())
+        openChannelMenu(m_channels[row]);
+}
+
+QVariantMap LiveTvScreen::channelMenu() const
+{
+    if (!m_menuChannel)
+        return {};
+    const QString& id = m_menuChannel->id;
+    return {{QStringLiteral("channelId"), id},
+            {QStringLiteral("name"), m_menuChannel->name},
+            {QStringLiteral("favorite"), store()->isFavorite(id)},
+            {QStringLiteral("locked"), store()->isChannelLocked(id)}};
+}
+
+void LiveTvScreen::chooseMenuEntry(MenuEntry entry)
+{
+    if (!m_menuChannel)
+        return;
+    const Channel channel = *std::exchange(m_menuChannel, std::nullopt);
+    emit changed();
+    switch (entry) {
+    case MenuEntry::Favorite:
+        toggleFavorite(channel);
+        break;
+    case MenuEntry::Lock:
+        toggleChannelLock(channel);
+        break;
+    case MenuEntry::Reorder:
+        openReorder();
+        break;
+    }
+}
+
+void LiveTvScreen::chooseMenuEntry(const QString& entry)
+{
+    if (entry == u"favorite")
+        chooseMenuEntry(MenuEntry::Favorite);
+    else if (entry == u"lock")
+        chooseMenuEntry(MenuEntry::Lock);
+    else if (entry == u"reorder")
+        chooseMenuEntry(MenuEntry::Reorder);
+}
+
+void LiveTvScreen::dismissChannelMenu()
+{
+    if (m_menuChannel) {
+        m_menuChannel.reset();
+        emit changed();
+    }
+}
+
+QCoro::Task<> LiveTvScreen::toggleChannelLock(Channel channel)
+{
+    QPointer<LiveTvScreen> self(this);
+    QCoro::Task<std::optional<bool>> toggling
+        = gate()->toggleLock(QStringLiteral("channel"), channel.id);
+    const std::optional<bool> locked = co_await std::move(toggling);
+    if (!locked || !self || m_closed)
+        co_return;
+    emit changed();
+    // A channel locked while it plays in the preview stops playing.
+    if (*locked && m_previewChannelId == channel.id)
+        openPreview(channel);
+}
+
+// Reordering ------------------------------------------------------------------------
+
+void LiveTvScreen::openReorder()
+{
+    // Favourites and recent channels keep their own order.
+    if (m_closed || pseudoSelected() || m_selectedCategory >= m_categories.size())
+        return;
+    m_reorder = std::make_unique<ChannelOrderModel>(m_channels);
+    emit reorderChanged();
+}
+
+void LiveTvScreen::finishReorder(bool save)
+{
+    if (!m_reorder)
+        return;
+    const std::unique_ptr<ChannelOrderModel> answer = std::move(m_reorder);
+    emit reorderChanged();
+    if (!save || m_selectedCategory >= m_categories.size())
+        return;
+    QStringList ids;
+    for (const Channel& channel : answer->channels())
+        ids.append(channel.id);
+    store()->setChannelOrder(m_categories[m_selectedCategory].id, ids);
+    m_channels = answer->channels();
+    emit channelsChanged();
+    emit changed();
+}
+
+// Catch-up --------------------------------------------------------------------------
+
+int LiveTvScreen::catchupMinutes(const EpgEntry& programme)
+{
+    const qint64 minutes = programme.start.secsTo(programme.stop) / 60;
+    return int(std::clamp<qint64>(minutes, 1, 600));
+}
+
+void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme)
+{
+    const QString url = XtreamSession::instance()->timeshiftUrl(channel.id, programme.start,
+                                                                catchupMinutes(programme));
+    pushPage(m_push, playerLocation(url, channel.name + QStringLiteral(" · ") + programme.title,
+                                    QStringLiteral("catchup")));
+}
+
+// Reminders -------------------------------------------------------------------------
+
+void LiveTvScreen::offerReminder(const Channel& channel, const EpgEntry& programme)
+{
+    // The store outlives the screen: the offer may be taken after leaving.
+    QPointer<LocalStore> target(store());
+    const qint64 startMs = programme.start.toMSecsSinceEpoch();
+    notices()->post(QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title),
+                    Notices::kDefaultTime, QStringLiteral("Remind me"),
+                    [target, channel, title = programme.title, startMs] {
+                        if (target)
+                            target->addReminder(channel.id, channel.name, title, startMs);
+                    });
+}
+
+void LiveTvScreen::checkReminders()
+{
+    using namespace std::chrono_literals;
+    if (m_closed)
+        return;
+    for (const Reminder& due : store()->popDueReminders(now().toMSecsSinceEpoch())) {
+        const QString location = playerLocation(XtreamSession::instance()->liveUrl(due.channelId),
+                                                due.channelName, QStringLiteral("live"));
+        // The message may be answered after the screen has gone: it keeps
+        // its own copy of the navigator.
+        notices()->post(due.title + QStringLiteral(" is starting on ") + due.channelName, 8s,
+                        QStringLiteral("Watch"),
+                        [navigator = m_push, location] { pushPage(navigator, location); });
+    }
+}
+
+} // namespace velmora

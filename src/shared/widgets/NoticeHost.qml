@@ -1,0 +1,95 @@
+import QtQuick
+import Velmora
+
+// Shows the posted messages at the bottom of the window, one after the other.
+// A message with an action carries a button; choosing it ends the message.
+Item {
+    id: host
+
+    property var queue: []
+    property var current: null
+
+    function showNext() {
+        if (current !== null || queue.length === 0)
+            return
+        current = queue[0]
+        queue = queue.slice(1)
+        label.text = current.text
+        timer.interval = current.timeMs
+        timer.restart()
+    }
+
+    function finish(chosen) {
+        if (current === null)
+            return
+        const id = current.id
+        current = null
+        timer.stop()
+        if (chosen)
+            Notices.choose(id)
+        else
+            Notices.dismiss(id)
+        // Let the fade run before the next message takes the place.
+        gap.restart()
+    }
+
+    Connections {
+        target: Notices
+        function onPosted(id, text, timeMs, actionLabel) {
+            host.queue = host.queue.concat([{ id: id, text: text, timeMs: timeMs, action: actionLabel }])
+            host.showNext()
+        }
+    }
+
+    Timer {
+        id: timer
+        onTriggered: host.finish(false)
+    }
+    Timer {
+        id: gap
+        interval: 200
+        onTriggered: host.showNext()
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "notice"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 32 }
+        width: Math.min(host.width - 48, content.implicitWidth + 40)
+        height: content.implicitHeight + 20
+        radius: AppTheme.fieldRadius
+        color: VlmColors.surface
+        border.width: 1
+        border.color: VlmColors.field
+        opacity: host.current !== null ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 20
+
+            Text {
+                id: label
+                objectName: "noticeText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, host.width - 220)
+                elide: Text.ElideRight
+                font: AppTheme.bodyMedium
+                color: VlmColors.white
+            }
+            Text {
+                objectName: "noticeAction"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: host.current !== null && host.current.action !== ""
+                text: host.current !== null ? host.current.action : ""
+                font: AppTheme.labelLarge
+                color: VlmColors.accent
+
+                TapHandler { onTapped: host.finish(true) }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velmora {
+
+// The short messages at the bottom of the window. Screens post them here; the
+// root window's host shows them one after the other, over whatever page is
+// on top, so a message outlives the screen that posted it.
+class Notices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    // How long a message stays when its sender names no time.
+    static constexpr std::chrono::milliseconds kDefaultTime{4000};
+
+    explicit Notices(QObject* parent = nullptr);
+    static Notices* instance();
+    static Notices* create(QQmlEngine*, QJSEngine*);
+
+    // Queues a message. With an action, the host shows a button labelled
+    // `actionLabel` that runs `action` (at most once).
+    int post(const QString& text, std::chrono::milliseconds time = kDefaultTime,
+             const QString& actionLabel = {}, std::function<void()> action = {});
+
+    // The host's answers: the action button was chosen, or the message left
+    // without it.
+    Q_INVOKABLE void choose(int id);
+    Q_INVOKABLE void dismiss(int id);
+
+    // Messages with an action that have not been answered yet.
+    int pendingActions() const { return int(m_actions.size()); }
+
+signals:
+    void posted(int id, const QString& text, int timeMs, const QString& actionLabel);
+
+private:
+    int m_nextId = 1;
+    QHash<int, std::function<void()>> m_actions;
+};
+
+} // namespace velmora

@@ -1,0 +1,319 @@
+#include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
+#include "features/live_tv/screens/channel_order_model.h"
+#include "live_tv_fixture.h"
+
+#include <QUrlQuery>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+using test::LiveTvScreenTest;
+
+namespace {
+
+struct PlayerQuery
+{
+    QString path, url, title, type;
+};
+
+PlayerQuery parseLocation(const QString& location)
+{
+    const QUrl parsed(location);
+    const QUrlQuery query(parsed);
+    return {parsed.path(), query.queryItemValue("url", QUrl::FullyDecoded),
+            query.queryItemValue("title", QUrl::FullyDecoded),
+            query.queryItemValue("type", QUrl::FullyDecoded)};
+}
+
+QStringList idsOf(const QList<Channel>& channels)
+{
+    QStringList ids;
+    for (const Channel& channel : channels)
+        ids.append(channel.id);
+    return ids;
+}
+
+// Selects the first provider category holding a channel with a catch-up archive.
+std::optional<Channel> selectArchiveChannel(LiveTvScreen& screen)
+{
+    for (int i = 2; i < screen.categories().size(); ++i) {
+        test::await(screen.selectCategory(i));
+        for (const Channel& channel : screen.channels())
+            if (channel.tvArchive)
+                return channel;
+    }
+    return std::nullopt;
+}
+
+TEST(LiveTvGuideGeometry, BlocksAreClippedToTheWindow)
+{
+    const QDateTime start(QDate(2026, 12, 15), QTime(20, 0));
+    const auto at = [&](int minutes) { return start.addSecs(minutes * 60); };
+    struct Case
+    {
+        const char* what;
+        int from, to;        // minutes from the window's start
+        bool drawn;
+        double x, width;     // at 5 pixels per minute
+    } const cases[] = {
+        {"inside", 10, 40, true, 50, 148},
+        {"over the left edge", -30, 30, true, 0, 148},
+        {"over the right edge", 100, 200, true, 500, 98},
+        {"over both edges", -10, 130, true, 0, 598},
+        {"ends where the window starts", -30, 0, false, 0, 0},
+        {"starts where the window ends", 120, 150, false, 0, 0},
+        {"no length: drawn with no width", 60, 60, true, 300, 0},
+    };
+    for (const Case& c : cases) {
+        const QList<EpgEntry> programmes{{"P", "", at(c.from), at(c.to)}};
+        const QList<LiveTvScreen::Block> blocks = LiveTvScreen::blocksFor(programmes, start, 5.0);
+        ASSERT_EQ(blocks.size(), c.drawn ? 1 : 0) << c.what;
+        if (!c.drawn)
+            continue;
+        EXPECT_DOUBLE_EQ(blocks[0].x, c.x) << c.what;
+        EXPECT_DOUBLE_EQ(blocks[0].width, c.width) << c.what;
+    }
+
+    // Less than 2 pixels wide: drawn with no width rather than a negative one.
+    const QList<EpgEntry> tiny{{"Tiny", "", at(50), at(51).addSecs(-1)}, {"Next", "", at(51), at(90)}};
+    const QList<LiveTvScreen::Block> blocks = LiveTvScreen::blocksFor(tiny, start, 1.0);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].width, 0.0);
+    EXPECT_EQ(blocks[1].index, 1) << "blocks keep the programme's place in the list";
+    EXPECT_DOUBLE_EQ(blocks[1].x, 51.0);
+}
+
+TEST(ChannelOrder, DraggingARow)
+{
+    const QList<Channel> three{{"1", "One", "", {}, {}, false},
+                               {"2", "Two", "", {}, {}, false},
+                               {"3", "Three", "", {}, {}, false}};
+    struct Case
+    {
+        int from, drop;
+        QStringList order;
+    } const cases[] = {
+        {0, 3, {"2", "3", "1"}}, // the first to the end
+        {2, 0, {"3", "1", "2"}}, // the last to the top
+        {0, 2, {"2", "1", "3"}}, // down by one: below the next row
+        {1, 0, {"2", "1", "3"}},
+        {1, 1, {"1", "2", "3"}}, // onto itself
+        {1, 2, {"1", "2", "3"}}, // just below itself
+        {0, 9, {"2", "3", "1"}}, // past the end
+        {5, 0, {"1", "2", "3"}}, // no such row
+    };
+    for (const Case& c : cases) {
+        ChannelOrderModel model(three);
+        model.drag(c.from, c.drop);
+        EXPECT_EQ(idsOf(model.channels()), c.order) << c.from << " to " << c.drop;
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.data(model.index(row), ChannelOrderModel::PositionRole), row + 1);
+    }
+}
+
+TEST_F(LiveTvScreenTest, TheChannelMenu)
+{
+    auto screen = openScreen();
+    ASSERT_GE(screen->channelCount(), 2);
+    const Channel channel = screen->channels()[1];
+    EXPECT_TRUE(screen->channelMenu().isEmpty());
+
+    screen->openChannelMenuAt(1);
+    QVariantMap menu = screen->channelMenu();
+    EXPECT_EQ(menu.value("name"), channel.name);
+    EXPECT_EQ(menu.value("favorite"), false);
+    EXPECT_EQ(menu.value("locked"), false);
+
+    screen->chooseMenuEntry("favorite");
+    EXPECT_TRUE(screen->channelMenu().isEmpty()) << "choosing closes the sheet";
+    EXPECT_TRUE(store->isFavorite(channel.id));
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted[0][1], "Added to Favorites");
+    screen->openChannelMenuAt(1);
+    EXPECT_EQ(screen->channelMenu().value("favorite"), true);
+
+    // The lock entry asks for the PIN; a cancelled prompt changes nothing.
+    pins->replies = {false};
+    screen->chooseMenuEntry(LiveTvScreen::MenuEntry::Lock);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pins->prompts.size() == 1; }, 2000));
+    test::settle(50);
+    EXPECT_FALSE(store->isChannelLocked(channel.id));
+
+    // Locking the channel that plays in the preview stops it.
+    screen->tapRow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == channel.id; }, 3000));
+    pins->replies = {true};
+    screen->openChannelMenuAt(1);
+    screen->chooseMenuEntry(LiveTvScreen::MenuEntry::Lock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->isChannelLocked(channel.id); }, 2000));
+    EXPECT_EQ(screen->row(1).value("locked"), true);
+    EXPECT_EQ(screen->previewChannelId(), std::nullopt);
+    EXPECT_EQ(posted.count(), 1) << "locks change without a message";
+
+    screen->openChannelMenuAt(1);
+    EXPECT_EQ(screen->channelMenu().value("locked"), true);
+    screen->dismissChannelMenu();
+    EXPECT_TRUE(screen->channelMenu().isEmpty());
+    EXPECT_TRUE(store->isChannelLocked(channel.id)) << "dismissing does nothing";
+}
+
+TEST_F(LiveTvScreenTest, ReorderingSurvivesARestart)
+{
+    QString categoryId;
+    QStringList reordered;
+    {
+        auto screen = openScreen();
+        ASSERT_GE(screen->channelCount(), 3);
+        categoryId = screen->categories()[screen->selectedCategory()].id;
+        const QStringList before = idsOf(screen->channels());
+        screen->moveChannel(+1);
+
+        screen->openChannelMenuAt(0);
+        screen->chooseMenuEntry(LiveTvScreen::MenuEntry::Reorder);
+        ASSERT_NE(screen->reorder(), nullptr);
+        screen->reorder()->drag(0, screen->reorder()->rowCount());
+        screen->finishReorder(false);
+        EXPECT_EQ(screen->reorder(), nullptr);
+        EXPECT_EQ(idsOf(screen->channels()), before) << "a dismissed dialog changes nothing";
+
+        screen->openReorder();
+        screen->reorder()->drag(0, screen->reorder()->rowCount());
+        screen->finishReorder(true);
+        reordered = before.mid(1) << before.first();
+        EXPECT_EQ(idsOf(screen->channels()), reordered);
+        EXPECT_EQ(screen->focusedIndex(), 1) << "the focused row stays where it was";
+
+        test::await(screen->selectCategory(0));
+        screen->openReorder();
+        EXPECT_EQ(screen->reorder(), nullptr) << "favourites keep their own order";
+        test::await(screen->selectCategory(1));
+        screen->openReorder();
+        EXPECT_EQ(screen->reorder(), nullptr) << "so do the recent channels";
+    }
+    ContentCache::instance()->clear();
+    test::await(store->secretsSettled());
+    store = std::make_unique<LocalStore>(folder.path());
+    test::await(store->load());
+    pins = std::make_unique<test::AnsweringPinGate>(store.get());
+    store->setPref("resumeLast", false);
+    auto screen = openScreen();
+    ASSERT_EQ(screen->categories()[screen->selectedCategory()].id, categoryId);
+    EXPECT_EQ(idsOf(screen->channels()), reordered);
+}
+
+TEST_F(LiveTvScreenTest, CatchupOpensTheArchivedProgramme)
+{
+    const QDateTime start(QDate(2026, 12, 14), QTime(21, 30));
+    const Channel channel{"1001", "News 1", "", {}, {}, true};
+    struct Case
+    {
+        qint64 seconds;
+        int minutes;
+    } const cases[] = {{0, 1}, {59, 1}, {90 * 60 + 30, 90}, {12 * 3600, 600}, {-600, 1}};
+    auto screen = openScreen();
+    for (const Case& c : cases) {
+        pushed.clear();
+        const EpgEntry programme{"Late News", "", start, start.addSecs(c.seconds)};
+        EXPECT_EQ(LiveTvScreen::catchupMinutes(programme), c.minutes) << c.seconds;
+        screen->playCatchup(channel, programme);
+        ASSERT_EQ(pushed.size(), 1);
+        const PlayerQuery query = parseLocation(pushed.first());
+        EXPECT_EQ(query.path, "/player");
+        EXPECT_EQ(query.url, XtreamSession::instance()->timeshiftUrl("1001", start, c.minutes));
+        EXPECT_EQ(query.title, "News 1 · Late News");
+        EXPECT_EQ(query.type, "catchup");
+    }
+}
+
+TEST_F(LiveTvScreenTest, TappingAProgrammeDependsOnItsTime)
+{
+    QDateTime clock = QDateTime::currentDateTime();
+    auto tv = openScreen();
+    tv->setClock([&] { return clock; });
+    const std::optional<Channel> archived = selectArchiveChannel(*tv);
+    ASSERT_TRUE(archived) << "the stand-in catalogue has channels with an archive";
+    const int row = int(tv->channels().indexOf(*archived));
+    tv->tapRow(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(archived->id); }, 5000));
+    const QList<EpgEntry> programmes = tv->progsFor(*archived);
+    ASSERT_GE(programmes.size(), 2);
+
+    // The current programme only takes the focus.
+    posted.clear();
+    tv->tapProgramme(row, 0);
+    EXPECT_EQ(tv->programIndex(), 0);
+    EXPECT_TRUE(pushed.isEmpty());
+    EXPECT_EQ(posted.count(), 0);
+
+    // A coming one offers a reminder; offered twice, one is stored.
+    tv->tapProgramme(row, 1);
+    EXPECT_EQ(tv->programIndex(), 1);
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted[0][1], QString("Remind me when \"%1\" starts?").arg(programmes[1].title));
+    EXPECT_EQ(posted[0][3], "Remind me");
+    notices.choose(posted[0][0].toInt());
+    tv->tapProgramme(row, 1);
+    notices.choose(posted[1][0].toInt());
+    ASSERT_EQ(store->reminders().size(), 1);
+    EXPECT_EQ(store->reminders()[0],
+              (Reminder{archived->id, archived->name, programmes[1].title,
+                        programmes[1].start.toMSecsSinceEpoch()}));
+    tv->tapProgramme(row, 1);
+    notices.dismiss(posted[2][0].toInt());
+    EXPECT_EQ(notices.pendingActions(), 0);
+    EXPECT_EQ(store->reminders().size(), 1) << "an ignored offer stores nothing";
+
+    // A day later every one of them has ended: a tap plays it from the archive.
+    clock = programmes.last().stop.addSecs(60);
+    tv->tapProgramme(row, 1);
+    ASSERT_EQ(pushed.size(), 1);
+    const PlayerQuery query = parseLocation(pushed.first());
+    EXPECT_EQ(query.type, "catchup");
+    EXPECT_EQ(query.title, archived->name + " · " + programmes[1].title);
+}
+
+TEST_F(LiveTvScreenTest, RemindersAreAnnouncedWhenDue)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto ms = [&](int seconds) { return now.addSecs(seconds).toMSecsSinceEpoch(); };
+    store->addReminder("1001", "News 1", "Evening News", ms(-30));
+    store->addReminder("1002", "News 2 HD", "Weather", ms(0));
+    store->addReminder("1003", "Sport", "Match", ms(600));    // later
+    store->addReminder("1004", "Films", "Old film", ms(-300)); // missed
+
+    LiveTvScreen::Timings timings{100ms, 200ms, 300ms, 150ms};
+    auto screen = openScreen(timings);
+    screen->setClock([&] { return now; });
+    posted.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.count() >= 2; }, 3000));
+    test::settle(400);
+    ASSERT_EQ(posted.count(), 2) << "each reminder is announced once";
+    EXPECT_EQ(posted[0][1], "Evening News is starting on News 1");
+    EXPECT_EQ(posted[1][1], "Weather is starting on News 2 HD");
+    EXPECT_EQ(posted[0][2], 8000);
+    EXPECT_EQ(posted[0][3], "Watch");
+    QStringList left;
+    for (const Reminder& reminder : store->reminders())
+        left.append(reminder.title);
+    EXPECT_EQ(left, (QStringList{"Match", "Old film"}));
+
+    // "Watch" still works after the screen has gone.
+    screen.reset();
+    notices.choose(posted[1][0].toInt());
+    ASSERT_EQ(pushed.size(), 1);
+    const PlayerQuery query = parseLocation(pushed.first());
+    EXPECT_EQ(query.url, XtreamSession::instance()->liveUrl("1002"));
+    EXPECT_EQ(query.title, "News 2 HD");
+    EXPECT_EQ(query.type, "live");
+
+    // A screen that has been left announces nothing and keeps the reminder.
+    auto closed = openScreen(timings);
+    closed->close();
+    store->addReminder("1005", "Kids", "Cartoons", QDateTime::currentMSecsSinceEpoch());
+    closed->checkReminders();
+    test::settle(300);
+    EXPECT_EQ(posted.count(), 2);
+    EXPECT_EQ(store->reminders().size(), 3);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/services/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/services/content_cache.h"
+#include "core/services/dns_service.h"
+#include "core/services/local_store.h"
+#include "core/services/secret_store.h"
+#include "features/live_tv/screens/live_tv_screen.h"
+#include "shared/widgets/notices.h"
+#include "support/answering_pin_gate.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+
+using namespace std::chrono_literals;
+
+// The live TV screen signed in to the stand-in provider (no XMLTV guide),
+// with its own store, PIN gate and messages, and a record of where it went.
+class LiveTvScreenTest : public ::testing::Test
+{
+protected:
+    RunningPeers peers;
+    QTemporaryDir folder;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AnsweringPinGate> pins;
+    Notices notices;
+    QSignalSpy posted{&notices, &Notices::posted};
+    QStringList pushed; // where the screens navigated
+    VideoEngine::Config savedDefaults = VideoEngine::defaults();
+
+    void SetUp() override
+    {
+        VideoEngine::defaults().videoOutput = "null";
+        VideoEngine::defaults().audioOutput = "null";
+        VideoEngine::defaults().hwdec = "no";
+        ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+        DnsService::instance()->clear();
+        ContentCache::instance()->clear();
+        await(DnsService::instance()->getActiveProfiles());
+        await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
+
+        SecretStore::instance()->setServiceName("VelmoraTV-test-live");
+        store = std::make_unique<LocalStore>(folder.path());
+        await(store->load());
+        pins = std::make_unique<AnsweringPinGate>(store.get());
+    }
+    void TearDown() override
+    {
+        await(store->secretsSettled());
+        VideoEngine::defaults() = savedDefaults;
+    }
+
+    std::unique_ptr<LiveTvScreen> openScreen(LiveTvScreen::Timings timings = {100ms, 200ms, 300ms})
+    {
+        auto screen = std::make_unique<LiveTvScreen>();
+        screen->setStore(store.get());
+        screen->setPinGate(&pins->gate);
+        screen->setNotices(&notices);
+        screen->setNavigator([this](const QString& location) { pushed.append(location); });
+        screen->setTimings(timings);
+        screen->open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->channelsLoading(); }, 5000));
+        return screen;
+    }
+
+    // Guide requests for one channel (the short EPG asks in one or two steps).
+    size_t guideRequestsFor(const QString& streamId)
+    {
+        size_t n = 0;
+        for (const auto& request : peers->requests()) {
+            const auto stream = request.query.find("stream_id");
+            n += stream != request.query.end() && stream->second == streamId.toStdString();
+        }
+        return n;
+    }
+};
+
+} // namespace velmora::test
