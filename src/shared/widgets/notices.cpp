@@ -11,7 +11,7 @@ Notices::Notices(QObject* parent)
 
 Notices* Notices::instance()
 {
-    static Notices* notices = new Notices;
+    static Notices* notices = new Notices(nullptr);
     return notices;
 }
 

@@ -25,7 +25,8 @@ public:
     // How long a message stays when its sender names no time.
     static constexpr std::chrono::milliseconds kDefaultTime{4000};
 
-    explicit Notices(QObject* parent = nullptr);
+    // (Not default-constructible, so that QML uses create() and shares instance().)
+    explicit Notices(QObject* parent);
     static Notices* instance();
     static Notices* create(QQmlEngine*, QJSEngine*);
 

@@ -2,8 +2,10 @@
 #include "core/services/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/dns_service.h"
+#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/startup/application.h"
+#include "features/live_tv/screens/live_tv_screen.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
@@ -31,6 +33,14 @@ void type(QWindow* window, const char* text)
 {
     for (; *text; ++text)
         QTest::keyClick(window, *text);
+}
+
+QStringList channelIds(const LiveTvScreen& screen)
+{
+    QStringList ids;
+    for (const Channel& channel : screen.channels())
+        ids.append(channel.id);
+    return ids;
 }
 
 void saveShot(QQuickWindow* window, const char* name)
@@ -187,11 +197,73 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     ASSERT_NE(fullscreen, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fullscreen->property("text") == "News 2 HD"; }, 5000))
         << fullscreen->property("text").toString().toStdString();
+    // Real pictures from the stand-in provider's stream.
+    auto* video = test::findNamed(window, "previewVideo");
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->property("framesDrawn").toInt() > 5; }, 10000));
     test::settle(1500);
     saveShot(window, "live-tv-fullscreen.png");
     QTest::keyClick(window, Qt::Key_Escape);
     test::settle(200);
     EXPECT_FALSE(shown(window, "fullscreenChannel"));
+
+    // OK held for longer than 1.2 s: the channel menu rises.
+    auto* screen = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
+    ASSERT_NE(screen, nullptr);
+    const QStringList before = channelIds(*screen);
+    QTest::keyPress(window, Qt::Key_Return);
+    QTest::qWait(1400);
+    QTest::keyRelease(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelMenu"); }, 3000));
+    EXPECT_FALSE(screen->fullscreen());
+    auto* lockEntry = test::findNamed(window, "channelMenuEntry_lock");
+    ASSERT_NE(lockEntry, nullptr);
+    EXPECT_EQ(lockEntry->property("label").toString(), "Parental lock channel");
+    test::settle(300);
+    saveShot(window, "live-tv-channel-menu.png");
+
+    // Down to "Reorder channels"; in the dialog, carry the first row one down and save.
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "reorderList"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(window, "channelMenu"); }, 3000));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    test::settle(300);
+    saveShot(window, "live-tv-reorder.png");
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return); // "Save"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "reorderList"); }, 3000));
+    QStringList expected = before;
+    expected.swapItemsAt(0, 1);
+    EXPECT_EQ(channelIds(*screen), expected);
+
+    // The keys are the guide's again.
+    const int focused = screen->focusedIndex();
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(screen->focusedIndex(), focused + 1);
+
+    // A reminder falls due: its message offers "Watch", which opens the player.
+    const Channel first = screen->channels().first();
+    LocalStore::instance()->addReminder(first.id, first.name, "Evening News",
+                                        QDateTime::currentMSecsSinceEpoch());
+    screen->checkReminders();
+    auto* notice = qobject_cast<QQuickItem*>(test::findNamed(window, "noticeAction"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 3000));
+    EXPECT_EQ(test::findNamed(window, "noticeText")->property("text").toString(),
+              "Evening News is starting on " + first.name);
+    test::settle(300);
+    saveShot(window, "live-tv-reminder.png");
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      notice->mapToScene(QPointF(notice->width() / 2, notice->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
+    AppRouter::instance()->back();
+    EXPECT_TRUE(QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 3000));
 
     // The stand-in catalogue's logos point at a host that does not exist, so
     // that rows show their fallback icon; those failures are expected here.

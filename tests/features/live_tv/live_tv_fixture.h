@@ -31,7 +31,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AnsweringPinGate> pins;
-    Notices notices;
+    Notices notices{nullptr};
     QSignalSpy posted{&notices, &Notices::posted};
     QStringList pushed; // where the screens navigated
     VideoEngine::Config savedDefaults = VideoEngine::defaults();

@@ -7,7 +7,10 @@ import Velmora
 ScreenPage {
     id: page
 
-    LiveTvScreen { id: screen }
+    LiveTvScreen {
+        id: screen
+        objectName: "liveTvScreen"
+    }
 
     Component.onCompleted: {
         screen.open()
@@ -123,13 +126,21 @@ ScreenPage {
         }
     }
 
-    // The keys come back to the screen when a menu or dialog closes.
+    // The keys come back to the screen when a menu or dialog closes, unless
+    // what it opened (the PIN prompt, the reorder dialog) has them now.
+    function takeKeysBack() {
+        for (let item = page.Window.activeFocusItem; item; item = item.parent) {
+            if (item === Overlay.overlay)
+                return
+        }
+        page.forceActiveFocus()
+    }
     ChannelMenuSheet {
         screen: screen
-        onClosed: page.forceActiveFocus()
+        onClosed: Qt.callLater(page.takeKeysBack)
     }
     ReorderDialog {
         screen: screen
-        onClosed: page.forceActiveFocus()
+        onClosed: Qt.callLater(page.takeKeysBack)
     }
 }
