@@ -1,3 +1,4 @@
+#include "core/services/xmltv_service.h"
 #include "faults.h"
 #include "live_tv_fixture.h"
 
@@ -74,6 +75,31 @@ TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
     screen->ensureEpg(channels[2]);
     QTest::qWait(100);
     EXPECT_EQ(guideRequestsFor(channels[3].id), once) << "loaded data is not asked again";
+}
+
+TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
+{
+    test::await(AuthService::instance()->login(QString("velmora-main"), "demo", "demo"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !EpgGuide::instance()->loading(); }, 20000));
+    ASSERT_TRUE(EpgGuide::instance()->loaded());
+    peers->clearRequests();
+
+    auto screen = openScreen();
+    const QList<Channel> channels = screen->channels();
+    for (int i = 1; i < std::min<qsizetype>(channels.size(), 6); ++i)
+        screen->moveChannel(+1);
+    int covered = 0;
+    for (int i = 0; i < std::min<qsizetype>(channels.size(), 6); ++i) {
+        const Channel& channel = channels[i];
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channel.id); }, 5000)) << i;
+        const auto fromXmltv = EpgGuide::instance()->forChannel(channel.epgChannelId);
+        if (!fromXmltv)
+            continue;
+        ++covered;
+        EXPECT_EQ(guideRequestsFor(channel.id), 0u) << "row " << i << ": no short EPG request";
+        EXPECT_EQ(screen->progsFor(channel), fromXmltv->mid(0, 40));
+    }
+    EXPECT_GT(covered, 0) << "the stand-in guide covers some of these channels";
 }
 
 TEST_F(LiveTvScreenTest, ChannelNumbersAreRowPositions)
