@@ -1,10 +1,13 @@
 #include "xmltv_parse.h"
 
+#include "chunk_pipe.h"
 #include "xml_event_reader.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <simdjson.h>
 #include <zlib.h>
 
@@ -188,6 +191,109 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Passes a buffer on once it is full (or at the end), checking its text.
+class ChunkWriter
+{
+public:
+    explicit ChunkWriter(ChunkPipe& pipe) : m_pipe(pipe) {}
+
+    // Room to write into; none when the parse has stopped.
+    char* room(size_t& size)
+    {
+        if (!m_buffer) {
+            m_buffer = m_pipe.takeEmpty();
+            m_used = 0;
+            if (!m_buffer)
+                return nullptr;
+        }
+        size = m_buffer->size() - m_used;
+        return m_buffer->data() + m_used;
+    }
+    void wrote(size_t bytes)
+    {
+        m_used += bytes;
+        if (m_used == m_buffer->size())
+            flush();
+    }
+    void flush()
+    {
+        if (!m_buffer || m_used == 0)
+            return;
+        m_utf8.feed(std::string_view(m_buffer->data(), m_used));
+        m_pipe.putFilled(std::move(*m_buffer), m_used);
+        m_buffer.reset();
+    }
+    void finish()
+    {
+        flush();
+        m_utf8.finish();
+    }
+
+private:
+    ChunkPipe& m_pipe;
+    std::optional<std::vector<char>> m_buffer;
+    size_t m_used = 0;
+    Utf8Check m_utf8;
+};
+
+void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe)
+{
+    ChunkWriter writer(pipe);
+    size_t size = 0;
+    char* room = writer.room(size);
+    if (!room)
+        return;
+    const size_t head = std::min(size, first.size());
+    std::memcpy(room, first.data(), head);
+    writer.wrote(head);
+    while ((room = writer.room(size))) {
+        const size_t got = std::fread(room, 1, size, file);
+        if (got == 0)
+            break;
+        writer.wrote(got);
+    }
+    if (std::ferror(file))
+        throw ParseError("the guide file cannot be read");
+    writer.finish();
+}
+
+void inflateInto(std::FILE* file, std::vector<char> input, ChunkPipe& pipe)
+{
+    z_stream stream{};
+    // 15 window bits + 32: gzip or zlib header, detected.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        throw ParseError("the guide cannot be decompressed");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+    ChunkWriter writer(pipe);
+    stream.next_in = reinterpret_cast<Bytef*>(input.data());
+    stream.avail_in = uInt(input.size());
+    input.resize(kChunk);
+    for (;;) {
+        if (stream.avail_in == 0) {
+            const size_t got = std::fread(input.data(), 1, input.size(), file);
+            if (got == 0)
+                break; // the end of the file (a cut-off stream keeps what came)
+            stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            stream.avail_in = uInt(got);
+        }
+        size_t size = 0;
+        char* room = writer.room(size);
+        if (!room)
+            return;
+        stream.next_out = reinterpret_cast<Bytef*>(room);
+        stream.avail_out = uInt(size);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            throw ParseError("the compressed guide is damaged");
+        writer.wrote(size - stream.avail_out);
+        if (status == Z_STREAM_END)
+            inflateReset(&stream); // concatenated members, as some hosts serve them
+    }
+    if (std::ferror(file))
+        throw ParseError("the guide file cannot be read");
+    writer.finish();
+}
+
 } // namespace
 
 std::optional<std::int64_t> xmltvTime(std::string_view text)
@@ -236,53 +342,38 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw ParseError("the guide file cannot be read");
+    std::vector<char> first(kChunk);
+    const size_t got = std::fread(first.data(), 1, first.size(), file.get());
+    first.resize(got);
+    const bool gzipped = got >= 2 && static_cast<unsigned char>(first[0]) == 0x1F &&
+                         static_cast<unsigned char>(first[1]) == 0x8B;
+
+    // Reading (and decompressing) on a second thread, parsing on this one.
+    ChunkPipe pipe(3, kChunk);
+    std::thread producer([&] {
+        try {
+            if (gzipped)
+                inflateInto(file.get(), std::move(first), pipe);
+            else
+                readInto(file.get(), std::move(first), pipe);
+            pipe.close();
+        } catch (...) {
+            pipe.close(std::current_exception());
+        }
+    });
     GuideBuilder builder(cutoffMs);
     xml::EventReader reader(builder);
-    Utf8Check utf8;
-    const auto deliver = [&](std::string_view chunk) {
-        utf8.feed(chunk);
-        reader.feed(chunk);
-    };
-
-    std::vector<char> input(kChunk);
-    size_t got = std::fread(input.data(), 1, input.size(), file.get());
-    const bool gzipped = got >= 2 && static_cast<unsigned char>(input[0]) == 0x1F &&
-                         static_cast<unsigned char>(input[1]) == 0x8B;
-    if (!gzipped) {
-        while (got > 0) {
-            deliver(std::string_view(input.data(), got));
-            got = std::fread(input.data(), 1, input.size(), file.get());
+    try {
+        while (std::optional<ChunkPipe::Filled> filled = pipe.takeFilled()) {
+            reader.feed(std::string_view(filled->buffer.data(), filled->used));
+            pipe.giveBack(std::move(filled->buffer));
         }
-    } else {
-        z_stream stream{};
-        // 15 window bits + 32: gzip or zlib header, detected.
-        if (inflateInit2(&stream, 15 + 32) != Z_OK)
-            throw ParseError("the guide cannot be decompressed");
-        std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
-        std::vector<char> output(kChunk);
-        int status = Z_OK;
-        while (got > 0 && status != Z_STREAM_END) {
-            stream.next_in = reinterpret_cast<Bytef*>(input.data());
-            stream.avail_in = uInt(got);
-            while (stream.avail_in > 0 && status != Z_STREAM_END) {
-                stream.next_out = reinterpret_cast<Bytef*>(output.data());
-                stream.avail_out = uInt(output.size());
-                status = inflate(&stream, Z_NO_FLUSH);
-                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                    throw ParseError("the compressed guide is damaged");
-                deliver(std::string_view(output.data(), output.size() - stream.avail_out));
-                if (status == Z_STREAM_END && stream.avail_in > 0) {
-                    // Concatenated gzip members, as some hosts serve them.
-                    inflateReset(&stream);
-                    status = Z_OK;
-                }
-            }
-            got = std::fread(input.data(), 1, input.size(), file.get());
-        }
+    } catch (...) {
+        pipe.stop();
+        producer.join();
+        throw;
     }
-    if (std::ferror(file.get()))
-        throw ParseError("the guide file cannot be read");
-    utf8.finish();
+    producer.join();
     reader.finish();
     return builder.take();
 }
