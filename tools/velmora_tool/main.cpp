@@ -116,7 +116,7 @@ int indexCommand(const std::vector<std::string>& args)
             return fail("cannot write " + opts["write"]);
         std::string out = "[";
         for (size_t r = 0; r < rows.size(); ++r)
-            out += (r ? "," : "") + nlohmann::json(rows[r]).dump();
+            out += (r ? "," : "") + nlohmann::json(rows[r].toRow()).dump();
         out += "]\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     } catch (const std::exception& error) {
@@ -140,7 +140,7 @@ int searchCommand(const std::vector<std::string>& args)
         return fail("cannot read the index files");
     nlohmann::json hits = nlohmann::json::array();
     for (const auto& hit : velmora::index::search(*movies, *series, args[0])) {
-        const auto& row = *hit.row;
+        const velmora::index::Row row = hit.row.toRow();
         const bool movie = hit.kind == velmora::index::Kind::Movies;
         nlohmann::json item;
         item["id"] = row[0];

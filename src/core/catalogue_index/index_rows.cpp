@@ -71,6 +71,72 @@ void writeString(std::string& out, std::string_view text)
 
 } // namespace
 
+size_t RowView::size() const
+{
+    const size_t first = m_index ? m_rows->m_rowEnds[m_index - 1] : 0;
+    return m_rows->m_rowEnds[m_index] - first;
+}
+
+std::string_view RowView::operator[](size_t field) const
+{
+    const size_t at = (m_index ? m_rows->m_rowEnds[m_index - 1] : 0) + field;
+    const size_t begin = at ? m_rows->m_fieldEnds[at - 1] : 0;
+    return std::string_view(m_rows->m_text).substr(begin, m_rows->m_fieldEnds[at] - begin);
+}
+
+Row RowView::toRow() const
+{
+    Row row;
+    for (size_t i = 0; i < size(); ++i)
+        row.emplace_back((*this)[i]);
+    return row;
+}
+
+Rows::Rows(std::initializer_list<Row> rows)
+{
+    for (const Row& row : rows)
+        append(row);
+}
+
+void Rows::clear()
+{
+    m_text = std::string();
+    m_fieldEnds = {};
+    m_rowEnds = {};
+}
+
+void Rows::addField(std::string_view text)
+{
+    m_text.append(text);
+    endField();
+}
+
+void Rows::endField()
+{
+    m_fieldEnds.push_back(m_text.size());
+}
+
+void Rows::endRow()
+{
+    m_rowEnds.push_back(m_fieldEnds.size());
+}
+
+void Rows::truncate(size_t count)
+{
+    if (count > m_rowEnds.size())
+        return;
+    m_rowEnds.resize(count);
+    m_fieldEnds.resize(count ? m_rowEnds.back() : 0);
+    m_text.resize(m_fieldEnds.empty() ? 0 : m_fieldEnds.back());
+}
+
+void Rows::append(const Row& row)
+{
+    for (const std::string& field : row)
+        addField(field);
+    endRow();
+}
+
 std::string lowerCase(std::string_view text)
 {
     std::string out(text);
@@ -105,10 +171,11 @@ bool writeIndexFile(const std::string& path, const Rows& rows, const Account& ac
     out.reserve(rows.size() * 160);
     for (size_t r = 0; r < rows.size(); ++r) {
         out += r ? ",[" : "[";
-        for (size_t i = 0; i < rows[r].size(); ++i) {
+        const RowView row = rows[r];
+        for (size_t i = 0; i < row.size(); ++i) {
             if (i)
                 out += ',';
-            std::string_view field = rows[r][i];
+            std::string_view field = row[i];
             if (i == 4 && field.substr(0, prefix.size()) == prefix)
                 field.remove_prefix(prefix.size());
             writeString(out, field);
@@ -131,17 +198,17 @@ std::vector<Hit> search(const Rows& movies, const Rows& series, std::string_view
     const std::string q = lowerCase(trim(query));
     if (q.empty())
         return hits;
-    for (const Row& row : movies) {
+    for (const RowView row : movies) {
         if (hits.size() >= 500)
             break;
         if (row.size() > 1 && row[1].find(q) != std::string::npos)
-            hits.push_back({&row, Kind::Movies});
+            hits.push_back({row, Kind::Movies});
     }
-    for (const Row& row : series) {
+    for (const RowView row : series) {
         if (hits.size() >= 1000)
             break;
         if (row.size() > 1 && row[1].find(q) != std::string::npos)
-            hits.push_back({&row, Kind::Series});
+            hits.push_back({row, Kind::Series});
     }
     return hits;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,9 +11,74 @@ namespace velmora::index {
 
 // One title of the whole-catalogue index: id, lower-case search key, name,
 // image, stream URL ("" for a series), category id. Rows read back from a
-// file may be shorter; grouping skips those.
+// file may be shorter; grouping skips those. This is the plain form; the
+// index itself keeps its rows packed in `Rows`.
 using Row = std::vector<std::string>;
-using Rows = std::vector<Row>;
+
+class Rows;
+
+// One row of `Rows`, valid while they live and are not changed.
+class RowView
+{
+public:
+    RowView(const Rows* rows, size_t index) : m_rows(rows), m_index(index) {}
+    size_t size() const;
+    std::string_view operator[](size_t field) const;
+    Row toRow() const;
+
+private:
+    const Rows* m_rows;
+    size_t m_index;
+};
+
+// Hundreds of thousands of rows in two allocations: every field's text back
+// to back in one buffer, and where each field ends.
+class Rows
+{
+public:
+    Rows() = default;
+    Rows(std::initializer_list<Row> rows);
+
+    size_t size() const { return m_rowEnds.size(); }
+    bool empty() const { return m_rowEnds.empty(); }
+    RowView operator[](size_t index) const { return RowView(this, index); }
+    void clear();
+    bool operator==(const Rows&) const = default;
+
+    // Building: the fields of a row one after the other, then endRow().
+    void addField(std::string_view text);
+    std::string& fieldBuffer() { return m_text; } // to write a field in place…
+    void endField();                              // …and mark where it ends
+    void endRow();
+    void append(const Row& row);
+    // Drops the rows from `count` on, and any row begun after them.
+    void truncate(size_t count);
+
+    class Iterator
+    {
+    public:
+        Iterator(const Rows* rows, size_t index) : m_rows(rows), m_index(index) {}
+        RowView operator*() const { return RowView(m_rows, m_index); }
+        Iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
+
+    private:
+        const Rows* m_rows;
+        size_t m_index;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, size()); }
+
+private:
+    friend class RowView;
+    std::string m_text;
+    std::vector<size_t> m_fieldEnds; // into m_text, all rows' fields in order
+    std::vector<size_t> m_rowEnds;   // into m_fieldEnds, one per row
+};
 
 enum class Kind { Movies, Series };
 
@@ -46,7 +112,7 @@ std::optional<Rows> readIndexFile(const std::string& path, const Account& accoun
 
 struct Hit
 {
-    const Row* row;
+    RowView row;
     Kind kind;
 };
 

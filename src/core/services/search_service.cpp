@@ -19,16 +19,19 @@ QCoro::Task<SearchResults> SearchService::search(QString query)
     co_await xtream->ensureSearchIndex();
     for (const index::Hit& hit :
          index::search(xtream->vodIndex(), xtream->seriesIndex(), query.toStdString())) {
-        const index::Row& row = *hit.row;
+        const index::RowView row = hit.row;
+        const auto text = [&row](size_t field) {
+            return QString::fromUtf8(row[field].data(), qsizetype(row[field].size()));
+        };
         SearchResultItem item;
-        item.id = QString::fromStdString(row[0]);
-        item.title = row.size() > 2 ? QString::fromStdString(row[2]) : QString();
+        item.id = text(0);
+        item.title = row.size() > 2 ? text(2) : QString();
         item.kind =
             hit.kind == index::Kind::Movies ? QStringLiteral("vod") : QStringLiteral("series");
         if (row.size() > 3 && !row[3].empty())
-            item.posterUrl = QString::fromStdString(row[3]);
+            item.posterUrl = text(3);
         if (hit.kind == index::Kind::Movies && row.size() > 4)
-            item.streamUrl = QString::fromStdString(row[4]);
+            item.streamUrl = text(4);
         results.items.append(item);
     }
     co_return results;

@@ -20,6 +20,11 @@ namespace {
 constexpr qint64 kFreshMs = 24LL * 3600 * 1000;
 constexpr qint64 kMinFileBytes = 100;
 
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 bool acceptAnswer(int status)
 {
     return status >= 100 && status <= 499;
@@ -139,27 +144,31 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     co_return std::move(built.rows);
 }
 
-void XtreamService::group(QHash<QString, QList<const index::Row*>>& map, const index::Rows& rows)
+void XtreamService::group(QHash<QString, QList<qsizetype>>& map, const index::Rows& rows)
 {
     map.clear();
-    for (const index::Row& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const index::RowView row = rows[i];
         if (row.size() >= 6)
-            map[QString::fromStdString(row[5])].append(&row);
+            map[text(row[5])].append(qsizetype(i));
     }
 }
 
 QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId,
                                                    index::Kind kind) const
 {
-    const auto& map = kind == index::Kind::Movies ? m_vodByCategory : m_seriesByCategory;
+    const bool movies = kind == index::Kind::Movies;
+    const auto& map = movies ? m_vodByCategory : m_seriesByCategory;
+    const index::Rows& rows = movies ? m_vodIndex : m_seriesIndex;
     QList<ContentItem> items;
-    for (const index::Row* row : map.value(categoryId)) {
+    for (const qsizetype i : map.value(categoryId)) {
+        const index::RowView row = rows[size_t(i)];
         ContentItem item;
-        item.id = QString::fromStdString((*row)[0]);
-        item.title = QString::fromStdString((*row)[2]);
-        item.streamUrl = QString::fromStdString((*row)[4]);
-        if (!(*row)[3].empty())
-            item.posterUrl = QString::fromStdString((*row)[3]);
+        item.id = text(row[0]);
+        item.title = text(row[2]);
+        item.streamUrl = text(row[4]);
+        if (!row[3].empty())
+            item.posterUrl = text(row[3]);
         items.append(item);
     }
     return items;

@@ -69,7 +69,8 @@ private:
     XtreamService();
     QCoro::Task<index::Rows> loadOrBuildIndex(QString file, QString action, index::Kind kind,
                                               index::Account account, int generation);
-    static void group(QHash<QString, QList<const index::Row*>>& map, const index::Rows& rows);
+    // Row positions by category id.
+    static void group(QHash<QString, QList<qsizetype>>& map, const index::Rows& rows);
     QString indexPath(const QString& file) const;
     QCoro::Task<Json> callForList(Params params);
     QCoro::Task<QList<Category>> categories(QString action);
@@ -78,7 +79,7 @@ private:
     HttpClient m_client;
 
     index::Rows m_vodIndex, m_seriesIndex;
-    QHash<QString, QList<const index::Row*>> m_vodByCategory, m_seriesByCategory;
+    QHash<QString, QList<qsizetype>> m_vodByCategory, m_seriesByCategory;
     bool m_indexReady = false;
     bool m_indexBuilding = false;
     // Raised by invalidateCatalog: a build that started before it is discarded.

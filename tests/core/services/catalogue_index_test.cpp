@@ -30,17 +30,50 @@ TEST(IndexRows, MappingTable)
             {"name":"No id","category_id":null}])",
         Kind::Movies, kAccount);
     ASSERT_EQ(movies.size(), 4u);
-    EXPECT_EQ(movies[0], (index::Row{"1", "dune", "Dune", "http://p/1.jpg",
+    EXPECT_EQ(movies[0].toRow(), (index::Row{"1", "dune", "Dune", "http://p/1.jpg",
                                      "http://h:8080/movie/user/pa/ss/1.mkv", "5"}));
-    EXPECT_EQ(movies[1], (index::Row{"2", "", "", "", "http://h:8080/movie/user/pa/ss/2.mp4", ""}));
+    EXPECT_EQ(movies[1].toRow(), (index::Row{"2", "", "", "", "http://h:8080/movie/user/pa/ss/2.mp4", ""}));
     EXPECT_EQ(movies[2][0], "3.5");
     EXPECT_EQ(movies[3][0], "null");
     const auto series = index::buildRows(R"([{"series_id":9,"name":"Show","cover":"http://c"}])",
                                          Kind::Series, kAccount);
-    EXPECT_EQ(series[0], (index::Row{"9", "show", "Show", "http://c", "", ""}));
+    EXPECT_EQ(series[0].toRow(), (index::Row{"9", "show", "Show", "http://c", "", ""}));
     EXPECT_THROW(index::buildRows(R"({"a":1})", Kind::Movies, kAccount), index::IndexError);
     EXPECT_THROW(index::buildRows(R"([{"stream_id":1}, 7])", Kind::Movies, kAccount),
                  index::IndexError);
+}
+
+// Large answers are parsed a piece at a time, cut between elements; titles
+// that look like a place to cut ("},{" inside a string) must not be cut.
+TEST(IndexRows, LargeAnswersComeThroughWhole)
+{
+    std::string answer = "[";
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        answer += i ? (i % 3 ? "," : " ,\n  ") : "";
+        answer += R"({"stream_id":)" + std::to_string(i) + R"(,"name":"T)" + std::to_string(i) +
+                  R"( },{\"x\"} , { end","category_id":"c"})";
+    }
+    answer += "]";
+    ASSERT_GT(answer.size(), 1'000'000u);
+    const index::Rows rows = index::buildRows(answer, Kind::Movies, kAccount);
+    ASSERT_EQ(rows.size(), size_t(count));
+    for (int i : {0, 1, 4999, count - 1}) {
+        EXPECT_EQ(rows[size_t(i)][0], std::to_string(i));
+        EXPECT_EQ(rows[size_t(i)][2], "T" + std::to_string(i) + R"( },{"x"} , { end)");
+    }
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("idx.json").toStdString();
+    ASSERT_TRUE(index::writeIndexFile(path, rows, kAccount));
+    EXPECT_EQ(index::readIndexFile(path, kAccount), rows);
+
+    // Broken far from the start: the whole answer fails, not just its end.
+    std::string broken = answer;
+    broken.insert(broken.size() - 1000, "\"");
+    EXPECT_THROW(index::buildRows(broken, Kind::Movies, kAccount), index::IndexError);
+    std::ofstream(path) << std::string(answer).replace(answer.size() / 2, 1, "!");
+    EXPECT_EQ(index::readIndexFile(path, kAccount), std::nullopt);
 }
 
 TEST(IndexRows, FilesHoldNoCredentialsAndReadBackWhole)
@@ -66,7 +99,7 @@ TEST(IndexSearch, OrderAndCaps)
     const auto rows = [](int count, const std::string& title) {
         index::Rows list;
         for (int i = 0; i < count; ++i)
-            list.push_back({std::to_string(i), index::lowerCase(title), title, "", "", ""});
+            list.append({std::to_string(i), index::lowerCase(title), title, "", "", ""});
         return list;
     };
     const struct
