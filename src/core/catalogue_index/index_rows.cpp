@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <sys/mman.h>
 
 namespace velmora::index {
 
@@ -17,6 +18,22 @@ std::optional<Rows> readIndexFile(const std::string& path, const Account& accoun
 } // namespace avx2
 
 namespace {
+
+// Tens of MB written once: in 2 MB pages the kernel takes a few dozen page
+// faults instead of thousands (which cost more than the writing in a VM).
+void preferLargePages(void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLarge = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLarge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 bool useAvx2()
 {
@@ -84,12 +101,32 @@ std::string_view RowView::operator[](size_t field) const
     return std::string_view(m_rows->m_text).substr(begin, m_rows->m_fieldEnds[at] - begin);
 }
 
+std::string RowView::streamUrl() const
+{
+    if (size() <= 4)
+        return {};
+    const std::string_view kept = (*this)[4];
+    if (kept.empty() || kept.substr(0, 4) == "http")
+        return std::string(kept);
+    return m_rows->m_streamPrefix + std::string(kept);
+}
+
 Row RowView::toRow() const
 {
     Row row;
     for (size_t i = 0; i < size(); ++i)
-        row.emplace_back((*this)[i]);
+        row.push_back(i == 4 ? streamUrl() : std::string((*this)[i]));
     return row;
+}
+
+bool Rows::operator==(const Rows& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (size_t i = 0; i < size(); ++i)
+        if ((*this)[i].toRow() != other[i].toRow())
+            return false;
+    return true;
 }
 
 Rows::Rows(std::initializer_list<Row> rows)
@@ -103,6 +140,16 @@ void Rows::clear()
     m_text = std::string();
     m_fieldEnds = {};
     m_rowEnds = {};
+}
+
+void Rows::reserveFor(size_t bytes)
+{
+    m_text.reserve(bytes);
+    // Rows of real catalogues take a few hundred bytes of text each.
+    m_fieldEnds.reserve(bytes / 24);
+    m_rowEnds.reserve(bytes / 144);
+    preferLargePages(m_text.data(), m_text.capacity());
+    preferLargePages(m_fieldEnds.data(), m_fieldEnds.capacity() * sizeof(size_t));
 }
 
 void Rows::addField(std::string_view text)

@@ -12,7 +12,8 @@ namespace velmora::index {
 // One title of the whole-catalogue index: id, lower-case search key, name,
 // image, stream URL ("" for a series), category id. Rows read back from a
 // file may be shorter; grouping skips those. This is the plain form; the
-// index itself keeps its rows packed in `Rows`.
+// index itself keeps its rows packed in `Rows`, where a movie's stream URL
+// is kept as what follows the account's part (see RowView::streamUrl).
 using Row = std::vector<std::string>;
 
 class Rows;
@@ -23,7 +24,11 @@ class RowView
 public:
     RowView(const Rows* rows, size_t index) : m_rows(rows), m_index(index) {}
     size_t size() const;
+    // Field 4 as kept: "" (a series), a whole URL, or what follows the password.
     std::string_view operator[](size_t field) const;
+    // The whole stream URL: "" for a series.
+    std::string streamUrl() const;
+    // The plain form, with the whole stream URL.
     Row toRow() const;
 
 private:
@@ -43,7 +48,13 @@ public:
     bool empty() const { return m_rowEnds.empty(); }
     RowView operator[](size_t index) const { return RowView(this, index); }
     void clear();
-    bool operator==(const Rows&) const = default;
+    // What comes before a stream URL kept without it (the account's part).
+    void setStreamPrefix(std::string prefix) { m_streamPrefix = std::move(prefix); }
+    // Room for about this much text, so that the buffer is not copied as it
+    // grows (untouched room costs address space, not memory).
+    void reserveFor(size_t bytes);
+    // The same rows in their plain form.
+    bool operator==(const Rows& other) const;
 
     // Building: the fields of a row one after the other, then endRow().
     void addField(std::string_view text);
@@ -75,6 +86,7 @@ public:
 
 private:
     friend class RowView;
+    std::string m_streamPrefix;
     std::string m_text;
     std::vector<size_t> m_fieldEnds; // into m_text, all rows' fields in order
     std::vector<size_t> m_rowEnds;   // into m_fieldEnds, one per row

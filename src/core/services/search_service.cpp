@@ -31,7 +31,7 @@ QCoro::Task<SearchResults> SearchService::search(QString query)
         if (row.size() > 3 && !row[3].empty())
             item.posterUrl = text(3);
         if (hit.kind == index::Kind::Movies && row.size() > 4)
-            item.streamUrl = text(4);
+            item.streamUrl = QString::fromStdString(row.streamUrl());
         results.items.append(item);
     }
     co_return results;

@@ -166,7 +166,7 @@ QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId,
         ContentItem item;
         item.id = text(row[0]);
         item.title = text(row[2]);
-        item.streamUrl = text(row[4]);
+        item.streamUrl = QString::fromStdString(row.streamUrl());
         if (!row[3].empty())
             item.posterUrl = text(row[3]);
         items.append(item);
