@@ -82,32 +82,23 @@ constexpr NamedEntity kEntities[] = {
 
 // Where the tag that starts in `s` ends (its ">"), stepping over quoted
 // attribute values, which may hold a ">"; s.size() when it does not end.
-// Every search is a memchr: tags are most of a guide's bytes.
+// Tags are short: one pass over their bytes beats a search per character.
 size_t tagEnd(std::string_view s, size_t from)
 {
     const char* base = s.data();
     const size_t size = s.size();
-    const auto find = [&](char c, size_t at, size_t end) -> size_t {
-        if (at >= end)
-            return end;
-        const void* hit = std::memchr(base + at, c, end - at);
-        return hit ? size_t(static_cast<const char*>(hit) - base) : end;
-    };
-    size_t at = from;
-    for (;;) {
-        const size_t gt = find('>', at, size);
-        if (gt == size)
-            return size;
-        const size_t dq = find('"', at, gt);
-        const size_t sq = find('\'', at, gt);
-        const size_t quote = std::min(dq, sq);
-        if (quote == gt)
-            return gt;
-        const size_t close = find(base[quote], quote + 1, size);
-        if (close == size)
-            return size;
-        at = close + 1;
+    for (size_t at = from; at < size; ++at) {
+        const char c = base[at];
+        if (c == '>')
+            return at;
+        if (c == '"' || c == '\'') {
+            const void* close = std::memchr(base + at + 1, c, size - at - 1);
+            if (!close)
+                return size;
+            at = size_t(static_cast<const char*>(close) - base);
+        }
     }
+    return size;
 }
 
 } // namespace
@@ -205,6 +196,11 @@ void EventReader::emitText(std::string_view raw)
 {
     if (raw.empty() || !m_handler.wantText())
         return;
+    // Most text has no entity: handed over as it stands.
+    if (!std::memchr(raw.data(), '&', raw.size())) {
+        m_handler.text(raw);
+        return;
+    }
     m_decoded.clear();
     decodeText(raw, m_decoded);
     if (!m_decoded.empty())

@@ -129,9 +129,10 @@ public:
 
     Guide take()
     {
+        const auto earlier = [](const Row& a, const Row& b) { return a.startMs < b.startMs; };
         for (auto& [channel, rows] : m_guide)
-            std::stable_sort(rows.begin(), rows.end(),
-                             [](const Row& a, const Row& b) { return a.startMs < b.startMs; });
+            if (!std::is_sorted(rows.begin(), rows.end(), earlier)) // guides are, mostly
+                std::stable_sort(rows.begin(), rows.end(), earlier);
         return std::move(m_guide);
     }
 
@@ -192,6 +193,10 @@ struct FileCloser
 };
 
 // Passes a buffer on once it is full (or at the end), checking its text.
+// A full buffer is passed on up to the start of its last programme (or its
+// last "<"); the rest starts the next one. So the parse is almost never
+// handed markup or wanted text cut in two, and need not copy what it was
+// given to join it with what follows.
 class ChunkWriter
 {
 public:
@@ -202,9 +207,11 @@ public:
     {
         if (!m_buffer) {
             m_buffer = m_pipe.takeEmpty();
-            m_used = 0;
             if (!m_buffer)
                 return nullptr;
+            m_used = m_carry.size();
+            std::memcpy(m_buffer->data(), m_carry.data(), m_carry.size());
+            m_carry.clear();
         }
         size = m_buffer->size() - m_used;
         return m_buffer->data() + m_used;
@@ -213,26 +220,55 @@ public:
     {
         m_used += bytes;
         if (m_used == m_buffer->size())
-            flush();
-    }
-    void flush()
-    {
-        if (!m_buffer || m_used == 0)
-            return;
-        m_utf8.feed(std::string_view(m_buffer->data(), m_used));
-        m_pipe.putFilled(std::move(*m_buffer), m_used);
-        m_buffer.reset();
+            flush(false);
     }
     void finish()
     {
-        flush();
+        flush(true);
         m_utf8.finish();
     }
 
 private:
+    void flush(bool last)
+    {
+        if (!m_buffer || m_used == 0)
+            return;
+        size_t passed = m_used;
+        if (!last) {
+            const size_t at = cutPoint(std::string_view(m_buffer->data(), m_used));
+            // (Kept whole when the carry would not leave room to go on.)
+            if (at > 0 && m_used - at < m_buffer->size() / 2)
+                passed = at;
+        }
+        m_carry.assign(m_buffer->data() + passed, m_used - passed);
+        m_utf8.feed(std::string_view(m_buffer->data(), passed));
+        m_pipe.putFilled(std::move(*m_buffer), passed);
+        m_buffer.reset();
+    }
+
+    // The last "<programme" within the buffer's last 64 kB, else its last "<".
+    static size_t cutPoint(std::string_view data)
+    {
+        const size_t floor = data.size() > (64u << 10) ? data.size() - (64u << 10) : 0;
+        size_t lastLt = 0;
+        for (size_t end = data.size(); end > floor;) {
+            const void* lt = memrchr(data.data() + floor, '<', end - floor);
+            if (!lt)
+                break;
+            const size_t at = size_t(static_cast<const char*>(lt) - data.data());
+            if (!lastLt)
+                lastLt = at;
+            if (data.substr(at + 1, 9) == "programme")
+                return at;
+            end = at;
+        }
+        return lastLt;
+    }
+
     ChunkPipe& m_pipe;
     std::optional<std::vector<char>> m_buffer;
     size_t m_used = 0;
+    std::string m_carry;
     Utf8Check m_utf8;
 };
 
@@ -300,6 +336,33 @@ std::optional<std::int64_t> xmltvTime(std::string_view text)
 {
     if (text.size() < 14)
         return std::nullopt;
+    // The common form first: fourteen digits, then nothing or " +hhmm".
+    const auto digit = [&](size_t i) { return unsigned(text[i] - '0'); };
+    bool plain = text.size() == 14 || (text.size() == 20 && text[14] == ' ' &&
+                                       (text[15] == '+' || text[15] == '-'));
+    for (size_t i = 0; plain && i < 14; ++i)
+        plain = digit(i) <= 9;
+    for (size_t i = 16; plain && i < text.size(); ++i)
+        plain = digit(i) <= 9;
+    if (plain) {
+        const auto number = [&](size_t at, size_t length) {
+            std::int64_t value = 0;
+            for (size_t i = at; i < at + length; ++i)
+                value = value * 10 + digit(i);
+            return value;
+        };
+        const std::int64_t month = number(4, 2), day = number(6, 2);
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 28) {
+            const std::int64_t days = daysFromCivil(number(0, 4), month, day);
+            std::int64_t ms = ((days * 24 + number(8, 2)) * 60 + number(10, 2)) * 60'000 +
+                              number(12, 2) * 1000;
+            if (text.size() == 20) {
+                const std::int64_t offset = (number(16, 2) * 60 + number(18, 2)) * 60'000;
+                ms += text[15] == '+' ? -offset : offset;
+            }
+            return ms;
+        }
+    }
     const auto year = integer(text.substr(0, 4));
     const auto month = integer(text.substr(4, 2));
     const auto day = integer(text.substr(6, 2));

@@ -42,6 +42,10 @@ TEST(XmltvTime, Table)
         {"2024013120300x", std::nullopt},
         {"20241301000000", 1735689600000}, // month 13 rolls into the next year
         {"20240132000000", 1706745600000}, // day 32 rolls into February
+        {"20240115203000 +0100", 1705347000000},
+        {"20231114221320", 1700000000000},
+        {"20240228120000 -0500", 1709139600000},
+        {"20240228126000 -0500", 1709143200000}, // minute 60 rolls into the next hour
         {"", std::nullopt},
     };
     for (const auto& c : cases)
@@ -237,15 +241,22 @@ TEST(XmltvParse, MatchesLibxml2OnWellFormedGuides)
 
 TEST(XmltvParse, FilesPlainAndGzipGiveTheSameRows)
 {
+    // Several MB: read in pieces whose ends fall anywhere.
     std::string xml;
-    velmora::bench::generateGuide({10, 2, kNow / 1000 - 86400, 5}, xml);
+    velmora::bench::generateGuide({250, 2, kNow / 1000 - 86400, 5}, xml);
+    ASSERT_GT(xml.size(), 4u << 20);
     QTemporaryDir dir;
     const std::string plain = dir.filePath("epg.xml").toStdString();
     const std::string packed = dir.filePath("epg.xml.gz").toStdString();
     std::ofstream(plain, std::ios::binary) << xml;
-    gzFile gz = gzopen(packed.c_str(), "wb");
-    gzwrite(gz, xml.data(), unsigned(xml.size()));
-    gzclose(gz);
+    // Two gzip members one after the other, as some hosts serve them.
+    const size_t half = xml.size() / 2;
+    for (const auto& [mode, part] : {std::pair{"wb", std::string_view(xml).substr(0, half)},
+                                     std::pair{"ab", std::string_view(xml).substr(half)}}) {
+        gzFile gz = gzopen(packed.c_str(), mode);
+        gzwrite(gz, part.data(), unsigned(part.size()));
+        gzclose(gz);
+    }
     const Guide expected = parseXmltvBuffer(xml, kCutoff);
     EXPECT_EQ(parseXmltvFile(plain, kCutoff), expected);
     EXPECT_EQ(parseXmltvFile(packed, kCutoff), expected);
