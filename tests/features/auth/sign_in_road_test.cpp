@@ -241,6 +241,25 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     expected.swapItemsAt(0, 1);
     EXPECT_EQ(channelIds(*screen), expected);
 
+    // With the pointer: the first row dragged by its handle below the third.
+    screen->openReorder();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "reorderList"); }, 3000));
+    test::settle(300);
+    auto* handle = qobject_cast<QQuickItem*>(test::findNamed(window, "reorderHandle0"));
+    ASSERT_NE(handle, nullptr);
+    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int dy = 4; dy <= 2 * 48 + 10; dy += 4)
+        QTest::mouseMove(window, from + QPoint(0, dy), 5);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, 2 * 48 + 10), 5);
+    test::settle(200);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      qobject_cast<QQuickItem*>(test::findNamed(window, "reorderSave"))
+                          ->mapToScene(QPointF(10, 10)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "reorderList"); }, 3000));
+    expected.move(0, 2);
+    EXPECT_EQ(channelIds(*screen), expected);
+
     // The keys are the guide's again.
     const int focused = screen->focusedIndex();
     QTest::keyClick(window, Qt::Key_Down);

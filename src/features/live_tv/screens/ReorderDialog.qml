@@ -144,6 +144,7 @@ Dialog {
                 }
                 Item {
                     id: handle
+                    objectName: "reorderHandle" + row.index
                     anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                     width: 40
                     height: parent.height
