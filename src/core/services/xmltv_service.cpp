@@ -101,7 +101,8 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         const std::string path = cachePath().toStdString();
         const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kCutoffMs;
         // Only plain data crosses the worker boundary, the failure included
-        // (QtConcurrent would turn the exception into an anonymous one).
+        // (QtConcurrent would turn the exception into an anonymous one). The
+        // guide comes back by pointer: a future hands its result over by copy.
         struct Parsed
         {
             xmltv::Guide guide;
@@ -109,25 +110,29 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         };
         // Named, not a temporary inside co_await: g++ 12 destroys such
         // temporaries twice.
-        QFuture<Parsed> parsing = QtConcurrent::run([path, cutoff] {
+        QFuture<std::shared_ptr<Parsed>> parsing = QtConcurrent::run([path, cutoff] {
+            auto parsed = std::make_shared<Parsed>();
             try {
-                return Parsed{xmltv::parseXmltvFile(path, cutoff), std::nullopt};
+                parsed->guide = xmltv::parseXmltvFile(path, cutoff);
             } catch (const std::exception& error) {
-                return Parsed{{}, std::string(error.what())};
+                parsed->error = std::string(error.what());
             }
+            return parsed;
         });
-        Parsed parsed = co_await parsing;
-        if (parsed.error)
-            throw FormatError(QString::fromStdString(*parsed.error));
-        xmltv::Guide& guide = parsed.guide;
+        const std::shared_ptr<Parsed> parsed = co_await parsing;
+        if (parsed->error)
+            throw FormatError(QString::fromStdString(*parsed->error));
+        const xmltv::Guide& guide = parsed->guide;
 
         m_programmes.clear();
-        for (auto& [channel, rows] : guide) {
+        const auto text = [](const std::string& utf8) {
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        };
+        for (const auto& [channel, rows] : guide) {
             QList<EpgEntry> entries;
             entries.reserve(qsizetype(rows.size()));
             for (const xmltv::Row& row : rows)
-                entries.append(EpgEntry{QString::fromStdString(row.title),
-                                        QString::fromStdString(row.description),
+                entries.append(EpgEntry{text(row.title), text(row.description),
                                         QDateTime::fromMSecsSinceEpoch(row.startMs),
                                         QDateTime::fromMSecsSinceEpoch(row.stopMs)});
             m_programmes.insert(QString::fromStdString(channel), entries);
