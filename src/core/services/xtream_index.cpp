@@ -104,11 +104,15 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
                        info.lastModified().msecsTo(QDateTime::currentDateTime()) < kFreshMs;
     if (fresh) {
         const std::string file8 = path.toStdString();
-        QFuture<std::optional<index::Rows>> reading =
-            QtConcurrent::run([file8, account] { return index::readIndexFile(file8, account); });
-        std::optional<index::Rows> rows = co_await reading;
-        if (rows)
-            co_return std::move(*rows);
+        // By pointer: a future hands its result over by copy.
+        QFuture<std::shared_ptr<std::optional<index::Rows>>> reading =
+            QtConcurrent::run([file8, account] {
+                return std::make_shared<std::optional<index::Rows>>(
+                    index::readIndexFile(file8, account));
+            });
+        const std::shared_ptr<std::optional<index::Rows>> rows = co_await reading;
+        if (*rows)
+            co_return std::move(**rows);
     }
 
     QUrlQuery query;
@@ -126,22 +130,25 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     QCoro::Task<HttpResponse> downloading = client.get(url);
     HttpResponse response = co_await std::move(downloading);
 
-    // Decoding and row building happen on a worker, on plain data only.
-    QFuture<Built> building = QtConcurrent::run([body = std::move(response.body), kind, account] {
-        try {
-            return Built{index::buildRows(std::string_view(body.constData(), size_t(body.size())),
-                                          kind, account),
-                         std::nullopt};
-        } catch (const std::exception& error) {
-            return Built{{}, std::string(error.what())};
-        }
-    });
-    Built built = co_await building;
-    if (built.error)
-        throw FormatError(QString::fromStdString(*built.error));
+    // Decoding and row building happen on a worker, on plain data only (and
+    // come back by pointer: a future hands its result over by copy).
+    QFuture<std::shared_ptr<Built>> building =
+        QtConcurrent::run([body = std::move(response.body), kind, account] {
+            auto built = std::make_shared<Built>();
+            try {
+                built->rows = index::buildRows(
+                    std::string_view(body.constData(), size_t(body.size())), kind, account);
+            } catch (const std::exception& error) {
+                built->error = std::string(error.what());
+            }
+            return built;
+        });
+    const std::shared_ptr<Built> built = co_await building;
+    if (built->error)
+        throw FormatError(QString::fromStdString(*built->error));
     if (generation == m_indexGeneration)
-        index::writeIndexFile(path.toStdString(), built.rows, account); // failure is not an error
-    co_return std::move(built.rows);
+        index::writeIndexFile(path.toStdString(), built->rows, account); // failure is not an error
+    co_return std::move(built->rows);
 }
 
 void XtreamService::group(QHash<QString, QList<qsizetype>>& map, const index::Rows& rows)
