@@ -184,20 +184,30 @@ void Rows::append(const Row& row)
     endRow();
 }
 
-std::string lowerCase(std::string_view text)
+void appendLowerCase(std::string& out, std::string_view text)
 {
-    std::string out(text);
+    const size_t at = out.size();
+    out.append(text);
     bool ascii = true;
-    for (char& c : out) {
+    for (size_t i = at; i < out.size(); ++i) {
+        char& c = out[i];
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
         else if (static_cast<unsigned char>(c) >= 0x80)
             ascii = false;
     }
     if (ascii)
-        return out;
+        return;
     // Titles such as "ÉTÉ" need the full Unicode rules.
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
+    out.resize(at);
+    out.append(QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString());
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string out;
+    appendLowerCase(out, text);
+    return out;
 }
 
 Rows buildRows(std::string_view answer, Kind kind, const Account& account)

@@ -133,5 +133,8 @@ struct Hit
 std::vector<Hit> search(const Rows& movies, const Rows& series, std::string_view query);
 
 std::string lowerCase(std::string_view text);
+// The same, appended to `out` (no string of its own: the index writes
+// hundreds of thousands of keys).
+void appendLowerCase(std::string& out, std::string_view text);
 
 } // namespace velmora::index
