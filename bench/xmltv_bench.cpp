@@ -154,10 +154,7 @@ void measureMemory(double gib)
     const pid_t child = fork();
     if (child == 0) {
         const auto guide = xmltv::parseXmltvFile(file.string(), 0);
-        size_t rowBytes = 0;
-        for (const auto& [channel, rows] : guide)
-            for (const auto& row : rows)
-                rowBytes += sizeof(row) + row.title.capacity() + row.description.capacity();
+        const size_t rowBytes = guide.bytes();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const double result[2] = {double(rowBytes), double(usage.ru_maxrss) * 1024};

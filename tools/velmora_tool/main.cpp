@@ -70,7 +70,8 @@ int xmltvCommand(const std::vector<std::string>& args)
             for (size_t r = 0; r < rows->size(); ++r) {
                 const auto& row = (*rows)[r];
                 out += (r ? "," : "") +
-                       nlohmann::json::array({row.startMs, row.stopMs, row.title, row.description})
+                       nlohmann::json::array({row.startMs, row.stopMs, std::string(row.title),
+                                              std::string(row.description)})
                            .dump();
             }
             out += "]";

@@ -125,7 +125,7 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         const xmltv::Guide& guide = parsed->guide;
 
         m_programmes.clear();
-        const auto text = [](const std::string& utf8) {
+        const auto text = [](std::string_view utf8) {
             return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         };
         for (const auto& [channel, rows] : guide) {

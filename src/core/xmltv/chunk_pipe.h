@@ -10,17 +10,20 @@
 
 namespace velmora::xmltv {
 
-// Hands filled buffers from one producer thread to one consumer and the
+// Hands filled buffers from one producer thread to the consumers and the
 // emptied ones back, so that decompressing and parsing run side by side on
-// a fixed set of buffers (memory stays flat however long the stream).
+// a fixed set of buffers (memory stays flat however long the stream). Each
+// filled buffer carries its place in the stream.
 class ChunkPipe
 {
 public:
-    ChunkPipe(size_t buffers, size_t bufferSize)
+    ChunkPipe(size_t buffers, size_t bufferSize) : m_bufferSize(bufferSize)
     {
         for (size_t i = 0; i < buffers; ++i)
             m_free.emplace_back(bufferSize);
     }
+
+    size_t bufferSize() const { return m_bufferSize; }
 
     // Producer: an empty buffer to fill; none when the consumer has stopped.
     std::optional<std::vector<char>> takeEmpty()
@@ -37,7 +40,7 @@ public:
     void putFilled(std::vector<char> buffer, size_t used)
     {
         std::lock_guard lock(m_mutex);
-        m_filled.push_back({std::move(buffer), used});
+        m_filled.push_back({std::move(buffer), used, m_filledCount++});
         m_changed.notify_all();
     }
     // Producer: the end, with the failure that ended it if any.
@@ -53,6 +56,7 @@ public:
     {
         std::vector<char> buffer;
         size_t used = 0;
+        size_t index = 0; // 0 for the first buffer of the stream, and so on
     };
     // Consumer: the next filled buffer; none at the end. Rethrows the
     // producer's failure once every buffer before it has been taken.
@@ -76,7 +80,7 @@ public:
         m_free.push_back(std::move(buffer));
         m_changed.notify_all();
     }
-    // Consumer: no more buffers wanted (it failed); the producer ends.
+    // Consumer: no more buffers wanted (a consumer failed); the producer ends.
     void stop()
     {
         std::lock_guard lock(m_mutex);
@@ -85,6 +89,8 @@ public:
     }
 
 private:
+    const size_t m_bufferSize;
+    size_t m_filledCount = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::vector<char>> m_free;

@@ -43,6 +43,9 @@ public:
 
     void feed(std::string_view chunk);
     void finish();
+    // Whether the input so far ends inside markup, or inside text that was
+    // wanted, held back until more comes.
+    bool holdsBack() const { return !m_pending.empty(); }
 
 private:
     // Consumes what it can of `data`; returns how many bytes it used.

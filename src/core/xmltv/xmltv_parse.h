@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_arena.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -11,17 +13,56 @@
 namespace velmora::xmltv {
 
 // One programme as the parse hands it over: plain values only, so that it
-// can cross from the background worker.
+// can cross from the background worker. Its text is held by its guide.
 struct Row
 {
     std::int64_t startMs;
     std::int64_t stopMs;
-    std::string title;
-    std::string description;
+    std::string_view title;
+    std::string_view description;
     bool operator==(const Row&) const = default;
 };
 
-using Guide = std::unordered_map<std::string, std::vector<Row>>;
+// Programmes of one channel that came one after another in the file.
+struct ChannelRun
+{
+    std::string channel;
+    std::vector<Row> rows;
+};
+
+// The programmes of a guide by channel id, read like a map. The rows' text
+// lives in the guide's own blocks, so a guide of a million programmes is a
+// few allocations, not two million.
+class Guide
+{
+public:
+    using Channels = std::unordered_map<std::string, std::vector<Row>>;
+
+    // Adds a programme, keeping a copy of its text.
+    void add(const std::string& channel, std::int64_t startMs, std::int64_t stopMs,
+             std::string_view title, std::string_view description);
+    // Appends runs whose text `text` holds; the guide keeps that text.
+    void append(std::vector<ChannelRun>& runs);
+    void keepText(TextArena&& text) { m_text.absorb(std::move(text)); }
+    // Every channel's rows by start; programmes that start together stay in
+    // file order.
+    void sortByStart();
+
+    Channels::const_iterator begin() const { return m_channels.begin(); }
+    Channels::const_iterator end() const { return m_channels.end(); }
+    size_t size() const { return m_channels.size(); }
+    bool empty() const { return m_channels.empty(); }
+    size_t count(const std::string& channel) const { return m_channels.count(channel); }
+    const std::vector<Row>& at(const std::string& channel) const { return m_channels.at(channel); }
+    // The memory the rows and their text take.
+    size_t bytes() const;
+
+    bool operator==(const Guide& other) const { return m_channels == other.m_channels; }
+
+private:
+    Channels m_channels;
+    TextArena m_text;
+};
 
 // The load fails with this: an unreadable file, bad gzip data, or bytes that
 // are not UTF-8.

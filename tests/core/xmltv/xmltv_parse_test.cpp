@@ -188,7 +188,7 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
                     const auto e = s.find_last_not_of(" \t\n\r");
                     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
                 };
-                guide[channel].push_back(Row{*start, *stop, trim(title), trim(desc)});
+                guide.add(channel, *start, *stop, trim(title), trim(desc));
             }
             hasChannel = false;
         }
@@ -221,9 +221,7 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
         }
     }
     xmlFreeTextReader(reader);
-    for (auto& [c, rows] : guide)
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const Row& a, const Row& b) { return a.startMs < b.startMs; });
+    guide.sortByStart();
     return guide;
 }
 

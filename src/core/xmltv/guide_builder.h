@@ -1,0 +1,43 @@
+#pragma once
+
+#include "xml_event_reader.h"
+#include "xmltv_parse.h"
+
+#include <utility>
+
+namespace velmora::xmltv {
+
+// Keeps the programmes as the reader's events go by, as runs of rows in
+// file order whose text goes to an arena the caller owns.
+class GuideBuilder : public xml::Handler
+{
+public:
+    GuideBuilder(std::int64_t cutoffMs, TextArena& text) : m_cutoff(cutoffMs), m_text(&text) {}
+
+    // Where the text of rows kept from now on goes.
+    void keepTextIn(TextArena& text) { m_text = &text; }
+    // The rows kept since the last call.
+    std::vector<ChannelRun> takeRuns() { return std::exchange(m_runs, {}); }
+    // Whether the events so far end inside a programme, so that what
+    // follows cannot be read without them.
+    bool insideProgramme() const { return m_inProgramme; }
+
+    void startElement(std::string_view name, const xml::Attributes& attributes) override;
+    void endElement(std::string_view name) override;
+    bool wantText() const override { return m_target != nullptr; }
+    void text(std::string_view decoded) override { m_target->append(decoded); }
+
+private:
+    void keepProgramme();
+
+    std::int64_t m_cutoff;
+    TextArena* m_text;
+    std::vector<ChannelRun> m_runs;
+    bool m_inProgramme = false;
+    bool m_hasChannel = false;
+    std::string m_channel, m_value, m_title, m_description;
+    std::optional<std::int64_t> m_start, m_stop;
+    std::string* m_target = nullptr;
+};
+
+} // namespace velmora::xmltv

@@ -1,0 +1,211 @@
+#include "guide_source.h"
+
+#include "xmltv_parse.h"
+
+#include <cstring>
+#include <memory>
+#include <simdjson.h>
+#include <string>
+#include <string_view>
+#include <zlib.h>
+
+namespace velmora::xmltv {
+
+namespace {
+
+// Validates UTF-8 across chunk boundaries: a sequence cut by the end of a
+// chunk is carried over and checked with the next one.
+class Utf8Check
+{
+public:
+    void feed(std::string_view chunk)
+    {
+        std::string_view data = chunk;
+        std::string joined;
+        if (!m_tail.empty()) {
+            joined = m_tail + std::string(chunk);
+            data = joined;
+        }
+        size_t cut = data.size();
+        // Step back over an unfinished sequence at the end (at most 3 bytes).
+        for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+            const auto byte = static_cast<unsigned char>(data[data.size() - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue; // continuation byte
+            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back)
+                cut = data.size() - back;
+            break;
+        }
+        if (!simdjson::validate_utf8(data.data(), cut))
+            throw ParseError("the guide is not UTF-8 text");
+        m_tail.assign(data.substr(cut));
+    }
+    void finish()
+    {
+        if (!m_tail.empty())
+            throw ParseError("the guide ends inside a character");
+    }
+
+private:
+    std::string m_tail;
+};
+
+// Passes a buffer on once it is full (or at the end), checking its text.
+// A full buffer is passed on up to the start of its last programme (or its
+// last "<"); the rest starts the next one. So the parse is almost never
+// handed markup or wanted text cut in two, and need not copy what it was
+// given to join it with what follows.
+class ChunkWriter
+{
+public:
+    explicit ChunkWriter(ChunkPipe& pipe) : m_pipe(pipe) {}
+
+    // Room to write into; none when the parse has stopped.
+    char* room(size_t& size)
+    {
+        if (!m_buffer) {
+            m_buffer = m_pipe.takeEmpty();
+            if (!m_buffer)
+                return nullptr;
+            m_used = m_carry.size();
+            std::memcpy(m_buffer->data(), m_carry.data(), m_carry.size());
+            m_carry.clear();
+        }
+        size = m_buffer->size() - m_used;
+        return m_buffer->data() + m_used;
+    }
+    void wrote(size_t bytes)
+    {
+        m_used += bytes;
+        if (m_used == m_buffer->size())
+            flush(false);
+    }
+    void finish()
+    {
+        flush(true);
+        m_utf8.finish();
+    }
+
+private:
+    void flush(bool last)
+    {
+        if (!m_buffer || m_used == 0)
+            return;
+        size_t passed = m_used;
+        if (!last) {
+            const size_t at = cutPoint(std::string_view(m_buffer->data(), m_used));
+            // (Kept whole when the carry would not leave room to go on.)
+            if (at > 0 && m_used - at < m_buffer->size() / 2)
+                passed = at;
+        }
+        m_carry.assign(m_buffer->data() + passed, m_used - passed);
+        m_utf8.feed(std::string_view(m_buffer->data(), passed));
+        m_pipe.putFilled(std::move(*m_buffer), passed);
+        m_buffer.reset();
+    }
+
+    // The last "<programme" within the buffer's last 64 kB, else its last "<".
+    static size_t cutPoint(std::string_view data)
+    {
+        const size_t floor = data.size() > (64u << 10) ? data.size() - (64u << 10) : 0;
+        size_t lastLt = 0;
+        for (size_t end = data.size(); end > floor;) {
+            const void* lt = memrchr(data.data() + floor, '<', end - floor);
+            if (!lt)
+                break;
+            const size_t at = size_t(static_cast<const char*>(lt) - data.data());
+            if (!lastLt)
+                lastLt = at;
+            if (data.substr(at + 1, 9) == "programme")
+                return at;
+            end = at;
+        }
+        return lastLt;
+    }
+
+    ChunkPipe& m_pipe;
+    std::optional<std::vector<char>> m_buffer;
+    size_t m_used = 0;
+    std::string m_carry;
+    Utf8Check m_utf8;
+};
+
+void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe)
+{
+    ChunkWriter writer(pipe);
+    size_t size = 0;
+    char* room = writer.room(size);
+    if (!room)
+        return;
+    const size_t head = std::min(size, first.size());
+    std::memcpy(room, first.data(), head);
+    writer.wrote(head);
+    while ((room = writer.room(size))) {
+        const size_t got = std::fread(room, 1, size, file);
+        if (got == 0)
+            break;
+        writer.wrote(got);
+    }
+    if (std::ferror(file))
+        throw ParseError("the guide file cannot be read");
+    writer.finish();
+}
+
+void inflateInto(std::FILE* file, std::vector<char> input, ChunkPipe& pipe)
+{
+    z_stream stream{};
+    // 15 window bits + 32: gzip or zlib header, detected.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        throw ParseError("the guide cannot be decompressed");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+    ChunkWriter writer(pipe);
+    stream.next_in = reinterpret_cast<Bytef*>(input.data());
+    stream.avail_in = uInt(input.size());
+    input.resize(pipe.bufferSize());
+    for (;;) {
+        if (stream.avail_in == 0) {
+            const size_t got = std::fread(input.data(), 1, input.size(), file);
+            if (got == 0)
+                break; // the end of the file (a cut-off stream keeps what came)
+            stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            stream.avail_in = uInt(got);
+        }
+        size_t size = 0;
+        char* room = writer.room(size);
+        if (!room)
+            return;
+        stream.next_out = reinterpret_cast<Bytef*>(room);
+        stream.avail_out = uInt(size);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            throw ParseError("the compressed guide is damaged");
+        writer.wrote(size - stream.avail_out);
+        if (status == Z_STREAM_END)
+            inflateReset(&stream); // concatenated members, as some hosts serve them
+    }
+    if (std::ferror(file))
+        throw ParseError("the guide file cannot be read");
+    writer.finish();
+}
+
+} // namespace
+
+void readGuide(std::FILE* file, ChunkPipe& pipe)
+{
+    try {
+        std::vector<char> first(pipe.bufferSize());
+        first.resize(std::fread(first.data(), 1, first.size(), file));
+        const bool gzipped = first.size() >= 2 && static_cast<unsigned char>(first[0]) == 0x1F &&
+                             static_cast<unsigned char>(first[1]) == 0x8B;
+        if (gzipped)
+            inflateInto(file, std::move(first), pipe);
+        else
+            readInto(file, std::move(first), pipe);
+        pipe.close();
+    } catch (...) {
+        pipe.close(std::current_exception());
+    }
+}
+
+} // namespace velmora::xmltv
