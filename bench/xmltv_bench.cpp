@@ -112,11 +112,11 @@ void BM_ParseGzip(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * g_files.bytes));
 }
 
-BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Libxml2Reader)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ParsePlain)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_GunzipOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ParseGzip)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_Libxml2Reader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ParsePlain)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_GunzipOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ParseGzip)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -126,7 +126,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -200,9 +200,8 @@ int main(int argc, char** argv)
                 "  libxml2 reader / our parse  = %.2f  (goal >= 2)\n"
                 "  our parse / memchr scan     = %.2f  (goal <= 5)\n"
                 "  gzip parse / gunzip alone   = %.2f  (goal <= 1.15)\n",
-                t["BM_Libxml2Reader/min_time:2.000"] / t["BM_ParsePlain/min_time:2.000"],
-                t["BM_ParsePlain/min_time:2.000"] / t["BM_MemchrScan/min_time:2.000"],
-                t["BM_ParseGzip/min_time:2.000"] / t["BM_GunzipOnly/min_time:2.000"]);
+                t["BM_Libxml2Reader"] / t["BM_ParsePlain"], t["BM_ParsePlain"] / t["BM_MemchrScan"],
+                t["BM_ParseGzip"] / t["BM_GunzipOnly"]);
     if (memoryGib > 0)
         measureMemory(memoryGib);
     fs::remove(g_files.plain);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <simdjson.h>
 #include <string>
 #include <string_view>
 #include <zlib.h>
@@ -13,49 +12,25 @@ namespace velmora::xmltv {
 
 namespace {
 
-// Validates UTF-8 across chunk boundaries: a sequence cut by the end of a
-// chunk is carried over and checked with the next one.
-class Utf8Check
+// The length of `data` without an unfinished UTF-8 sequence at its end.
+size_t wholeCharacters(std::string_view data)
 {
-public:
-    void feed(std::string_view chunk)
-    {
-        std::string_view data = chunk;
-        std::string joined;
-        if (!m_tail.empty()) {
-            joined = m_tail + std::string(chunk);
-            data = joined;
-        }
-        size_t cut = data.size();
-        // Step back over an unfinished sequence at the end (at most 3 bytes).
-        for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
-            const auto byte = static_cast<unsigned char>(data[data.size() - back]);
-            if ((byte & 0xC0) == 0x80)
-                continue; // continuation byte
-            const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-            if (length > back)
-                cut = data.size() - back;
-            break;
-        }
-        if (!simdjson::validate_utf8(data.data(), cut))
-            throw ParseError("the guide is not UTF-8 text");
-        m_tail.assign(data.substr(cut));
+    for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(data[data.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? data.size() - back : data.size();
     }
-    void finish()
-    {
-        if (!m_tail.empty())
-            throw ParseError("the guide ends inside a character");
-    }
+    return data.size();
+}
 
-private:
-    std::string m_tail;
-};
-
-// Passes a buffer on once it is full (or at the end), checking its text.
-// A full buffer is passed on up to the start of its last programme (or its
-// last "<"); the rest starts the next one. So the parse is almost never
-// handed markup or wanted text cut in two, and need not copy what it was
-// given to join it with what follows.
+// Passes a buffer on once it is full (or at the end). A full buffer is
+// passed on up to the start of its last programme (or its last "<"); the
+// rest starts the next one. So the parse is almost never handed markup or
+// wanted text cut in two, and need not copy what it was given to join it
+// with what follows; and every buffer holds whole characters, so that each
+// can be checked for UTF-8 on its own.
 class ChunkWriter
 {
 public:
@@ -81,11 +56,7 @@ public:
         if (m_used == m_buffer->size())
             flush(false);
     }
-    void finish()
-    {
-        flush(true);
-        m_utf8.finish();
-    }
+    void finish() { flush(true); }
 
 private:
     void flush(bool last)
@@ -98,9 +69,10 @@ private:
             // (Kept whole when the carry would not leave room to go on.)
             if (at > 0 && m_used - at < m_buffer->size() / 2)
                 passed = at;
+            else
+                passed = wholeCharacters(std::string_view(m_buffer->data(), m_used));
         }
         m_carry.assign(m_buffer->data() + passed, m_used - passed);
-        m_utf8.feed(std::string_view(m_buffer->data(), passed));
         m_pipe.putFilled(std::move(*m_buffer), passed);
         m_buffer.reset();
     }
@@ -128,7 +100,6 @@ private:
     std::optional<std::vector<char>> m_buffer;
     size_t m_used = 0;
     std::string m_carry;
-    Utf8Check m_utf8;
 };
 
 void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe)

@@ -7,9 +7,9 @@
 namespace velmora::xmltv {
 
 // Reads a guide file into the pipe's buffers, inflating it when it is gzip
-// data, and checks that its text is UTF-8. A full buffer is passed on cut
-// just before its last programme where it can be (the rest starts the next
-// one), so that buffers can mostly be parsed each on its own. Ends by
+// data. A full buffer is passed on cut just before its last programme where
+// it can be (the rest starts the next one), so that buffers can mostly be
+// parsed each on its own, and never within a UTF-8 sequence. Ends by
 // closing the pipe, with the failure if one stopped it.
 void readGuide(std::FILE* file, ChunkPipe& pipe);
 

@@ -1,5 +1,6 @@
 #include "xml_event_reader.h"
 
+#include <array>
 #include <cstring>
 
 namespace velmora::xml {
@@ -11,15 +12,29 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Character classes by table: names and tags are read a byte at a time, and
+// one look-up beats a chain of comparisons.
+enum : unsigned char { kNameStart = 1, kNameChar = 2, kTagStop = 4 };
+constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        classes[size_t(c)] = (start ? kNameStart : 0) | (name ? kNameChar : 0) |
+                             (c == '>' || c == '"' || c == '\'' ? kTagStop : 0);
+    }
+    return classes;
+}();
+
 bool isNameStart(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return kClasses[static_cast<unsigned char>(c)] & kNameStart;
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kClasses[static_cast<unsigned char>(c)] & kNameChar;
 }
 
 void appendUtf8(std::string& out, unsigned long code)
@@ -89,16 +104,29 @@ size_t tagEnd(std::string_view s, size_t from)
     const size_t size = s.size();
     for (size_t at = from; at < size; ++at) {
         const char c = base[at];
+        if (!(kClasses[static_cast<unsigned char>(c)] & kTagStop))
+            continue;
         if (c == '>')
             return at;
-        if (c == '"' || c == '\'') {
-            const void* close = std::memchr(base + at + 1, c, size - at - 1);
-            if (!close)
-                return size;
-            at = size_t(static_cast<const char*>(close) - base);
-        }
+        const void* close = std::memchr(base + at + 1, c, size - at - 1); // the closing quote
+        if (!close)
+            return size;
+        at = size_t(static_cast<const char*>(close) - base);
     }
     return size;
+}
+
+// The first "<" in [from, end), or null. Between tags there are mostly a
+// few bytes of indentation: looking at those directly beats calling memchr.
+const char* nextLessThan(const char* from, const char* end)
+{
+    const char* near = end - from > 16 ? from + 16 : end;
+    for (const char* p = from; p < near; ++p)
+        if (*p == '<')
+            return p;
+    if (near == end)
+        return nullptr;
+    return static_cast<const char*>(std::memchr(near, '<', size_t(end - near)));
 }
 
 } // namespace
@@ -211,7 +239,7 @@ size_t EventReader::consume(std::string_view data, bool last)
 {
     size_t at = 0;
     while (at < data.size()) {
-        const void* lt = std::memchr(data.data() + at, '<', data.size() - at);
+        const char* lt = nextLessThan(data.data() + at, data.data() + data.size());
         if (!lt) {
             if (!last && m_handler.wantText()) {
                 // Text may go on in the next chunk; keep it whole so that an
@@ -221,7 +249,7 @@ size_t EventReader::consume(std::string_view data, bool last)
             emitText(data.substr(at));
             return data.size();
         }
-        const size_t pos = static_cast<const char*>(lt) - data.data();
+        const size_t pos = size_t(lt - data.data());
         emitText(data.substr(at, pos - at));
         const size_t next = markup(data, pos, last);
         if (next == std::string_view::npos)
@@ -291,13 +319,12 @@ size_t EventReader::markup(std::string_view data, size_t at, bool last)
             m_handler.text("<");
         return at + 1;
     }
-    const size_t i = tagEnd(rest, nameStart);
+    size_t nameEnd = nameStart + 1;
+    while (nameEnd < rest.size() && isNameChar(rest[nameEnd]))
+        ++nameEnd;
+    const size_t i = tagEnd(rest, nameEnd);
     if (i >= rest.size())
         return last ? data.size() : std::string_view::npos;
-
-    size_t nameEnd = nameStart;
-    while (nameEnd < i && isNameChar(rest[nameEnd]))
-        ++nameEnd;
     const std::string_view name = rest.substr(nameStart, nameEnd - nameStart);
     if (closing) {
         m_handler.endElement(name);

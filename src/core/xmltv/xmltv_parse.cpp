@@ -3,11 +3,15 @@
 #include "guide_builder.h"
 #include "guide_source.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <simdjson.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace velmora::xmltv {
 
@@ -17,6 +21,8 @@ constexpr size_t kChunk = 1 << 20;
 // Two being parsed, one being filled, one to spare while pieces wait for
 // the one before them.
 constexpr size_t kBuffers = 4;
+// A background job, below the interface and below the inflating.
+constexpr int kParserNice = 5;
 
 struct FileCloser
 {
@@ -99,8 +105,13 @@ private:
 void parsePieces(ChunkPipe& pipe, PieceJoiner& joiner, std::int64_t cutoffMs, TextArena& text)
 {
     while (std::optional<ChunkPipe::Filled> piece = pipe.takeFilled()) {
+        const std::string_view bytes(piece->buffer.data(), piece->used);
+        // Checked here rather than while reading, which is the slower side
+        // when the file is compressed.
+        if (!simdjson::validate_utf8(bytes.data(), bytes.size()))
+            throw ParseError("the guide is not UTF-8 text");
         auto parse = std::make_unique<PieceParse>(cutoffMs, text);
-        parse->reader.feed(std::string_view(piece->buffer.data(), piece->used));
+        parse->reader.feed(bytes);
         joiner.deliver(std::move(parse), std::move(*piece));
     }
 }
@@ -130,30 +141,35 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs)
     if (!file)
         throw ParseError("the guide file cannot be read");
 
-    // Reading (and decompressing) on one thread, parsing on two.
+    // Reading (and decompressing) on this thread, parsing on two more. When
+    // the file is compressed, inflating is the slower side: the parsing
+    // threads yield to it, and take what it leaves of the second core.
     ChunkPipe pipe(kBuffers, kChunk);
     PieceJoiner joiner(pipe);
-    std::thread producer([&] { readGuide(file.get(), pipe); });
-    TextArena helperText, ownText;
-    const auto parseGuarded = [&](TextArena& text, std::exception_ptr& failure) {
-        try {
-            parsePieces(pipe, joiner, cutoffMs, text);
-        } catch (...) {
-            failure = std::current_exception();
-            pipe.stop();
-        }
-    };
-    std::exception_ptr helperFailure, ownFailure;
-    std::thread helper([&] { parseGuarded(helperText, helperFailure); });
-    parseGuarded(ownText, ownFailure);
-    helper.join();
-    producer.join();
-    if (ownFailure || helperFailure)
-        std::rethrow_exception(ownFailure ? ownFailure : helperFailure);
+    std::array<TextArena, 2> texts;
+    std::array<std::exception_ptr, 2> failures;
+    std::vector<std::thread> parsers;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        parsers.emplace_back([&, i] {
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kParserNice);
+            try {
+                parsePieces(pipe, joiner, cutoffMs, texts[i]);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                pipe.stop();
+            }
+        });
+    }
+    readGuide(file.get(), pipe);
+    for (std::thread& parser : parsers)
+        parser.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 
     Guide guide = joiner.finish();
-    guide.keepText(std::move(ownText));
-    guide.keepText(std::move(helperText));
+    for (TextArena& text : texts)
+        guide.keepText(std::move(text));
     guide.sortByStart();
     return guide;
 }

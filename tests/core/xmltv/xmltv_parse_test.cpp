@@ -259,9 +259,55 @@ TEST(XmltvParse, FilesPlainAndGzipGiveTheSameRows)
     EXPECT_EQ(parseXmltvFile(plain, kCutoff), expected);
     EXPECT_EQ(parseXmltvFile(packed, kCutoff), expected);
 
-    std::ofstream(plain, std::ios::binary) << "<tv>\xc3</tv>";
-    EXPECT_THROW(parseXmltvFile(plain, kCutoff), ParseError);
+    for (const char* broken : {"<tv>\xc3</tv>", "<tv></tv>\xe2\x82"}) {
+        std::ofstream(plain, std::ios::binary) << broken;
+        EXPECT_THROW(parseXmltvFile(plain, kCutoff), ParseError) << broken;
+    }
     EXPECT_THROW(parseXmltvFile(dir.filePath("missing").toStdString(), kCutoff), ParseError);
+}
+
+// A file is read in pieces of 1 MiB, each parsed on its own where it can be.
+// Every section here is longer than a piece, so each holds at least one cut:
+// inside a comment and a CDATA section full of programmes that are not
+// there, inside a description of multi-byte characters, and between two
+// elements of a programme.
+TEST(XmltvParse, PiecesCutInsideMarkupOrTextGiveTheSameRows)
+{
+    const auto at = [](int hour) {
+        return "channel=\"c\" start=\"202401312" + std::to_string(hour) +
+               "0000\" stop=\"202401312" + std::to_string(hour) + "3000\"";
+    };
+    const auto longerThanAPiece = [](const std::string& unit) {
+        std::string text;
+        while (text.size() < (1200u << 10))
+            text += unit;
+        return text;
+    };
+    const std::string ghosts = longerThanAPiece(programme(
+        R"(channel="ghost" start="20240131220000" stop="20240131230000")", "<title>No</title>"));
+    const std::string description = longerThanAPiece("\xf0\x9d\x84\x9e"); // 4 bytes
+    const std::string xml =
+        "<tv>" + programme(at(0), "<title>First</title>") + "<!--" + ghosts + "-->" +
+        programme(at(1), "<title>Long</title><desc>" + description + "</desc>") + "<![CDATA[" +
+        ghosts + "]]>" +
+        programme(at(2), "<title>Many</title>" + longerThanAPiece("<category>x</category>")) +
+        programme(at(3), "<title>Last</title>") + "</tv>";
+
+    const Guide expected = parseXmltvBuffer(xml, kCutoff);
+    EXPECT_EQ(expected.count("ghost"), 0u);
+    ASSERT_EQ(expected.at("c").size(), 4u);
+    EXPECT_EQ(expected.at("c")[1].description, description);
+    EXPECT_EQ(expected.at("c")[2].title, "Many");
+
+    QTemporaryDir dir;
+    const std::string plain = dir.filePath("epg.xml").toStdString();
+    const std::string packed = dir.filePath("epg.xml.gz").toStdString();
+    std::ofstream(plain, std::ios::binary) << xml;
+    gzFile gz = gzopen(packed.c_str(), "wb");
+    gzwrite(gz, xml.data(), unsigned(xml.size()));
+    gzclose(gz);
+    EXPECT_EQ(parseXmltvFile(plain, kCutoff), expected);
+    EXPECT_EQ(parseXmltvFile(packed, kCutoff), expected);
 }
 
 } // namespace
