@@ -3,6 +3,7 @@
 #include "guide_builder.h"
 #include "guide_source.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -17,7 +18,6 @@ namespace velmora::xmltv {
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
 // Two being parsed, one being filled, one to spare while pieces wait for
 // the one before them.
 constexpr size_t kBuffers = 4;
@@ -135,7 +135,7 @@ Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs)
     return guide;
 }
 
-Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs)
+Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
@@ -144,7 +144,7 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs)
     // Reading (and decompressing) on this thread, parsing on two more. When
     // the file is compressed, inflating is the slower side: the parsing
     // threads yield to it, and take what it leaves of the second core.
-    ChunkPipe pipe(kBuffers, kChunk);
+    ChunkPipe pipe(kBuffers, std::max<size_t>(pieceBytes, 16));
     PieceJoiner joiner(pipe);
     std::array<TextArena, 2> texts;
     std::array<std::exception_ptr, 2> failures;

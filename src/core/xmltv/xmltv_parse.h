@@ -76,10 +76,11 @@ public:
 // epoch, or none.
 std::optional<std::int64_t> xmltvTime(std::string_view text);
 
-// Parses a guide file, plain or gzip-compressed, in chunks: memory stays flat
-// whatever the file's size. Programmes that ended before `cutoffMs` are
-// dropped; every channel's rows come sorted by start.
-Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs);
+// Parses a guide file, plain or gzip-compressed, in pieces of `pieceBytes`
+// (smaller ones only in tests): memory stays flat whatever the file's size.
+// Programmes that ended before `cutoffMs` are dropped; every channel's rows
+// come sorted by start.
+Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes = 1 << 20);
 
 // The same over bytes already in memory (plain XML).
 Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs);

@@ -256,8 +256,11 @@ TEST(XmltvParse, FilesPlainAndGzipGiveTheSameRows)
         gzclose(gz);
     }
     const Guide expected = parseXmltvBuffer(xml, kCutoff);
-    EXPECT_EQ(parseXmltvFile(plain, kCutoff), expected);
-    EXPECT_EQ(parseXmltvFile(packed, kCutoff), expected);
+    // Small pieces cut through programmes, tags and entities.
+    for (size_t pieceBytes : {size_t(1) << 20, size_t(4096), size_t(101)}) {
+        EXPECT_EQ(parseXmltvFile(plain, kCutoff, pieceBytes), expected) << pieceBytes;
+        EXPECT_EQ(parseXmltvFile(packed, kCutoff, pieceBytes), expected) << pieceBytes;
+    }
 
     for (const char* broken : {"<tv>\xc3</tv>", "<tv></tv>\xe2\x82"}) {
         std::ofstream(plain, std::ios::binary) << broken;
