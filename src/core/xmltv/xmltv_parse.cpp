@@ -10,7 +10,6 @@
 #include <mutex>
 #include <simdjson.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -151,7 +150,7 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t piec
     std::vector<std::thread> parsers;
     for (size_t i = 0; i < texts.size(); ++i) {
         parsers.emplace_back([&, i] {
-            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kParserNice);
+            setpriority(PRIO_PROCESS, id_t(gettid()), kParserNice);
             try {
                 parsePieces(pipe, joiner, cutoffMs, texts[i]);
             } catch (...) {

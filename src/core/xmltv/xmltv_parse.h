@@ -12,8 +12,8 @@
 
 namespace velmora::xmltv {
 
-// One programme as the parse hands it over: plain values only, so that it
-// can cross from the background worker. Its text is held by its guide.
+// One programme as the parse hands it over. Its text is held by its guide,
+// which crosses from the background worker whole.
 struct Row
 {
     std::int64_t startMs;
