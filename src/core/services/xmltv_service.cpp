@@ -122,22 +122,8 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         const std::shared_ptr<Parsed> parsed = co_await parsing;
         if (parsed->error)
             throw FormatError(QString::fromStdString(*parsed->error));
-        const xmltv::Guide& guide = parsed->guide;
-
-        m_programmes.clear();
-        const auto text = [](std::string_view utf8) {
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        };
-        for (const auto& [channel, rows] : guide) {
-            QList<EpgEntry> entries;
-            entries.reserve(qsizetype(rows.size()));
-            for (const xmltv::Row& row : rows)
-                entries.append(EpgEntry{text(row.title), text(row.description),
-                                        QDateTime::fromMSecsSinceEpoch(row.startMs),
-                                        QDateTime::fromMSecsSinceEpoch(row.stopMs)});
-            m_programmes.insert(QString::fromStdString(channel), entries);
-        }
-        m_loaded = !m_programmes.isEmpty();
+        m_guide = std::shared_ptr<const xmltv::Guide>(parsed, &parsed->guide);
+        m_loaded = !m_guide->empty();
         m_loadedUrl = url;
     } catch (...) {
         m_loading = false;
@@ -151,17 +137,28 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
 std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>& channelId,
                                                     const QDateTime& now) const
 {
-    if (!m_loaded || !channelId || channelId->isEmpty())
+    if (!m_loaded || !m_guide || !channelId || channelId->isEmpty())
         return std::nullopt;
-    const auto it = m_programmes.constFind(*channelId);
-    if (it == m_programmes.cend() || it->isEmpty())
+    const std::vector<xmltv::Row>* rows = m_guide->find(channelId->toStdString());
+    if (!rows || rows->empty())
         return std::nullopt;
-    QList<EpgEntry> current;
-    for (const EpgEntry& entry : *it) {
-        if (entry.stop > now)
-            current.append(entry);
-    }
-    return current.isEmpty() ? *it : current;
+    const auto entry = [](const xmltv::Row& row) {
+        const auto text = [](std::string_view utf8) {
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        };
+        return EpgEntry{text(row.title), text(row.description),
+                        QDateTime::fromMSecsSinceEpoch(row.startMs),
+                        QDateTime::fromMSecsSinceEpoch(row.stopMs)};
+    };
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    QList<EpgEntry> entries;
+    for (const xmltv::Row& row : *rows)
+        if (row.stopMs > nowMs)
+            entries.append(entry(row));
+    if (entries.isEmpty()) // every programme has ended: all of them
+        for (const xmltv::Row& row : *rows)
+            entries.append(entry(row));
+    return entries;
 }
 
 } // namespace velmora

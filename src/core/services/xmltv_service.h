@@ -3,12 +3,16 @@
 #include "core/net/http_client.h"
 #include "epg_entry.h"
 
-#include <QHash>
 #include <QObject>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
 namespace velmora {
+
+namespace xmltv {
+class Guide;
+}
 
 // The provider's XMLTV guide: downloaded to epg.xml in the data folder (kept
 // 12 hours), parsed on a background worker, asked per channel by live TV.
@@ -57,7 +61,9 @@ private:
 
     QString m_folder;
     HttpClient m_client;
-    QHash<QString, QList<EpgEntry>> m_programmes;
+    // As parsed: a channel's programmes become entries only when asked for,
+    // so a large guide costs the interface thread nothing when it arrives.
+    std::shared_ptr<const xmltv::Guide> m_guide;
     bool m_loaded = false;
     bool m_loading = false;
     std::optional<QString> m_loadedUrl;

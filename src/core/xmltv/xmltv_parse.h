@@ -54,6 +54,12 @@ public:
     bool empty() const { return m_channels.empty(); }
     size_t count(const std::string& channel) const { return m_channels.count(channel); }
     const std::vector<Row>& at(const std::string& channel) const { return m_channels.at(channel); }
+    // The channel's rows, or null.
+    const std::vector<Row>* find(const std::string& channel) const
+    {
+        const auto it = m_channels.find(channel);
+        return it == m_channels.end() ? nullptr : &it->second;
+    }
     // The memory the rows and their text take.
     size_t bytes() const;
 
