@@ -6,13 +6,14 @@
 #include "core/xmltv/xmltv_parse.h"
 #include "xmltv_generator.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <libxml/xmlreader.h>
-#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,91 +46,95 @@ void writeGuides(int channels, int days)
     gzclose(gz);
 }
 
-void BM_MemchrScan(benchmark::State& state)
+// The workloads, each over the whole file.
+void memchrScan()
 {
     std::vector<char> buffer(1 << 20);
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(g_files.plain.c_str(), "rb");
-        size_t count = 0, got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-            const char* p = buffer.data();
-            const char* end = p + got;
-            while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
-                ++count;
-                ++p;
-            }
+    std::FILE* file = std::fopen(g_files.plain.c_str(), "rb");
+    size_t count = 0, got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        const char* p = buffer.data();
+        const char* end = p + got;
+        while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
+            ++count;
+            ++p;
         }
-        std::fclose(file);
-        benchmark::DoNotOptimize(count);
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * g_files.bytes));
+    std::fclose(file);
+    benchmark::DoNotOptimize(count);
 }
 
-void BM_Libxml2Reader(benchmark::State& state)
+void libxml2Read()
 {
-    for (auto _ : state) {
-        xmlTextReaderPtr reader = xmlReaderForFile(g_files.plain.c_str(), nullptr, 0);
-        int nodes = 0;
-        while (xmlTextReaderRead(reader) == 1)
-            ++nodes;
-        xmlFreeTextReader(reader);
-        benchmark::DoNotOptimize(nodes);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * g_files.bytes));
+    xmlTextReaderPtr reader = xmlReaderForFile(g_files.plain.c_str(), nullptr, 0);
+    int nodes = 0;
+    while (xmlTextReaderRead(reader) == 1)
+        ++nodes;
+    xmlFreeTextReader(reader);
+    benchmark::DoNotOptimize(nodes);
 }
 
-void BM_ParsePlain(benchmark::State& state)
+void parsePlain()
 {
-    for (auto _ : state) {
-        auto guide = xmltv::parseXmltvFile(g_files.plain, 0);
-        benchmark::DoNotOptimize(guide);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * g_files.bytes));
+    auto guide = xmltv::parseXmltvFile(g_files.plain, 0);
+    benchmark::DoNotOptimize(guide);
 }
 
-void BM_GunzipOnly(benchmark::State& state)
+void gunzip()
 {
     std::vector<char> buffer(1 << 20);
-    for (auto _ : state) {
-        gzFile gz = gzopen(g_files.packed.c_str(), "rb");
-        gzbuffer(gz, 1 << 20);
-        size_t total = 0;
-        int got;
-        while ((got = gzread(gz, buffer.data(), unsigned(buffer.size()))) > 0)
-            total += size_t(got);
-        gzclose(gz);
-        benchmark::DoNotOptimize(total);
-    }
+    gzFile gz = gzopen(g_files.packed.c_str(), "rb");
+    gzbuffer(gz, 1 << 20);
+    size_t total = 0;
+    int got;
+    while ((got = gzread(gz, buffer.data(), unsigned(buffer.size()))) > 0)
+        total += size_t(got);
+    gzclose(gz);
+    benchmark::DoNotOptimize(total);
+}
+
+void parseGzip()
+{
+    auto guide = xmltv::parseXmltvFile(g_files.packed, 0);
+    benchmark::DoNotOptimize(guide);
+}
+
+template <void (*Work)()> void BM_Work(benchmark::State& state)
+{
+    for (auto _ : state)
+        Work();
     state.SetBytesProcessed(int64_t(state.iterations() * g_files.bytes));
 }
 
-void BM_ParseGzip(benchmark::State& state)
+BENCHMARK(BM_Work<memchrScan>)->Name("memchr scan")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Work<libxml2Read>)
+    ->Name("libxml2 reader")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Work<parsePlain>)->Name("parse plain")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Work<gunzip>)->Name("gunzip alone")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Work<parseGzip>)->Name("parse gzip")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double seconds(void (*work)())
 {
-    for (auto _ : state) {
-        auto guide = xmltv::parseXmltvFile(g_files.packed, 0);
-        benchmark::DoNotOptimize(guide);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * g_files.bytes));
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_Libxml2Reader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_ParsePlain)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_GunzipOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_ParseGzip)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+// The time of `work` over the time of `baseline`. These machines drift by a
+// fifth in speed over a run: timing the two in alternation, round after
+// round, and taking the median of the rounds' ratios keeps the drift out.
+double ratio(void (*work)(), void (*baseline)(), int rounds)
 {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const double base = seconds(baseline);
+        ratios.push_back(seconds(work) / base);
     }
-};
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
 
 // Peak memory of a child process that parses a guide of about `gib` GiB
 // written in pieces, compared with the bytes of the rows it keeps.
@@ -193,15 +198,14 @@ int main(int argc, char** argv)
                 double(g_files.bytes) / 1e6);
     int count = int(rest.size());
     benchmark::Initialize(&count, rest.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.seconds;
-    std::printf("\nratios (same run):\n"
-                "  libxml2 reader / our parse  = %.2f  (goal >= 2)\n"
-                "  our parse / memchr scan     = %.2f  (goal <= 5)\n"
-                "  gzip parse / gunzip alone   = %.2f  (goal <= 1.15)\n",
-                t["BM_Libxml2Reader"] / t["BM_ParsePlain"], t["BM_ParsePlain"] / t["BM_MemchrScan"],
-                t["BM_ParseGzip"] / t["BM_GunzipOnly"]);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nratios (median of rounds timed in alternation):\n");
+    std::printf("  libxml2 reader / our parse  = %.2f  (goal >= 2)\n",
+                ratio(libxml2Read, parsePlain, 5));
+    std::printf("  our parse / memchr scan     = %.2f  (goal <= 5)\n",
+                ratio(parsePlain, memchrScan, 15));
+    std::printf("  gzip parse / gunzip alone   = %.2f  (goal <= 1.15)\n",
+                ratio(parseGzip, gunzip, 15));
     if (memoryGib > 0)
         measureMemory(memoryGib);
     fs::remove(g_files.plain);

@@ -28,6 +28,8 @@ public:
     void text(std::string_view decoded) override { m_target->append(decoded); }
 
 private:
+    void readProgrammeAttributes(const xml::Attributes& attributes);
+    std::optional<std::int64_t> time(std::string_view raw);
     void keepProgramme();
 
     std::int64_t m_cutoff;
@@ -38,6 +40,8 @@ private:
     std::string m_channel, m_value, m_title, m_description;
     std::optional<std::int64_t> m_start, m_stop;
     std::string* m_target = nullptr;
+    std::string m_lastStamp;
+    std::optional<std::int64_t> m_lastTime;
 };
 
 } // namespace velmora::xmltv

@@ -159,9 +159,9 @@ void decodeText(std::string_view raw, std::string& out)
     }
 }
 
-bool Attributes::get(std::string_view name, std::string& value) const
+bool Attributes::next(size_t& at, std::string_view& name, std::string_view& raw) const
 {
-    size_t i = 0;
+    size_t i = at;
     const std::string_view s = m_raw;
     while (i < s.size()) {
         while (i < s.size() && (isSpace(s[i]) || s[i] == '/'))
@@ -181,7 +181,6 @@ bool Attributes::get(std::string_view name, std::string& value) const
         ++i;
         while (i < s.size() && isSpace(s[i]))
             ++i;
-        std::string_view raw;
         if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
             const char quote = s[i++];
             const size_t end = s.find(quote, i);
@@ -193,6 +192,19 @@ bool Attributes::get(std::string_view name, std::string& value) const
                 ++i;
             raw = s.substr(start, i - start);
         }
+        name = attribute;
+        at = i;
+        return true;
+    }
+    at = s.size();
+    return false;
+}
+
+bool Attributes::get(std::string_view name, std::string& value) const
+{
+    size_t at = 0;
+    std::string_view attribute, raw;
+    while (next(at, attribute, raw)) {
         if (attribute == name) {
             value.clear();
             decodeText(raw, value);

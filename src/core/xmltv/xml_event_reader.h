@@ -13,6 +13,9 @@ public:
     explicit Attributes(std::string_view raw) : m_raw(raw) {}
     // The decoded value of `name`, or false when the tag has no such attribute.
     bool get(std::string_view name, std::string& value) const;
+    // Steps to the attribute after `at` (0 for the first), giving its name
+    // and its value as written; false after the last.
+    bool next(size_t& at, std::string_view& name, std::string_view& raw) const;
 
 private:
     std::string_view m_raw; // everything after the element name

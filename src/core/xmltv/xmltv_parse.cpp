@@ -20,8 +20,9 @@ namespace {
 // Two being parsed, one being filled, one to spare while pieces wait for
 // the one before them.
 constexpr size_t kBuffers = 4;
-// A background job, below the interface and below the inflating.
-constexpr int kParserNice = 5;
+// The parse is background work: it yields to the interface, to playback
+// (a guide often loads while a channel plays) and to the inflating.
+constexpr int kParserNice = 10;
 
 struct FileCloser
 {

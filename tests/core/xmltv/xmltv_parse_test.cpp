@@ -112,6 +112,8 @@ TEST(XmltvParse, MalformedGuidesKeepEveryReadableProgramme)
          "Quoted"},
         {"comment and PI", programme(ok, "<!-- <title>no</title> --><?pi x?><title>Yes</title>"),
          "Yes"},
+        {"attributes given twice: the first counts",
+         programme(ok + R"( channel="d" start="x" stop="")", "<title>First</title>"), "First"},
     };
     for (const auto& c : cases) {
         const Guide guide = parse(c.xml);
