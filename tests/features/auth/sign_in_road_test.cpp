@@ -62,8 +62,8 @@ TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
         bool visible;
     };
     const Case cases[] = {
-        {"LoginView", 850, "brandPanel", false}, {"LoginView", 851, "brandPanel", true},
-        {"ShellView", 1000, "bottomBar", true},  {"ShellView", 1001, "bottomBar", false},
+        {"LoginView", 850, "brandPanel", false},   {"LoginView", 851, "brandPanel", true},
+        {"ShellView", 1000, "bottomBar", true},    {"ShellView", 1001, "bottomBar", false},
         {"ShellView", 1001, "sidebarItem0", true}, {"ShellView", 1000, "sidebarItem0", false},
     };
     for (const Case& c : cases) {
@@ -109,7 +109,8 @@ TEST(SignInLayouts, SidebarFocusAndHover)
     ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
 
     const auto item = [&](int i) {
-        return qobject_cast<QQuickItem*>(test::findNamed(window.get(), QString("sidebarItem%1").arg(i)));
+        return qobject_cast<QQuickItem*>(
+            test::findNamed(window.get(), QString("sidebarItem%1").arg(i)));
     };
     ASSERT_NE(item(4), nullptr);
     EXPECT_TRUE(item(1)->property("active").toBool()) << "Live TV is selected";
@@ -132,16 +133,27 @@ TEST(SignInLayouts, SidebarFocusAndHover)
         QTest::mouseMove(quickWindow, QPoint(x + (wiggle++ % 2), 400));
     };
     QTest::mouseMove(quickWindow, QPoint(600, 400));
-    EXPECT_TRUE(QTest::qWaitFor([&] { hoverAt(30); return sidebar->width() == 200; }, 5000))
-        << sidebar->width();
-    EXPECT_TRUE(caption->isVisible());
+    // (Checked together: when the pointer is taken away, the captions go at
+    // once while the width is still on its way back.)
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hoverAt(30);
+            return sidebar->width() == 200 && caption->isVisible();
+        },
+        5000))
+        << sidebar->width() << " " << caption->isVisible();
     saveShot(quickWindow, "shell-sidebar-open.png");
 
     // A click opens the destination.
     const QPointF movies = item(2)->mapToScene(QPointF(20, 20));
     QTest::mouseClick(quickWindow, Qt::LeftButton, {}, movies.toPoint());
     EXPECT_EQ(AppRouter::instance()->location(), "/movies");
-    EXPECT_TRUE(QTest::qWaitFor([&] { hoverAt(900); return sidebar->width() == 72; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hoverAt(900);
+            return sidebar->width() == 72;
+        },
+        5000))
         << sidebar->width();
 }
 
@@ -174,8 +186,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     type(window, "demo");
     QTest::keyClick(window, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return AppRouter::instance()->location() == "/loading"; },
-                                5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/loading"; }, 5000));
     EXPECT_TRUE(AuthService::instance()->isLoggedIn());
     test::settle(150);
     saveShot(window, "loading.png");
@@ -247,7 +259,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     test::settle(300);
     auto* handle = qobject_cast<QQuickItem*>(test::findNamed(window, "reorderHandle0"));
     ASSERT_NE(handle, nullptr);
-    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const QPoint from =
+        handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int dy = 4; dy <= 2 * 48 + 10; dy += 4)
         QTest::mouseMove(window, from + QPoint(0, dy), 5);
@@ -255,7 +268,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     test::settle(200);
     QTest::mouseClick(window, Qt::LeftButton, {},
                       qobject_cast<QQuickItem*>(test::findNamed(window, "reorderSave"))
-                          ->mapToScene(QPointF(10, 10)).toPoint());
+                          ->mapToScene(QPointF(10, 10))
+                          .toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "reorderList"); }, 3000));
     expected.move(0, 2);
     EXPECT_EQ(channelIds(*screen), expected);
@@ -277,8 +291,9 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
               "Evening News is starting on " + first.name);
     test::settle(300);
     saveShot(window, "live-tv-reminder.png");
-    QTest::mouseClick(window, Qt::LeftButton, {},
-                      notice->mapToScene(QPointF(notice->width() / 2, notice->height() / 2)).toPoint());
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        notice->mapToScene(QPointF(notice->width() / 2, notice->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
     AppRouter::instance()->back();
@@ -319,10 +334,9 @@ TEST(SignInRoad, ByPhoneFromStartToTheShell)
 
     httplib::Client phone("127.0.0.1", peers->port());
     ASSERT_EQ(phone.Get(address.mid(base.size()).toStdString())->status, 200) << "the page opens";
-    const auto done = phone.Post(address.mid(base.size()).toStdString(),
-                                 httplib::Params{{"server", "velmora-main"},
-                                                 {"username", "demo"},
-                                                 {"password", "demo"}});
+    const auto done = phone.Post(
+        address.mid(base.size()).toStdString(),
+        httplib::Params{{"server", "velmora-main"}, {"username", "demo"}, {"password", "demo"}});
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, 200);
     EXPECT_TRUE(
