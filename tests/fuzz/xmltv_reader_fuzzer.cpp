@@ -20,9 +20,13 @@ struct Trace : velmora::xml::Handler
     bool inText = false;
     void startElement(std::string_view name, const velmora::xml::Attributes& attributes) override
     {
-        std::string value;
-        attributes.get("channel", value);
-        events += "<" + std::string(name) + "|" + value;
+        events += "<" + std::string(name);
+        size_t at = 0;
+        std::string_view attribute, raw;
+        while (attributes.next(at, attribute, raw)) {
+            events += "|" + std::string(attribute) + "=";
+            velmora::xml::decodeText(raw, events);
+        }
         inText = true;
     }
     void endElement(std::string_view name) override { events += "</" + std::string(name); }

@@ -1,5 +1,6 @@
 #include "search_service.h"
 
+#include "on_worker.h"
 #include "xtream_service.h"
 
 namespace velmora {
@@ -20,16 +21,13 @@ QCoro::Task<SearchResults> SearchService::search(QString query)
     for (const index::Hit& hit :
          index::search(xtream->vodIndex(), xtream->seriesIndex(), query.toStdString())) {
         const index::RowView row = hit.row;
-        const auto text = [&row](size_t field) {
-            return QString::fromUtf8(row[field].data(), qsizetype(row[field].size()));
-        };
         SearchResultItem item;
-        item.id = text(0);
-        item.title = row.size() > 2 ? text(2) : QString();
+        item.id = utf8Text(row[0]);
+        item.title = row.size() > 2 ? utf8Text(row[2]) : QString();
         item.kind =
             hit.kind == index::Kind::Movies ? QStringLiteral("vod") : QStringLiteral("series");
         if (row.size() > 3 && !row[3].empty())
-            item.posterUrl = text(3);
+            item.posterUrl = utf8Text(row[3]);
         if (hit.kind == index::Kind::Movies && row.size() > 4)
             item.streamUrl = QString::fromStdString(row.streamUrl());
         results.items.append(item);

@@ -3,12 +3,11 @@
 #include "core/net/errors.h"
 #include "core/xmltv/xmltv_parse.h"
 #include "data_folder.h"
+#include "on_worker.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent>
 
 namespace velmora {
 
@@ -100,29 +99,9 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
 
         const std::string path = cachePath().toStdString();
         const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kCutoffMs;
-        // Only plain data crosses the worker boundary, the failure included
-        // (QtConcurrent would turn the exception into an anonymous one). The
-        // guide comes back by pointer: a future hands its result over by copy.
-        struct Parsed
-        {
-            xmltv::Guide guide;
-            std::optional<std::string> error;
-        };
-        // Named, not a temporary inside co_await: g++ 12 destroys such
-        // temporaries twice.
-        QFuture<std::shared_ptr<Parsed>> parsing = QtConcurrent::run([path, cutoff] {
-            auto parsed = std::make_shared<Parsed>();
-            try {
-                parsed->guide = xmltv::parseXmltvFile(path, cutoff);
-            } catch (const std::exception& error) {
-                parsed->error = std::string(error.what());
-            }
-            return parsed;
-        });
-        const std::shared_ptr<Parsed> parsed = co_await parsing;
-        if (parsed->error)
-            throw FormatError(QString::fromStdString(*parsed->error));
-        m_guide = std::shared_ptr<const xmltv::Guide>(parsed, &parsed->guide);
+        QCoro::Task<std::shared_ptr<xmltv::Guide>> parsing =
+            onWorker([path, cutoff] { return xmltv::parseXmltvFile(path, cutoff); });
+        m_guide = co_await std::move(parsing);
         m_loaded = !m_guide->empty();
         m_loadedUrl = url;
     } catch (...) {
@@ -143,10 +122,7 @@ std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>
     if (!rows || rows->empty())
         return std::nullopt;
     const auto entry = [](const xmltv::Row& row) {
-        const auto text = [](std::string_view utf8) {
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        };
-        return EpgEntry{text(row.title), text(row.description),
+        return EpgEntry{utf8Text(row.title), utf8Text(row.description),
                         QDateTime::fromMSecsSinceEpoch(row.startMs),
                         QDateTime::fromMSecsSinceEpoch(row.stopMs)};
     };

@@ -2,16 +2,15 @@
 // six-text rows on a background worker, kept on disk for a day.
 #include "core/net/errors.h"
 #include "data_folder.h"
+#include "on_worker.h"
 #include "xtream_service.h"
 #include "xtream_session.h"
 
-#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrlQuery>
-#include <QtConcurrent>
 
 namespace velmora {
 
@@ -20,22 +19,10 @@ namespace {
 constexpr qint64 kFreshMs = 24LL * 3600 * 1000;
 constexpr qint64 kMinFileBytes = 100;
 
-QString text(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
 bool acceptAnswer(int status)
 {
     return status >= 100 && status <= 499;
 }
-
-// Plain results from the worker: rows, or the reason there are none.
-struct Built
-{
-    index::Rows rows;
-    std::optional<std::string> error;
-};
 
 } // namespace
 
@@ -104,13 +91,9 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
                        info.lastModified().msecsTo(QDateTime::currentDateTime()) < kFreshMs;
     if (fresh) {
         const std::string file8 = path.toStdString();
-        // By pointer: a future hands its result over by copy.
-        QFuture<std::shared_ptr<std::optional<index::Rows>>> reading =
-            QtConcurrent::run([file8, account] {
-                return std::make_shared<std::optional<index::Rows>>(
-                    index::readIndexFile(file8, account));
-            });
-        const std::shared_ptr<std::optional<index::Rows>> rows = co_await reading;
+        QCoro::Task<std::shared_ptr<std::optional<index::Rows>>> reading =
+            onWorker([file8, account] { return index::readIndexFile(file8, account); });
+        const std::shared_ptr<std::optional<index::Rows>> rows = co_await std::move(reading);
         if (*rows)
             co_return std::move(**rows);
     }
@@ -130,25 +113,16 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     QCoro::Task<HttpResponse> downloading = client.get(url);
     HttpResponse response = co_await std::move(downloading);
 
-    // Decoding and row building happen on a worker, on plain data only (and
-    // come back by pointer: a future hands its result over by copy).
-    QFuture<std::shared_ptr<Built>> building =
-        QtConcurrent::run([body = std::move(response.body), kind, account] {
-            auto built = std::make_shared<Built>();
-            try {
-                built->rows = index::buildRows(
-                    std::string_view(body.constData(), size_t(body.size())), kind, account);
-            } catch (const std::exception& error) {
-                built->error = std::string(error.what());
-            }
-            return built;
+    // Decoding and row building happen on a worker, on plain data only.
+    QCoro::Task<std::shared_ptr<index::Rows>> building =
+        onWorker([body = std::move(response.body), kind, account] {
+            return index::buildRows(std::string_view(body.constData(), size_t(body.size())), kind,
+                                    account);
         });
-    const std::shared_ptr<Built> built = co_await building;
-    if (built->error)
-        throw FormatError(QString::fromStdString(*built->error));
+    const std::shared_ptr<index::Rows> rows = co_await std::move(building);
     if (generation == m_indexGeneration)
-        index::writeIndexFile(path.toStdString(), built->rows, account); // failure is not an error
-    co_return std::move(built->rows);
+        index::writeIndexFile(path.toStdString(), *rows, account); // failure is not an error
+    co_return std::move(*rows);
 }
 
 void XtreamService::group(QHash<QString, QList<qsizetype>>& map, const index::Rows& rows)
@@ -157,7 +131,7 @@ void XtreamService::group(QHash<QString, QList<qsizetype>>& map, const index::Ro
     for (size_t i = 0; i < rows.size(); ++i) {
         const index::RowView row = rows[i];
         if (row.size() >= 6)
-            map[text(row[5])].append(qsizetype(i));
+            map[utf8Text(row[5])].append(qsizetype(i));
     }
 }
 
@@ -171,11 +145,11 @@ QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId,
     for (const qsizetype i : map.value(categoryId)) {
         const index::RowView row = rows[size_t(i)];
         ContentItem item;
-        item.id = text(row[0]);
-        item.title = text(row[2]);
+        item.id = utf8Text(row[0]);
+        item.title = utf8Text(row[2]);
         item.streamUrl = QString::fromStdString(row.streamUrl());
         if (!row[3].empty())
-            item.posterUrl = text(row[3]);
+            item.posterUrl = utf8Text(row[3]);
         items.append(item);
     }
     return items;

@@ -11,7 +11,7 @@ void Guide::add(const std::string& channel, std::int64_t startMs, std::int64_t s
         Row{startMs, stopMs, m_text.keep(title), m_text.keep(description)});
 }
 
-void Guide::append(std::vector<ChannelRun>& runs)
+void Guide::append(std::vector<ChannelRun> runs)
 {
     for (ChannelRun& run : runs) {
         std::vector<Row>& rows = m_channels[run.channel];
@@ -20,7 +20,6 @@ void Guide::append(std::vector<ChannelRun>& runs)
         else
             rows.insert(rows.end(), run.rows.begin(), run.rows.end());
     }
-    runs.clear();
 }
 
 void Guide::sortByStart()

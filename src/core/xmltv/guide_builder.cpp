@@ -2,22 +2,6 @@
 
 namespace velmora::xmltv {
 
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
-
 void GuideBuilder::startElement(std::string_view name, const xml::Attributes& attributes)
 {
     if (name == "programme") {
@@ -88,8 +72,8 @@ void GuideBuilder::keepProgramme()
 {
     if (m_runs.empty() || m_runs.back().channel != m_channel)
         m_runs.push_back({m_channel, {}});
-    m_runs.back().rows.push_back(Row{*m_start, *m_stop, m_text->keep(trimmed(m_title)),
-                                     m_text->keep(trimmed(m_description))});
+    m_runs.back().rows.push_back(Row{*m_start, *m_stop, m_text->keep(xml::trimmed(m_title)),
+                                     m_text->keep(xml::trimmed(m_description))});
 }
 
 } // namespace velmora::xmltv

@@ -159,6 +159,15 @@ void decodeText(std::string_view raw, std::string& out)
     }
 }
 
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\n\r\v\f";
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 bool Attributes::next(size_t& at, std::string_view& name, std::string_view& raw) const
 {
     size_t i = at;
@@ -197,20 +206,6 @@ bool Attributes::next(size_t& at, std::string_view& name, std::string_view& raw)
         return true;
     }
     at = s.size();
-    return false;
-}
-
-bool Attributes::get(std::string_view name, std::string& value) const
-{
-    size_t at = 0;
-    std::string_view attribute, raw;
-    while (next(at, attribute, raw)) {
-        if (attribute == name) {
-            value.clear();
-            decodeText(raw, value);
-            return true;
-        }
-    }
     return false;
 }
 

@@ -11,8 +11,6 @@ class Attributes
 {
 public:
     explicit Attributes(std::string_view raw) : m_raw(raw) {}
-    // The decoded value of `name`, or false when the tag has no such attribute.
-    bool get(std::string_view name, std::string& value) const;
     // Steps to the attribute after `at` (0 for the first), giving its name
     // and its value as written; false after the last.
     bool next(size_t& at, std::string_view& name, std::string_view& raw) const;
@@ -64,5 +62,8 @@ private:
 // Appends `raw` to `out` with the five predefined entities and numeric
 // character references resolved; anything else after "&" is kept as it is.
 void decodeText(std::string_view raw, std::string& out);
+
+// `text` without the white space around it.
+std::string_view trimmed(std::string_view text);
 
 } // namespace velmora::xml

@@ -66,8 +66,7 @@ public:
             } else {
                 m_last = std::move(next.parse);
             }
-            std::vector<ChannelRun> runs = m_last->builder.takeRuns();
-            m_guide.append(runs);
+            m_guide.append(m_last->builder.takeRuns());
             m_pipe.giveBack(std::move(next.piece.buffer));
             ++m_next;
         }
@@ -79,8 +78,7 @@ public:
         if (m_last) {
             m_last->builder.keepTextIn(m_text);
             m_last->reader.finish();
-            std::vector<ChannelRun> runs = m_last->builder.takeRuns();
-            m_guide.append(runs);
+            m_guide.append(m_last->builder.takeRuns());
         }
         m_guide.keepText(std::move(m_text));
         return std::move(m_guide);
@@ -127,9 +125,8 @@ Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs)
     xml::EventReader reader(builder);
     reader.feed(xml);
     reader.finish();
-    std::vector<ChannelRun> runs = builder.takeRuns();
     Guide guide;
-    guide.append(runs);
+    guide.append(builder.takeRuns());
     guide.keepText(std::move(text));
     guide.sortByStart();
     return guide;

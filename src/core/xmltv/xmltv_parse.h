@@ -41,8 +41,9 @@ public:
     // Adds a programme, keeping a copy of its text.
     void add(const std::string& channel, std::int64_t startMs, std::int64_t stopMs,
              std::string_view title, std::string_view description);
-    // Appends runs whose text `text` holds; the guide keeps that text.
-    void append(std::vector<ChannelRun>& runs);
+    // Appends runs of rows whose text lives in an arena the guide is given
+    // with keepText.
+    void append(std::vector<ChannelRun> runs);
     void keepText(TextArena&& text) { m_text.absorb(std::move(text)); }
     // Every channel's rows by start; programmes that start together stay in
     // file order.

@@ -1,3 +1,4 @@
+#include "xml_event_reader.h"
 #include "xmltv_parse.h"
 
 namespace velmora::xmltv {
@@ -34,15 +35,6 @@ std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d)
     const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
-}
-
-std::string_view withoutSpaceAround(std::string_view text)
-{
-    constexpr std::string_view kSpace = " \t\n\r\v\f";
-    const size_t first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 } // namespace
@@ -92,7 +84,7 @@ std::optional<std::int64_t> xmltvTime(std::string_view text)
         daysFromCivil(floorDiv(months, 12), months - floorDiv(months, 12) * 12 + 1, 1) + (*day - 1);
     std::int64_t ms = ((days * 24 + *hour) * 60 + *minute) * 60'000 + *second * 1000;
 
-    const std::string_view zone = withoutSpaceAround(text.substr(14));
+    const std::string_view zone = xml::trimmed(text.substr(14));
     if (zone.size() >= 5 && (zone[0] == '+' || zone[0] == '-')) {
         const auto h = integer(zone.substr(1, 2));
         const auto m = integer(zone.substr(3, 2));
