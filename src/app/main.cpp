@@ -1,4 +1,5 @@
 #include "core/startup/application.h"
+#include "demo_peers.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     velmora::prepareToolkit();
     QGuiApplication app(argc, argv);
     velmora::configureApplication(app);
-    if (const auto exitCode = velmora::applySettings(app.arguments()))
+    if (const auto exitCode = velmora::applySettings(app.arguments(), velmora::startDemoPeers))
         return *exitCode;
 
     QQmlApplicationEngine engine;

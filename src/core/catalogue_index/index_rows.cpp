@@ -1,10 +1,11 @@
 #include "index_rows.h"
 
+#include "core/platform/platform.h"
+
 #include <QString>
 #include <charconv>
 #include <cstdio>
 #include <memory>
-#include <sys/mman.h>
 
 namespace velmora::index {
 
@@ -18,22 +19,6 @@ std::optional<Rows> readIndexFile(const std::string& path, const Account& accoun
 } // namespace avx2
 
 namespace {
-
-// Tens of MB written once: in 2 MB pages the kernel takes a few dozen page
-// faults instead of thousands (which cost more than the writing in a VM).
-void preferLargePages(void* data, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kLarge = 2u << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLarge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 bool useAvx2()
 {
@@ -148,8 +133,10 @@ void Rows::reserveFor(size_t bytes)
     // Rows of real catalogues take a few hundred bytes of text each.
     m_fieldEnds.reserve(bytes / 24);
     m_rowEnds.reserve(bytes / 144);
-    preferLargePages(m_text.data(), m_text.capacity());
-    preferLargePages(m_fieldEnds.data(), m_fieldEnds.capacity() * sizeof(size_t));
+    // Tens of MB written once: in 2 MB pages the kernel takes a few dozen page
+    // faults instead of thousands (which cost more than the writing in a VM).
+    platform::adviseLargePages(m_text.data(), m_text.capacity());
+    platform::adviseLargePages(m_fieldEnds.data(), m_fieldEnds.capacity() * sizeof(size_t));
 }
 
 void Rows::addField(std::string_view text)

@@ -2,26 +2,14 @@ import QtQuick
 import Velmora
 
 // Shows one navigator's page stack. Pages below the top stay alive (hidden),
-// so going back returns to them as they were left.
+// so going back returns to them as they were left; they are told they are
+// covered, so that they rest (stop their pictures) until they are on top again.
 Item {
     id: root
 
     property PageStackModel pages: null
-
-    // Screens not listed here are built by later work; until then the route's
-    // name is shown on a plain page.
-    readonly property var screenFiles: ({
-        "ShellScreen": "ShellView.qml",
-        "LoginScreen": "../../features/auth/screens/LoginView.qml",
-        "LoadingScreen": "../../features/auth/screens/LoadingView.qml",
-        "LiveTvScreen": "../../features/live_tv/screens/LiveTvView.qml",
-        "PlayerScreen": "../../features/player/screens/PlayerView.qml",
-        "NotFound": "NotFoundPage.qml"
-    })
-
-    function fileFor(screen) {
-        return Qt.resolvedUrl(screenFiles[screen] ?? "PlaceholderPage.qml")
-    }
+    // The whole stack is under another page (a shell under a pushed player).
+    property bool covered: false
 
     Repeater {
         model: root.pages
@@ -29,24 +17,31 @@ Item {
             id: pageLoader
 
             required property int index
-            required property string screen
+            required property string view
             required property string location
             required property string routeName
             required property var args
             required property QtObject nestedPages
 
-            readonly property bool isTop: root.pages && index === root.pages.count - 1
+            readonly property bool isTop: root.pages !== null && index === root.pages.count - 1
 
             width: root.width
             height: root.height
             visible: isTop
             focus: isTop
-            Component.onCompleted: setSource(root.fileFor(screen), {
+            // The route table names each view from the root of the module.
+            Component.onCompleted: setSource(Qt.resolvedUrl("../../" + view), {
                 "args": args,
                 "location": location,
                 "routeName": routeName,
                 "nestedPages": nestedPages
             })
+            Binding {
+                target: pageLoader.item
+                property: "covered"
+                value: root.covered || !pageLoader.isTop
+                when: pageLoader.item !== null
+            }
         }
     }
 }

@@ -8,4 +8,6 @@ FocusScope {
     property string location
     property string routeName
     property PageStackModel nestedPages: null
+    // Another page is over this one: engines and heavy timers rest.
+    property bool covered: false
 }

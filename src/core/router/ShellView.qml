@@ -23,7 +23,7 @@ ScreenPage {
         objectName: "sidebarLoader"
         active: shell.wide
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: item ? item.width : 0
+        width: item ? (item as Item).width : 0
         sourceComponent: TVSidebar {
             items: screen.navItems
             selectedIndex: screen.currentIndex
@@ -41,6 +41,7 @@ ScreenPage {
         }
         focus: true
         pages: shell.nestedPages
+        covered: shell.covered
     }
 
     BottomNavBar {

@@ -19,10 +19,10 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         radius: AppTheme.fieldRadius
-        color: item.active ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.15)
+        color: item.active ? VlmColors.accentTint
                            : "transparent"
         border.width: 1
-        border.color: item.active ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.4)
+        border.color: item.active ? VlmColors.accentBorder
                                   : "transparent"
         Behavior on color { ColorAnimation { duration: 150 } }
         Behavior on border.color { ColorAnimation { duration: 150 } }

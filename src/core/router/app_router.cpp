@@ -60,17 +60,24 @@ Page AppRouter::resolve(const QString& location) const
     }
     const auto match = matchRoute(target);
     if (!match)
-        return Page{target, QStringLiteral("NotFound"), pathOf(target), {}, false, nullptr};
-    return Page{target,      match->route->screen,  match->route->pattern,
-                match->args, match->route->inShell, nullptr};
+        return Page{target, QStringLiteral("NotFound"), kNotFoundView, pathOf(target), {}, false,
+                    nullptr};
+    const RouteDef& route = *match->route;
+    return Page{target,
+                route.screen,
+                route.view.isEmpty() ? kPlaceholderView : route.view,
+                route.pattern,
+                match->args,
+                route.inShell,
+                nullptr};
 }
 
 Page AppRouter::shellAround(const Page& child)
 {
     auto* children = new PageStackModel(&m_pages);
     children->push(child);
-    return Page{child.location, QStringLiteral("ShellScreen"), QStringLiteral("shell"), {}, false,
-                children};
+    return Page{child.location, QStringLiteral("ShellScreen"), kShellView, QStringLiteral("shell"),
+                {}, false, children};
 }
 
 bool AppRouter::topIsShell() const

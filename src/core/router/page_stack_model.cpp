@@ -25,6 +25,8 @@ QVariant PageStackModel::data(const QModelIndex& index, int role) const
         return page.args;
     case ChildrenRole:
         return QVariant::fromValue(static_cast<QObject*>(page.children));
+    case ViewRole:
+        return page.view;
     }
     return {};
 }
@@ -35,7 +37,8 @@ QHash<int, QByteArray> PageStackModel::roleNames() const
             {ScreenRole, "screen"},
             {RouteNameRole, "routeName"},
             {ArgsRole, "args"},
-            {ChildrenRole, "nestedPages"}};
+            {ChildrenRole, "nestedPages"},
+            {ViewRole, "view"}};
 }
 
 void PageStackModel::push(const Page& page)

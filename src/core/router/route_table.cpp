@@ -9,22 +9,22 @@ namespace velmora {
 const QList<RouteDef>& routeTable()
 {
     static const QList<RouteDef> table = {
-        {"/login", false, "LoginScreen"},
-        {"/loading", false, "LoadingScreen"},
-        {"/live", true, "LiveTvScreen"},
-        {"/movies", true, "VodHomeScreen"},
-        {"/movies/:id", true, "VodDetailScreen"},
-        {"/series", true, "SeriesHomeScreen"},
-        {"/series/:id", true, "SeriesDetailScreen"},
-        {"/search", true, "SearchScreen"},
-        {"/library", true, "LibraryScreen"},
-        {"/epg", true, "EpgScreen"},
-        {"/settings", true, "SettingsScreen"},
-        {"/player", false, "PlayerScreen"},
-        {"/multiview", false, "MultiviewScreen"},
-        {"/profiles", false, "ProfileScreen"},
-        {"/playlist-settings", false, "PlaylistSettingsScreen"},
-        {"/browse", false, "BrowseScreen"},
+        {"/login", false, "LoginScreen", "features/auth/screens/LoginView.qml"},
+        {"/loading", false, "LoadingScreen", "features/auth/screens/LoadingView.qml"},
+        {"/live", true, "LiveTvScreen", "features/live_tv/screens/LiveTvView.qml"},
+        {"/movies", true, "VodHomeScreen", {}},
+        {"/movies/:id", true, "VodDetailScreen", {}},
+        {"/series", true, "SeriesHomeScreen", {}},
+        {"/series/:id", true, "SeriesDetailScreen", {}},
+        {"/search", true, "SearchScreen", {}},
+        {"/library", true, "LibraryScreen", {}},
+        {"/epg", true, "EpgScreen", {}},
+        {"/settings", true, "SettingsScreen", {}},
+        {"/player", false, "PlayerScreen", "features/player/screens/PlayerView.qml"},
+        {"/multiview", false, "MultiviewScreen", {}},
+        {"/profiles", false, "ProfileScreen", {}},
+        {"/playlist-settings", false, "PlaylistSettingsScreen", {}},
+        {"/browse", false, "BrowseScreen", {}},
     };
     return table;
 }

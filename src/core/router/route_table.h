@@ -15,7 +15,15 @@ struct RouteDef
     QString pattern;
     bool inShell = false;
     QString screen; // the screen class the route builds, e.g. "LiveTvScreen"
+    // Its view, from the root of the QML module; empty while the screen is
+    // not built yet (a placeholder page shows the route's name).
+    QString view;
 };
+
+// The views of the pages that no route names.
+inline const QString kShellView = QStringLiteral("core/router/ShellView.qml");
+inline const QString kNotFoundView = QStringLiteral("core/router/NotFoundPage.qml");
+inline const QString kPlaceholderView = QStringLiteral("core/router/PlaceholderPage.qml");
 
 // The full table, in the order the router tries it.
 const QList<RouteDef>& routeTable();

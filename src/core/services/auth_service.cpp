@@ -4,7 +4,7 @@
 #include "core/net/errors.h"
 #include "dns_service.h"
 #include "local_store.h"
-#include "xmltv_service.h"
+#include "epg_guide.h"
 #include "xtream_service.h"
 #include "xtream_session.h"
 

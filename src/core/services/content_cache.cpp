@@ -8,11 +8,20 @@ ContentCache* ContentCache::instance()
     return cache;
 }
 
+const std::optional<QList<Category>>& ContentCache::categories(Kind kind) const
+{
+    return m_lists[int(kind)];
+}
+
+void ContentCache::setCategories(Kind kind, QList<Category> list)
+{
+    m_lists[int(kind)] = std::move(list);
+}
+
 void ContentCache::clear()
 {
-    liveCategories.reset();
-    vodCategories.reset();
-    seriesCategories.reset();
+    for (std::optional<QList<Category>>& list : m_lists)
+        list.reset();
 }
 
 } // namespace velmora

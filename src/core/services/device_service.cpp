@@ -1,4 +1,5 @@
 #include "device_service.h"
+#include "core/version.h"
 
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
@@ -34,7 +35,7 @@ QCoro::Task<ActivationInfo> DeviceService::initActivation()
     request.path = QStringLiteral("/auth/activation/init");
     request.body = Json{{"macAddress", deviceId().toStdString()},
                         {"deviceType", "windows"},
-                        {"appVersion", "1.7.7"}};
+                        {"appVersion", kAppVersion}};
     QCoro::Task<Json> sending = m_api->send(std::move(request));
     const Json answer = co_await std::move(sending);
     for (const char* key : {"macAddress", "deviceKey", "sessionCode", "qrPayload"}) {

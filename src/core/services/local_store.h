@@ -1,6 +1,13 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "store/library.h"
+#include "store/parental_locks.h"
+#include "store/preferences.h"
+#include "store/reminders.h"
+#include "store/saved_accounts.h"
+#include "store/store_file.h"
+#include "store/watch_progress.h"
 #include "store_records.h"
 
 #include <QList>
@@ -15,9 +22,10 @@ namespace velmora {
 
 // Everything about the user that survives a restart: library, progress,
 // reminders, saved accounts, the cloud profile identity, preferences and
-// parental locks. Kept in store.json, rewritten whole (atomically) after every
-// change; passwords and the PIN live in protected storage instead.
-class LocalStore : public QObject
+// parental locks. Each concern is a part of its own (core/services/store);
+// they all write through one store.json, rewritten whole (atomically) after
+// every change. Passwords and the PIN live in protected storage instead.
+class LocalStore : public QObject, private store::Writer, private store::SecretSink
 {
     Q_OBJECT
     Q_PROPERTY(int changes READ changes NOTIFY changesChanged)
@@ -31,95 +39,117 @@ public:
     // Reads store.json and the secrets. Never fails: what cannot be read
     // keeps its default.
     QCoro::Task<> load();
-    void save();
+    void save() override;
     int changes() const { return m_changes; }
 
     // Preferences.
-    Json pref(const QString& key, const Json& fallback) const;
-    void setPref(const QString& key, const Json& value);
-    QString preferredQuality() const;
-    void setPreferredQuality(const QString& value);
-    QString subtitleLang() const;
-    void setSubtitleLang(const QString& value);
-    double defaultSpeed() const;
-    void setDefaultSpeed(double value);
-    bool epg24h() const;
-    void setEpg24h(bool value);
-    bool hideAdult() const;
-    void setHideAdult(bool value);
+    Json pref(const QString& key, const Json& fallback) const { return m_prefs.value(key, fallback); }
+    void setPref(const QString& key, const Json& value) { m_prefs.set(key, value); }
+    QString preferredQuality() const { return m_prefs.text("preferredQuality", "Auto"); }
+    void setPreferredQuality(const QString& value) { setPref("preferredQuality", value.toStdString()); }
+    QString subtitleLang() const { return m_prefs.text("subtitleLang", "off"); }
+    void setSubtitleLang(const QString& value) { setPref("subtitleLang", value.toStdString()); }
+    double defaultSpeed() const { return m_prefs.number("playbackSpeed", 1.0); }
+    void setDefaultSpeed(double value) { setPref("playbackSpeed", value); }
+    bool epg24h() const { return m_prefs.flag("epg24h", true); }
+    void setEpg24h(bool value) { setPref("epg24h", value); }
+    bool hideAdult() const { return m_prefs.flag("hideAdult", false); }
+    void setHideAdult(bool value) { setPref("hideAdult", value); }
     QString parentalPin() const;
     void setParentalPin(const QString& pin);
 
     // Favourites and recent channels.
-    const QList<StoredItem>& favorites() const { return m_favorites; }
-    bool isFavorite(const QString& id) const;
-    void toggleFavorite(const StoredItem& item);
-    const QList<StoredItem>& recentChannels() const { return m_recentChannels; }
-    void addRecentChannel(const StoredItem& item);
+    const QList<StoredItem>& favorites() const { return m_library.favorites(); }
+    bool isFavorite(const QString& id) const { return m_library.isFavorite(id); }
+    void toggleFavorite(const StoredItem& item) { m_library.toggleFavorite(item); }
+    const QList<StoredItem>& recentChannels() const { return m_library.recentChannels(); }
+    void addRecentChannel(const StoredItem& item) { m_library.addRecentChannel(item); }
 
     // Channel order per category.
-    void setChannelOrder(const QString& categoryId, const QStringList& ids);
-    QStringList channelOrder(const QString& categoryId) const;
+    void setChannelOrder(const QString& categoryId, const QStringList& ids)
+    {
+        m_library.setChannelOrder(categoryId, ids);
+    }
+    QStringList channelOrder(const QString& categoryId) const
+    {
+        return m_library.channelOrder(categoryId);
+    }
     template <typename T>
     QList<T> applyChannelOrder(const QString& categoryId, QList<T> items,
                                const std::function<QString(const T&)>& idOf) const;
 
     // Collections.
-    QStringList collectionNames() const;
-    QList<StoredItem> collection(const QString& name) const;
-    void createCollection(const QString& name);
-    void deleteCollection(const QString& name);
-    void addToCollection(const QString& name, const StoredItem& item);
-    void removeFromCollection(const QString& name, const QString& id);
-    bool inCollection(const QString& name, const QString& id) const;
+    QStringList collectionNames() const { return m_library.collectionNames(); }
+    QList<StoredItem> collection(const QString& name) const { return m_library.collection(name); }
+    void createCollection(const QString& name) { m_library.createCollection(name); }
+    void deleteCollection(const QString& name) { m_library.deleteCollection(name); }
+    void addToCollection(const QString& name, const StoredItem& item)
+    {
+        m_library.addToCollection(name, item);
+    }
+    void removeFromCollection(const QString& name, const QString& id)
+    {
+        m_library.removeFromCollection(name, id);
+    }
+    bool inCollection(const QString& name, const QString& id) const
+    {
+        return m_library.inCollection(name, id);
+    }
 
     // Saved provider accounts: objects with "dnsProfileId", "username",
     // "label" and, in memory only, "password".
-    const Json& savedAccounts() const { return m_savedAccounts; }
-    void addAccount(const QString& dnsProfileId, const QString& username, const QString& password);
-    void removeAccount(const QString& username);
+    const Json& savedAccounts() const { return m_accounts.accounts(); }
+    void addAccount(const QString& dnsProfileId, const QString& username, const QString& password)
+    {
+        m_accounts.add(dnsProfileId, username, password);
+    }
+    void removeAccount(const QString& username) { m_accounts.remove(username); }
 
     // Cloud profile identity.
-    std::optional<QString> profileId() const { return m_profileId; }
-    std::optional<QString> profileName() const { return m_profileName; }
-    void setProfile(const std::optional<QString>& id, const std::optional<QString>& name);
+    std::optional<QString> profileId() const { return m_accounts.profileId(); }
+    std::optional<QString> profileName() const { return m_accounts.profileName(); }
+    void setProfile(const std::optional<QString>& id, const std::optional<QString>& name)
+    {
+        m_accounts.setProfile(id, name);
+    }
 
     // Library exchange with the cloud profile.
     Json exportLibrary() const;
     void mergeLibrary(const Json& library);
 
     // Watch progress.
-    struct ProgressReport
+    using ProgressReport = store::WatchProgressList::Report;
+    void saveProgress(const ProgressReport& report) { m_progress.save(report, currentMs()); }
+    std::optional<qint64> resumeSeconds(const QString& contentId) const
     {
-        QString contentId;
-        qint64 durationSecs = 0;
-        std::optional<QString> imageUrl;
-        QString key;
-        QString kind;
-        qint64 positionSecs = 0;
-        std::optional<QString> streamUrl;
-        QString subtitle;
-        QString title;
-    };
-    void saveProgress(const ProgressReport& report);
-    std::optional<qint64> resumeSeconds(const QString& contentId) const;
-    QList<WatchProgress> continueWatching() const { return m_watching; }
-    void removeWatching(const QString& key);
+        return m_progress.resumeSeconds(contentId);
+    }
+    QList<WatchProgress> continueWatching() const { return m_progress.entries(); }
+    void removeWatching(const QString& key) { m_progress.remove(key); }
 
     // Reminders.
-    const QList<Reminder>& reminders() const { return m_reminders; }
+    const QList<Reminder>& reminders() const { return m_reminders.entries(); }
     void addReminder(const QString& channelId, const QString& channelName, const QString& title,
-                     qint64 startMs);
-    QList<Reminder> popDueReminders(qint64 nowMs = currentMs());
+                     qint64 startMs)
+    {
+        m_reminders.add(channelId, channelName, title, startMs);
+    }
+    QList<Reminder> popDueReminders(qint64 nowMs = currentMs()) { return m_reminders.popDue(nowMs); }
 
     // Parental locks. Lock keys are kind + ":" + id.
-    static QString catKey(const QString& kind, const QString& id);
-    bool isCatLocked(const QString& kind, const QString& id) const;
-    bool isChannelLocked(const QString& id) const;
-    void toggleCatLock(const QString& kind, const QString& id);
-    void unlockSession(const QString& kind, const QString& id);
-    bool isCatUnlocked(const QString& kind, const QString& id) const;
-    static bool isAdultName(const QString& name);
+    static QString lockKey(const QString& kind, const QString& id)
+    {
+        return store::ParentalLocks::lockKey(kind, id);
+    }
+    bool isCatLocked(const QString& kind, const QString& id) const { return m_locks.isLocked(kind, id); }
+    bool isChannelLocked(const QString& id) const { return isCatLocked(QStringLiteral("channel"), id); }
+    void toggleCatLock(const QString& kind, const QString& id) { m_locks.toggle(kind, id); }
+    void unlockSession(const QString& kind, const QString& id) { m_locks.unlockForRun(kind, id); }
+    bool isCatUnlocked(const QString& kind, const QString& id) const
+    {
+        return m_locks.isUnlockedForRun(kind, id);
+    }
+    static bool isAdultName(const QString& name) { return store::ParentalLocks::isAdultName(name); }
 
     // Completes when every secret changed so far has reached protected storage
     // (or is known to have nowhere to go).
@@ -136,37 +166,25 @@ signals:
     void secretsFlushed();
 
 private:
-    void announce();
-    void changed(); // save, then announce
-    QString storePath() const;
-    void loadKey(const Json& root, const char* key, const std::function<void(const Json&)>& read);
+    void changed() override; // save, then announce
+    void secretChanged(const QString& key) override;
+    void secretGone(const QString& key) override;
+    QString folder() const;
     Json toJson() const;
-    void keepDamagedFileAside();
-    QStringList locked() const;
-    static QString accountSecretKey(const Json& account);
-    void markSecretDirty(const QString& key);
-    void forgetSecret(const QString& key);
+    QCoro::Task<> loadSecrets();
     QCoro::Task<> flushSecrets();
 
     QString m_folder;
-    bool m_fileSet = false;
-    bool m_damaged = false; // the file on disk could not be read whole
+    std::optional<store::StoreFile> m_file; // none until load(), or when it cannot be written
     int m_changes = 0;
 
-    QList<StoredItem> m_favorites;
-    QList<StoredItem> m_recentChannels;
-    QList<QPair<QString, QStringList>> m_channelOrder;
-    QList<QPair<QString, QList<StoredItem>>> m_collections;
-    QList<WatchProgress> m_watching;
-    Json m_positions = Json::object();
-    std::optional<QString> m_profileId;
-    std::optional<QString> m_profileName;
-    Json m_prefs = Json::object();
-    Json m_savedAccounts = Json::array();
-    QList<Reminder> m_reminders;
+    store::Preferences m_prefs{*this};
+    store::Library m_library{*this};
+    store::WatchProgressList m_progress{*this};
+    store::ReminderList m_reminders{*this};
+    store::ParentalLocks m_locks{m_prefs};
+    store::SavedAccounts m_accounts{*this, *this};
 
-    std::optional<QString> m_pin; // in memory; at rest only in protected storage
-    QSet<QString> m_sessionUnlocks;
     QSet<QString> m_dirtySecrets;    // keys to write
     QSet<QString> m_obsoleteSecrets; // keys to delete
     bool m_flushing = false;

@@ -1,6 +1,7 @@
 // The whole-catalogue index of XtreamService: downloaded once, reduced to
 // six-text rows on a background worker, kept on disk for a day.
 #include "core/net/errors.h"
+#include "core/version.h"
 #include "data_folder.h"
 #include "on_worker.h"
 #include "xtream_service.h"
@@ -109,7 +110,7 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     QUrl url(QString::fromStdString(account.base) + QStringLiteral("/player_api.php"));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     HttpClient client(HttpClient::Options{
-        kConnectTimeout, kIndexReceiveTimeout, {{"User-Agent", "VelmoraTV/1.7.7"}}, acceptAnswer});
+        kConnectTimeout, kIndexReceiveTimeout, {{"User-Agent", kUserAgent}}, acceptAnswer});
     QCoro::Task<HttpResponse> downloading = client.get(url);
     HttpResponse response = co_await std::move(downloading);
 

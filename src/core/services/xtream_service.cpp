@@ -1,4 +1,5 @@
 #include "xtream_service.h"
+#include "core/version.h"
 
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
@@ -13,7 +14,7 @@ namespace velmora {
 namespace {
 QByteArray userAgent()
 {
-    return QByteArrayLiteral("VelmoraTV/1.7.7");
+    return QByteArray(kUserAgent);
 }
 
 // Every status below 500 is an answer: panels put JSON in their 4xx bodies.
@@ -153,6 +154,27 @@ QCoro::Task<QList<Category>> XtreamService::getVodCategories()
 QCoro::Task<QList<Category>> XtreamService::getSeriesCategories()
 {
     return categories(QStringLiteral("get_series_categories"));
+}
+
+QCoro::Task<QList<Category>> XtreamService::fetchCategories(ContentCache::Kind kind)
+{
+    static const QString actions[] = {QStringLiteral("get_live_categories"),
+                                      QStringLiteral("get_vod_categories"),
+                                      QStringLiteral("get_series_categories")};
+    QCoro::Task<QList<Category>> fetching = categories(actions[int(kind)]);
+    QList<Category> list = co_await std::move(fetching);
+    ContentCache::instance()->setCategories(kind, list);
+    co_return list;
+}
+
+QCoro::Task<QList<Category>> XtreamService::cachedCategories(ContentCache::Kind kind)
+{
+    if (const std::optional<QList<Category>>& cached = ContentCache::instance()->categories(kind)) {
+        QList<Category> copy = *cached; // g++ 12 would move out of the cache itself
+        co_return copy;
+    }
+    QCoro::Task<QList<Category>> fetching = fetchCategories(kind);
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)

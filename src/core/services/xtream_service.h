@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue_records.h"
+#include "content_cache.h"
 #include "core/catalogue_index/index_rows.h"
 #include "core/json/json.h"
 #include "core/net/http_client.h"
@@ -41,6 +42,10 @@ public:
     QCoro::Task<QList<Category>> getLiveCategories();
     QCoro::Task<QList<Category>> getVodCategories();
     QCoro::Task<QList<Category>> getSeriesCategories();
+    // The list kept in ContentCache for the run, fetched and kept when there is
+    // none. `fetchCategories` always asks and keeps the answer.
+    QCoro::Task<QList<Category>> cachedCategories(ContentCache::Kind kind);
+    QCoro::Task<QList<Category>> fetchCategories(ContentCache::Kind kind);
     QCoro::Task<QList<Channel>> getLiveStreams(QString categoryId);
     QCoro::Task<QList<ContentItem>> getVodStreams(QString categoryId);
     QCoro::Task<QList<ContentItem>> getSeriesList(QString categoryId);

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "core/version.h"
 
 #include "core/images/decoded_image_cache.h"
 #include "core/images/network_image_provider.h"
@@ -7,7 +8,6 @@
 #include "core/services/app_settings.h"
 #include "core/services/service_locator.h"
 #include "core/theme/app_theme.h"
-#include "demo_peers.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -29,7 +29,7 @@ void configureApplication(QGuiApplication& app)
 {
     app.setApplicationName(QStringLiteral("VelmoraTV"));
     app.setApplicationDisplayName(QStringLiteral("Velmora TV"));
-    app.setApplicationVersion(QStringLiteral("1.7.7"));
+    app.setApplicationVersion(QString::fromLatin1(kAppVersion));
     // The video engine parses numbers with the C locale; Qt resets it on start.
     std::setlocale(LC_NUMERIC, "C");
     if (!AppTheme::installFonts())
@@ -49,14 +49,14 @@ std::optional<int> answerInformationalOptions(int argc, char* argv[])
             return 0;
         }
         if (argument == "--version" || argument == "-v") {
-            std::puts("Velmora TV 1.7.7");
+            std::printf("Velmora TV %s\n", kAppVersion);
             return 0;
         }
     }
     return std::nullopt;
 }
 
-std::optional<int> applySettings(const QStringList& arguments)
+std::optional<int> applySettings(const QStringList& arguments, const DemoStarter& startDemo)
 {
     auto parsed = AppSettings::parse(arguments, QProcessEnvironment::systemEnvironment());
     if (auto* message = std::get_if<QString>(&parsed)) {
@@ -66,8 +66,12 @@ std::optional<int> applySettings(const QStringList& arguments)
     AppSettings& settings = AppSettings::current();
     settings = std::get<AppSettings>(parsed);
     if (settings.demo) {
+        if (!startDemo) {
+            std::fputs("velmora-tv: this build has no demo servers\n", stderr);
+            return 2;
+        }
         try {
-            settings = startDemoPeers(settings);
+            settings = startDemo(settings);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "velmora-tv: the demo servers could not start: %s\n",
                          error.what());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/services/app_settings.h"
+
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcorotask.h>
 
@@ -25,7 +28,10 @@ void configureApplication(QGuiApplication& app);
 // Reads the settings from the command line and the environment; with --demo,
 // starts the stand-in servers and points the settings at them. Returns an
 // exit code when the program must stop (help shown, or bad settings).
-std::optional<int> applySettings(const QStringList& arguments);
+// The demo servers are linked only into the executable, so the library that
+// tests and packages use carries no test server: main() hands them in.
+using DemoStarter = std::function<AppSettings(AppSettings)>;
+std::optional<int> applySettings(const QStringList& arguments, const DemoStarter& startDemo = {});
 
 // Lets an engine find the application's QML module (compiled into resources).
 void configureEngine(QQmlEngine& engine);

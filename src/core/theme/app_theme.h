@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guide_metrics.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -37,6 +39,10 @@ class AppTheme : public QObject
     Q_PROPERTY(int buttonPaddingH MEMBER buttonPaddingH CONSTANT)
     Q_PROPERTY(int buttonPaddingV MEMBER buttonPaddingV CONSTANT)
     Q_PROPERTY(int themeChangeMs MEMBER themeChangeMs CONSTANT)
+    // The programme guide's geometry (guide_metrics.h).
+    Q_PROPERTY(int guideWindowMinutes MEMBER guideWindowMinutes CONSTANT)
+    Q_PROPERTY(int guideChannelColumn MEMBER guideChannelColumn CONSTANT)
+    Q_PROPERTY(int guideRowHeight MEMBER guideRowHeight CONSTANT)
 
 public:
     using QObject::QObject;
@@ -72,6 +78,9 @@ public:
     static constexpr int buttonPaddingH = 24;
     static constexpr int buttonPaddingV = 14;
     static constexpr int themeChangeMs = 200;
+    static constexpr int guideWindowMinutes = guide::kWindowMinutes;
+    static constexpr int guideChannelColumn = guide::kChannelColumn;
+    static constexpr int guideRowHeight = guide::kRowHeight;
 };
 
 } // namespace velmora

@@ -27,6 +27,15 @@ class VlmColors : public QObject
     Q_PROPERTY(QColor white MEMBER white CONSTANT)
     // The colour of `orangeGlow` (despite the name, the accent at 40 %).
     Q_PROPERTY(QColor glow MEMBER glow CONSTANT)
+    // Tints: the accent behind a selected or focused entry, its border, the
+    // focused programme; the error box; the dimming behind dialogs and over video.
+    Q_PROPERTY(QColor accentTint MEMBER accentTint CONSTANT)
+    Q_PROPERTY(QColor accentBorder MEMBER accentBorder CONSTANT)
+    Q_PROPERTY(QColor accentFocus MEMBER accentFocus CONSTANT)
+    Q_PROPERTY(QColor errorTint MEMBER errorTint CONSTANT)
+    Q_PROPERTY(QColor errorBorder MEMBER errorBorder CONSTANT)
+    Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
+    Q_PROPERTY(QColor backgroundVeil MEMBER backgroundVeil CONSTANT)
 
 public:
     using QObject::QObject;
@@ -45,6 +54,14 @@ public:
     static inline const QColor textMuted{0x66, 0x66, 0x66};
     static inline const QColor white{0xFF, 0xFF, 0xFF};
     static inline const QColor glow{0x4C, 0x7D, 0xFF, 102};
+
+    static inline const QColor accentTint{0x4C, 0x7D, 0xFF, 38};   // 15 %
+    static inline const QColor accentBorder{0x4C, 0x7D, 0xFF, 102}; // 40 %
+    static inline const QColor accentFocus{0x4C, 0x7D, 0xFF, 64};   // 25 %
+    static inline const QColor errorTint{0xF4, 0x43, 0x36, 31};     // 12 %
+    static inline const QColor errorBorder{0xF4, 0x43, 0x36, 153};  // 60 %
+    static inline const QColor scrim{0, 0, 0, 153};                 // 60 %
+    static inline const QColor backgroundVeil{0x05, 0x06, 0x15, 230}; // 90 %
 };
 
 } // namespace velmora

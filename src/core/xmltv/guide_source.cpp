@@ -1,4 +1,5 @@
 #include "guide_source.h"
+#include "core/platform/platform.h"
 
 #include "xmltv_parse.h"
 
@@ -83,10 +84,10 @@ private:
         const size_t floor = data.size() > (64u << 10) ? data.size() - (64u << 10) : 0;
         size_t lastLt = 0;
         for (size_t end = data.size(); end > floor;) {
-            const void* lt = memrchr(data.data() + floor, '<', end - floor);
+            const char* lt = platform::findLast(data.data() + floor, end - floor, '<');
             if (!lt)
                 break;
-            const size_t at = size_t(static_cast<const char*>(lt) - data.data());
+            const size_t at = size_t(lt - data.data());
             if (!lastLt)
                 lastLt = at;
             if (data.substr(at + 1, 9) == "programme")

@@ -1,9 +1,9 @@
 #include "text_arena.h"
+#include "core/platform/platform.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace velmora::xmltv {
 
@@ -15,7 +15,7 @@ constexpr size_t kBlock = 2u << 20;
 
 void TextArena::Free::operator()(char* block) const
 {
-    std::free(block);
+    platform::alignedFree(block);
 }
 
 std::string_view TextArena::keep(std::string_view text)
@@ -33,10 +33,10 @@ std::string_view TextArena::keep(std::string_view text)
 void TextArena::startBlock(size_t atLeast)
 {
     const size_t size = (atLeast + kBlock - 1) / kBlock * kBlock;
-    char* block = static_cast<char*>(std::aligned_alloc(kBlock, size));
+    char* block = static_cast<char*>(platform::alignedAlloc(kBlock, size));
     if (!block)
         throw std::bad_alloc();
-    madvise(block, size, MADV_HUGEPAGE); // a hint: without it the blocks still work
+    platform::adviseLargePages(block, size); // a hint: without it the blocks still work
     m_blocks.emplace_back(block);
     m_next = block;
     m_end = block + size;

@@ -1,4 +1,5 @@
 #include "xmltv_parse.h"
+#include "core/platform/platform.h"
 
 #include "guide_builder.h"
 #include "guide_source.h"
@@ -9,9 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <simdjson.h>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace velmora::xmltv {
 
@@ -148,7 +147,7 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t piec
     std::vector<std::thread> parsers;
     for (size_t i = 0; i < texts.size(); ++i) {
         parsers.emplace_back([&, i] {
-            setpriority(PRIO_PROCESS, id_t(gettid()), kParserNice);
+            platform::lowerThreadPriority(kParserNice);
             try {
                 parsePieces(pipe, joiner, cutoffMs, texts[i]);
             } catch (...) {

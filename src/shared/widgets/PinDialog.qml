@@ -5,18 +5,14 @@ import Velmora
 
 // Asks for the parental PIN. `enterSubmits`: Enter in the field acts as OK
 // (the prompt of the PIN gate); otherwise only OK checks the PIN.
-Dialog {
+VlmDialog {
     id: dialog
 
     property bool enterSubmits: true
     property string errorText
     signal finished(bool accepted)
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: 360
-    padding: 24
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function submit() {
         if (PinGate.isRightPin(field.text)) {
@@ -37,45 +33,12 @@ Dialog {
     onFinished: done = true
     onClosed: if (!done) finished(false)
 
-    background: Rectangle {
-        radius: AppTheme.cardRadius
-        color: VlmColors.surface
-    }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
-
-    header: Text {
-        leftPadding: 24
-        topPadding: 22
-        text: dialog.title
-        font.family: AppTheme.defaultFamily
-        font.pixelSize: 24
-        font.weight: Font.DemiBold
-        color: VlmColors.white
-    }
-
     contentItem: ColumnLayout {
         spacing: 8
-        TextField {
+        PinField {
             id: field
             objectName: "pinField"
-            Layout.fillWidth: true
-            horizontalAlignment: TextInput.AlignHCenter
-            echoMode: TextInput.Password
-            passwordCharacter: "•"
             placeholderText: "••••"
-            placeholderTextColor: VlmColors.textMuted
-            maximumLength: 4
-            inputMethodHints: Qt.ImhDigitsOnly
-            color: VlmColors.white
-            font.family: AppTheme.defaultFamily
-            font.pixelSize: 32
-            font.letterSpacing: 8
-            background: Rectangle {
-                radius: AppTheme.fieldRadius
-                color: VlmColors.field
-                border.width: field.activeFocus ? 2 : 0
-                border.color: VlmColors.accent
-            }
             Keys.onReturnPressed: if (dialog.enterSubmits) dialog.submit()
             Keys.onEnterPressed: if (dialog.enterSubmits) dialog.submit()
             KeyNavigation.down: okButton

@@ -4,17 +4,14 @@ import QtQuick.Layouts
 import Velmora
 
 // Sets a new parental PIN: four digits, typed twice.
-Dialog {
+VlmDialog {
     id: dialog
 
     property string errorText
     property bool done: false
     signal finished(bool accepted)
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: 380
-    padding: 24
     title: "Set a new 4-digit PIN"
 
     onOpened: {
@@ -32,42 +29,6 @@ Dialog {
         if (errorText === "") {
             finished(true)
             close()
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.cardRadius
-        color: VlmColors.surface
-    }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
-
-    header: Text {
-        leftPadding: 24
-        topPadding: 22
-        text: dialog.title
-        font.family: AppTheme.defaultFamily
-        font.pixelSize: 24
-        font.weight: Font.DemiBold
-        color: VlmColors.white
-    }
-
-    component PinField: TextField {
-        Layout.fillWidth: true
-        horizontalAlignment: TextInput.AlignHCenter
-        echoMode: TextInput.Password
-        passwordCharacter: "•"
-        placeholderTextColor: VlmColors.textMuted
-        maximumLength: 4
-        inputMethodHints: Qt.ImhDigitsOnly
-        color: VlmColors.white
-        font.family: AppTheme.defaultFamily
-        font.pixelSize: 29
-        font.letterSpacing: 6
-        background: Rectangle {
-            radius: AppTheme.fieldRadius
-            color: VlmColors.field
-            border.width: parent.activeFocus ? 2 : 0
-            border.color: VlmColors.accent
         }
     }
 

@@ -7,7 +7,7 @@ Item {
     id: skeleton
 
     property real radius: 8
-    property real phase: -1
+    property real phase // from -1 to 1, moved by the animation below
 
     implicitWidth: 120
     implicitHeight: 20

@@ -33,18 +33,24 @@ AbstractButton {
         NumberAnimation { duration: control.animationMs; easing.type: Easing.OutCubic }
     }
 
-    onClicked: if (actionable) handler()
-    Keys.onReturnPressed: event => activate(event)
-    Keys.onEnterPressed: event => activate(event)
+    onClicked: if (actionable) run()
+    // Space is the button's own; the remote's other OK keys press it too.
     Keys.onPressed: event => {
-        if (event.key === Qt.Key_Select)
+        if (event.key !== Qt.Key_Space && RemoteKeys.ok(event.key))
             activate(event)
+    }
+
+    // Called through a name of its own: a property of type var may hold
+    // anything, and the linter asks for a plain function call.
+    function run() {
+        const action = control.handler
+        action()
     }
 
     function activate(event) {
         event.accepted = true
         if (!event.isAutoRepeat && actionable)
-            handler()
+            run()
     }
 
     background: Item {
@@ -113,7 +119,8 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20
-                sourceSize: Qt.size(20, 20)
+                sourceSize.width: 20
+                sourceSize.height: 20
                 source: control.icon.source
                 visible: source != ""
                 layer.enabled: visible

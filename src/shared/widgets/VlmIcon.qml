@@ -17,7 +17,8 @@ Item {
         id: glyph
         anchors.fill: parent
         source: root.name ? "qrc:/icons/" + root.name + ".svg" : ""
-        sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
+        sourceSize.width: Math.ceil(root.size * 2)
+        sourceSize.height: Math.ceil(root.size * 2)
         smooth: true
         visible: false
     }

@@ -20,7 +20,8 @@ FocusScope {
     signal accepted()
 
     function validate() {
-        const message = typeof validator === "function" ? validator(input.text) : null
+        const check = validator
+        const message = typeof check === "function" ? check(input.text) : null
         errorText = message ? String(message) : ""
         return errorText === ""
     }
@@ -52,7 +53,8 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 20
             height: 20
-            sourceSize: Qt.size(20, 20)
+            sourceSize.width: 20
+            sourceSize.height: 20
             source: field.leadingIcon
             visible: source != ""
             layer.enabled: visible
@@ -97,7 +99,7 @@ FocusScope {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            width: item ? item.width : 0
+            width: item ? (item as Item).width : 0
             sourceComponent: field.trailing
         }
     }

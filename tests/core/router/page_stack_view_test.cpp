@@ -67,6 +67,39 @@ TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
     EXPECT_EQ(visibleRoutes(), QStringList{"/browse"});
 }
 
+// Every page the router keeps, with whether it is told it is covered, by route name.
+QMap<QString, bool> coveredPages(QQuickItem* item)
+{
+    QMap<QString, bool> pages;
+    if (item->objectName() == u"routeName") {
+        for (QQuickItem* page = item; page; page = page->parentItem()) {
+            const QVariant covered = page->property("covered");
+            if (covered.isValid()) {
+                pages.insert(item->property("text").toString(), covered.toBool());
+                break;
+            }
+        }
+    }
+    for (QQuickItem* child : item->childItems())
+        pages.insert(coveredPages(child));
+    return pages;
+}
+
+TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
+{
+    router.go("/movies");
+    router.push("/movies/5");
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", false}}));
+    // A page pushed over the whole shell covers the shell's pages too.
+    router.push("/multiview");
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{
+                                      {"/movies", true}, {"/movies/:id", true}, {"/multiview", false}}));
+    router.back();
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", false}}));
+    router.back();
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", false}}));
+}
+
 TEST_F(PageStackViewTest, UnknownPathShowsNotFoundWithAWayBack)
 {
     router.go("/live");

@@ -6,7 +6,7 @@
 #include "core/services/local_store.h"
 #include "core/services/profile_service.h"
 #include "core/services/secret_store.h"
-#include "core/services/xmltv_service.h"
+#include "core/services/epg_guide.h"
 #include "core/services/xtream_session.h"
 #include "faults.h"
 #include "support/await.h"

@@ -55,6 +55,30 @@ TEST_F(XtreamServiceTest, CategoriesTakeTheTextFormOfTheirValues)
     EXPECT_THROW(run(service->getSeriesCategories()), FormatError);
 }
 
+TEST_F(XtreamServiceTest, CachedCategoriesAskOnceUntilCleared)
+{
+    using Kind = ContentCache::Kind;
+    ContentCache::instance()->clear();
+    const auto asked = [&] {
+        int n = 0;
+        for (const auto& request : peers->requests()) {
+            const auto action = request.query.find("action");
+            n += action != request.query.end() && action->second == "get_vod_categories";
+        }
+        return n;
+    };
+    answer("get_vod_categories", R"([{"category_id":1,"category_name":"Films"}])");
+    const QList<Category> first = run(service->cachedCategories(Kind::Vod));
+    EXPECT_EQ(first, (QList<Category>{{"1", "Films"}}));
+    EXPECT_EQ(run(service->cachedCategories(Kind::Vod)), first) << "the kept list is not emptied";
+    EXPECT_EQ(asked(), 1);
+
+    ContentCache::instance()->clear();
+    EXPECT_EQ(run(service->cachedCategories(Kind::Vod)), first);
+    EXPECT_EQ(asked(), 2) << "after clear the list is fetched again";
+    EXPECT_FALSE(ContentCache::instance()->categories(Kind::Live).has_value());
+}
+
 TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
 {
     const QString live = base + "/live/demo/demo/";
@@ -406,11 +430,13 @@ TEST(XtreamSession, UrlBuildersJoinPartsAsTheyAre)
 
 TEST(ContentCache, ClearEmptiesEveryList)
 {
+    using Kind = ContentCache::Kind;
     ContentCache* cache = ContentCache::instance();
-    cache->liveCategories = QList<Category>{{"1", "News"}};
-    cache->vodCategories = QList<Category>{};
+    cache->setCategories(Kind::Live, {{"1", "News"}});
+    cache->setCategories(Kind::Vod, {});
     cache->clear();
-    EXPECT_FALSE(cache->liveCategories || cache->vodCategories || cache->seriesCategories);
+    for (const Kind kind : {Kind::Live, Kind::Vod, Kind::Series})
+        EXPECT_FALSE(cache->categories(kind).has_value());
 }
 
 } // namespace

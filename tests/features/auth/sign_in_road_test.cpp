@@ -5,6 +5,7 @@
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/startup/application.h"
+#include "core/theme/app_theme.h"
 #include "features/live_tv/screens/live_tv_screen.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
@@ -199,6 +200,30 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     saveShot(window, "live-tv.png");
     EXPECT_TRUE(shown(window, "guideList"));
 
+    // To the next category, of the same size: every row in view asks for its
+    // guide, not only the first (the rows are made again for the new list).
+    auto* screen = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
+    ASSERT_NE(screen, nullptr);
+    auto* guideList = qobject_cast<QQuickItem*>(test::findNamed(window, "guideList"));
+    ASSERT_NE(guideList, nullptr);
+    const QStringList startIds = channelIds(*screen);
+    const int startCategory = screen->selectedCategory();
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !screen->channelsLoading() && channelIds(*screen) != startIds; }, 5000));
+    ASSERT_EQ(screen->channelCount(), startIds.size()) << "the demo's categories are of one size";
+    const int inView = std::min<int>(screen->channelCount(),
+                                     int(guideList->height()) / AppTheme::guideRowHeight);
+    ASSERT_GE(inView, 3);
+    for (int row = 0; row < inView; ++row) {
+        const QString id = screen->channels()[row].id;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(id); }, 5000))
+            << "row " << row + 1 << " never asked for its guide";
+    }
+    QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channelIds(*screen) == startIds; }, 5000));
+    EXPECT_EQ(screen->selectedCategory(), startCategory);
+
     // On into the guide, one row down, and full screen with OK.
     QTest::keyClick(window, Qt::Key_Right);
     QTest::keyClick(window, Qt::Key_Down);
@@ -220,8 +245,6 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     EXPECT_FALSE(shown(window, "fullscreenChannel"));
 
     // OK held for longer than 1.2 s: the channel menu rises.
-    auto* screen = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
-    ASSERT_NE(screen, nullptr);
     const QStringList before = channelIds(*screen);
     QTest::keyPress(window, Qt::Key_Return);
     QTest::qWait(1400);
@@ -296,8 +319,21 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
         notice->mapToScene(QPointF(notice->width() / 2, notice->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
+    // Under the player the preview rests: one stream at a time on the account.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->covered(); }, 3000));
+    ASSERT_NE(screen->engine(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->engine()->isPlaying(); }, 5000));
+    EXPECT_EQ(screen->previewChannelId(), std::nullopt);
     AppRouter::instance()->back();
     EXPECT_TRUE(QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 3000));
+    // Uncovered, the focused channel plays in the preview again.
+    EXPECT_FALSE(screen->covered());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return screen->previewChannelId() == screen->focusedChannel()->id
+                   && screen->engine()->isPlaying();
+        },
+        10000));
 
     // The stand-in catalogue's logos point at a host that does not exist, so
     // that rows show their fallback icon; those failures are expected here.

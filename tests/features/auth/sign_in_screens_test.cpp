@@ -235,8 +235,9 @@ TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
         EXPECT_EQ(screen->statusText(), "Ready");
         EXPECT_EQ(screen->percentText(), "100%");
         EXPECT_EQ(count("/player_api.php", "get_live_categories"), pass);
-        ASSERT_TRUE(ContentCache::instance()->liveCategories.has_value());
-        EXPECT_FALSE(ContentCache::instance()->liveCategories->isEmpty());
+        const auto& kept = ContentCache::instance()->categories(ContentCache::Kind::Live);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_FALSE(kept->isEmpty());
     }
     EXPECT_EQ(LocalStore::instance()->pref("epgLastUpdate", -1), 0);
 }

@@ -146,7 +146,8 @@ TEST_F(LiveTvScreenTest, TheChannelMenu)
     screen->openChannelMenuAt(1);
     screen->chooseMenuEntry(LiveTvScreen::MenuEntry::Lock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->isChannelLocked(channel.id); }, 2000));
-    EXPECT_EQ(screen->row(1).value("locked"), true);
+    const QModelIndex row = screen->rows()->index(1);
+    EXPECT_EQ(row.data(GuideRowModel::LockedRole), true);
     EXPECT_EQ(screen->previewChannelId(), std::nullopt);
     EXPECT_EQ(posted.count(), 1) << "locks change without a message";
 
@@ -235,19 +236,19 @@ TEST_F(LiveTvScreenTest, TappingAProgrammeDependsOnItsTime)
     const int row = int(tv->channels().indexOf(*archived));
     tv->tapRow(row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(archived->id); }, 5000));
-    const QList<EpgEntry> programmes = tv->progsFor(*archived);
+    const QList<EpgEntry> programmes = tv->programmesFor(*archived);
     ASSERT_GE(programmes.size(), 2);
 
     // The current programme only takes the focus.
     posted.clear();
     tv->tapProgramme(row, 0);
-    EXPECT_EQ(tv->programIndex(), 0);
+    EXPECT_EQ(tv->programmeIndex(), 0);
     EXPECT_TRUE(pushed.isEmpty());
     EXPECT_EQ(posted.count(), 0);
 
     // A coming one offers a reminder; offered twice, one is stored.
     tv->tapProgramme(row, 1);
-    EXPECT_EQ(tv->programIndex(), 1);
+    EXPECT_EQ(tv->programmeIndex(), 1);
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted[0][1], QString("Remind me when \"%1\" starts?").arg(programmes[1].title));
     EXPECT_EQ(posted[0][3], "Remind me");

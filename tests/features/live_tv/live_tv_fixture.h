@@ -61,15 +61,23 @@ protected:
     std::unique_ptr<LiveTvScreen> openScreen(LiveTvScreen::Timings timings = {100ms, 200ms, 300ms})
     {
         auto screen = std::make_unique<LiveTvScreen>();
-        screen->setStore(store.get());
-        screen->setPinGate(&pins->gate);
-        screen->setNotices(&notices);
-        screen->setNavigator([this](const QString& location) { pushed.append(location); });
+        screen->setServices(services());
         screen->setTimings(timings);
         screen->open();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->channelsLoading(); }, 5000));
         return screen;
+    }
+
+    // The instances, but for the store, the PIN gate, the messages and navigation.
+    Services services()
+    {
+        Services own = Services::instances();
+        own.store = store.get();
+        own.pins = &pins->gate;
+        own.notices = &notices;
+        own.push = [this](const QString& location) { pushed.append(location); };
+        return own;
     }
 
     // Guide requests for one channel (the short EPG asks in one or two steps).

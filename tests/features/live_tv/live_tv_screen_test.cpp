@@ -1,4 +1,4 @@
-#include "core/services/xmltv_service.h"
+#include "core/services/epg_guide.h"
 #include "faults.h"
 #include "live_tv_fixture.h"
 
@@ -97,7 +97,7 @@ TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
             continue;
         ++covered;
         EXPECT_EQ(guideRequestsFor(channel.id), 0u) << "row " << i << ": no short EPG request";
-        EXPECT_EQ(screen->progsFor(channel), fromXmltv->mid(0, 40));
+        EXPECT_EQ(screen->programmesFor(channel), fromXmltv->mid(0, 40));
     }
     EXPECT_GT(covered, 0) << "the stand-in guide covers some of these channels";
 }
@@ -239,14 +239,15 @@ TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
     screen->onKey(Qt::Key_Right, Phase::Down); // close the sidebar
     const Channel channel = screen->channels().first();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channel.id); }, 5000));
-    const QList<EpgEntry> programmes = screen->progsFor(channel);
+    const QList<EpgEntry> programmes = screen->programmesFor(channel);
     ASSERT_GE(programmes.size(), 3);
     const QDateTime start = screen->windowStart();
-    const QVariantList blocks = screen->rowBlocks(0, 5.0);
+    const QVariantList blocks
+        = screen->rows()->index(0).data(GuideRowModel::ProgrammesRole).toList();
     ASSERT_FALSE(blocks.isEmpty()) << "the current programme is drawn";
     EXPECT_EQ(blocks.first().toMap().value("index"), 0);
     for (int i = 1; i < programmes.size(); ++i) {
-        screen->moveProgram(+1);
+        screen->moveProgramme(+1);
         const QDateTime focused = programmes[i].start;
         if (focused < start || start.secsTo(focused) > 7200) {
             EXPECT_EQ(screen->windowStart(), LiveTvScreen::floor30(focused));

@@ -44,7 +44,9 @@ protected:
         config.audioOutput = "null";
         config.hwdec = "no";
         player->setEngineConfig(config);
-        player->setStore(store.get());
+        Services services = Services::instances();
+        services.store = store.get();
+        player->setServices(services);
         player->setTimings(timings);
         player->setPlayerArgs(args);
         return player;
@@ -357,8 +359,8 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
     player->open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->currentSubtitleId() == "2"; }, 15000));
     EXPECT_TRUE(player->subtitleDefaultApplied());
-    EXPECT_EQ(player->realSubs().size(), 2);
-    EXPECT_EQ(player->realAudio().size(), 2);
+    EXPECT_EQ(player->streamSubtitleTracks().size(), 2);
+    EXPECT_EQ(player->streamAudioTracks().size(), 2);
 }
 
 TEST_F(PlayerScreenTest, KeysAndControls)

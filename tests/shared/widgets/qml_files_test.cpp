@@ -10,6 +10,20 @@ using namespace velmora;
 
 namespace {
 
+// What a list gives its delegates, for the delegates loaded on their own.
+QVariantMap requiredProperties(const QString& file)
+{
+    if (file.endsWith(u"/GuideRow.qml"))
+        return {{"index", 0},         {"number", 1},        {"name", "News"},
+                {"logo", QString()},  {"favorite", false},  {"locked", false},
+                {"archive", true},    {"focused", true},    {"guideLoading", false},
+                {"programmes", QVariantList{QVariantMap{{"index", 0}, {"startMinute", 0},
+                                                        {"minutes", 30}, {"title", "News"},
+                                                        {"focused", true}, {"past", false},
+                                                        {"catchup", false}}}}};
+    return {};
+}
+
 // Every QML file of the module must load and build without a single warning.
 TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
 {
@@ -26,7 +40,8 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
         QQmlEngine engine;
         configureEngine(engine);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + file));
-        std::unique_ptr<QObject> object(component.create());
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties(requiredProperties(file)));
         EXPECT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
         test::settle(50);
         object.reset();

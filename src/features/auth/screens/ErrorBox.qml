@@ -9,9 +9,9 @@ Rectangle {
     property string text
 
     radius: AppTheme.fieldRadius
-    color: Qt.rgba(VlmColors.error.r, VlmColors.error.g, VlmColors.error.b, 0.12)
+    color: VlmColors.errorTint
     border.width: 1
-    border.color: Qt.rgba(VlmColors.error.r, VlmColors.error.g, VlmColors.error.b, 0.6)
+    border.color: VlmColors.errorBorder
     implicitHeight: row.implicitHeight + 24
 
     RowLayout {

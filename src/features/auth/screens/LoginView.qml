@@ -114,7 +114,7 @@ ScreenPage {
                     KeyNavigation.up: username
                     KeyNavigation.down: signInButton
                     KeyNavigation.backtab: username
-                    onAccepted: signInButton.handler()
+                    onAccepted: signInButton.run()
                     trailing: Component {
                         AbstractButton {
                             objectName: "revealButton"

@@ -2,9 +2,10 @@
 
 #include "core/services/content_cache.h"
 #include "core/services/local_store.h"
-#include "core/services/xmltv_service.h"
+#include "core/services/epg_guide.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
+#include "shared/services.h"
 
 namespace velmora {
 
@@ -38,19 +39,20 @@ bool due(const QString& mode, qint64 lastMs, qint64 nowMs)
     return false;
 }
 
-void applyAutoUpdates(LocalStore* store, qint64 nowMs)
+void applyAutoUpdates(const Services& services, qint64 nowMs)
 {
+    LocalStore* store = services.store;
     if (due(modePref(store, "playlistAuto"), timePref(store, "playlistLastUpdate"), nowMs)) {
         ContentCache::instance()->clear();
-        XtreamService::instance()->invalidateCatalog();
+        services.catalogue->invalidateCatalog();
         store->setPref(QStringLiteral("playlistLastUpdate"), nowMs);
     }
 
-    const std::optional<QString> epgUrl = XtreamSession::instance()->epgUrl;
+    const std::optional<QString> epgUrl = services.session->epgUrl;
     if (!epgUrl || epgUrl->isEmpty())
         return;
     if (due(modePref(store, "epgAuto"), timePref(store, "epgLastUpdate"), nowMs)) {
-        EpgGuide::instance()->refresh(*epgUrl); // runs on; its outcome does not matter here
+        services.guide->refresh(*epgUrl); // runs on; its outcome does not matter here
         store->setPref(QStringLiteral("epgLastUpdate"), nowMs);
     }
 }

@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-class LocalStore;
+struct Services;
 
 // Whether an update in `mode` ("startup", "daily", "weekly"; anything else
 // means never) is due, given the last one at `lastMs` and the time `nowMs`.
@@ -14,6 +14,6 @@ bool due(const QString& mode, qint64 lastMs, qint64 nowMs);
 // Renews what is due of the playlist and the guide. Returns at once: the
 // playlist is only forgotten (screens fetch it again when they need it) and
 // the guide refresh runs on by itself.
-void applyAutoUpdates(LocalStore* store, qint64 nowMs);
+void applyAutoUpdates(const Services& services, qint64 nowMs);
 
 } // namespace velmora

@@ -54,12 +54,12 @@ QCoro::Task<> LoadingScreen::preload()
     QPointer<LoadingScreen> self(this);
     QString failure;
     try {
-        applyAutoUpdates(LocalStore::instance(), m_clock());
+        applyAutoUpdates(m_services, m_clock());
         show(QStringLiteral("Connecting to your server…"), 0.2);
         show(QStringLiteral("Loading channel list…"), 0.5);
-        QCoro::Task<QList<Category>> fetching = XtreamService::instance()->getLiveCategories();
-        QList<Category> categories = co_await std::move(fetching);
-        ContentCache::instance()->liveCategories = std::move(categories);
+        QCoro::Task<QList<Category>> fetching
+            = m_services.catalogue->fetchCategories(ContentCache::Kind::Live);
+        co_await std::move(fetching);
         if (!self)
             co_return;
         show(QStringLiteral("Ready"), 1.0);

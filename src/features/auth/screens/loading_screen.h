@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/services.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
@@ -28,6 +30,7 @@ public:
     // Tests shorten the pause before leaving and fix the clock.
     void setReadyPause(std::chrono::milliseconds pause) { m_readyPause = pause; }
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    void setServices(Services services) { m_services = std::move(services); }
 
     Q_INVOKABLE void start(); // once, when the view is created
     Q_INVOKABLE void retry();
@@ -55,6 +58,7 @@ private:
     bool m_closed = false;
     std::chrono::milliseconds m_readyPause{300};
     std::function<qint64()> m_clock;
+    Services m_services = Services::instances();
 };
 
 } // namespace velmora

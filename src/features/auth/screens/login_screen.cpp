@@ -72,7 +72,7 @@ QCoro::Task<> LoginScreen::loadDnsProfiles()
     QPointer<LoginScreen> self(this);
     std::optional<QList<DnsProfile>> profiles;
     try {
-        QCoro::Task<QList<DnsProfile>> loading = DnsService::instance()->getActiveProfiles();
+        QCoro::Task<QList<DnsProfile>> loading = m_services.servers->getActiveProfiles();
         profiles = co_await std::move(loading);
     } catch (const std::exception&) {
         // An empty drop-down says enough; "Sign In" then asks for a server.
@@ -115,7 +115,7 @@ QCoro::Task<> LoginScreen::manualSignIn(QString dnsProfileId, QString username, 
     QPointer<LoginScreen> self(this);
     QString failure;
     try {
-        QCoro::Task<> login = AuthService::instance()->login(dnsProfileId, username, password);
+        QCoro::Task<> login = m_services.auth->login(dnsProfileId, username, password);
         co_await std::move(login);
         if (self && !m_closed) {
             m_pollTimer.stop();
@@ -139,7 +139,7 @@ QCoro::Task<> LoginScreen::initQrSignin()
     QPointer<LoginScreen> self(this);
     std::optional<ActivationInfo> info;
     try {
-        QCoro::Task<ActivationInfo> starting = DeviceService::instance()->initActivation();
+        QCoro::Task<ActivationInfo> starting = m_services.device->initActivation();
         info = co_await std::move(starting);
     } catch (const std::exception&) {
         // The QR box keeps its spinner; the form works as usual.
@@ -164,7 +164,7 @@ QCoro::Task<> LoginScreen::pollOnce()
     m_polling = true;
     Json answer;
     try {
-        QCoro::Task<Json> asking = DeviceService::instance()->pollActivation(m_sessionCode);
+        QCoro::Task<Json> asking = m_services.device->pollActivation(m_sessionCode);
         answer = co_await std::move(asking);
     } catch (const std::exception&) {
         // The next tick asks again.
@@ -192,10 +192,10 @@ QCoro::Task<> LoginScreen::completePhoneSignin(std::optional<QString> dnsProfile
     QString failure;
     try {
         // The server id is resolved against the list, loaded once per run.
-        QCoro::Task<QList<DnsProfile>> loading = DnsService::instance()->getActiveProfiles();
+        QCoro::Task<QList<DnsProfile>> loading = m_services.servers->getActiveProfiles();
         co_await std::move(loading);
         QCoro::Task<> login
-            = AuthService::instance()->login(std::move(dnsProfileId), username, password);
+            = m_services.auth->login(std::move(dnsProfileId), username, password);
         co_await std::move(login);
         if (self && !m_closed)
             emit signedIn();

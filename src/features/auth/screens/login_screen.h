@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/dns_service.h"
+#include "shared/services.h"
 
 #include <QObject>
 #include <QTimer>
@@ -36,6 +37,7 @@ public:
     ~LoginScreen() override;
 
     void setPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
+    void setServices(Services services) { m_services = std::move(services); }
 
     // Starts loading the servers and a phone sign-in; waits for neither.
     Q_INVOKABLE void open();
@@ -88,6 +90,7 @@ private:
     QString m_sessionCode;
     QTimer m_pollTimer;
     std::chrono::milliseconds m_pollInterval{3000};
+    Services m_services = Services::instances();
     bool m_polling = false; // a poll request is under way
     bool m_closed = false;
 };

@@ -22,25 +22,26 @@ Rectangle {
         anchors.margins: 8
         clip: true
         spacing: 4
-        model: sidebar.screen ? sidebar.screen.categories : []
+        model: sidebar.screen ? sidebar.screen.categories : null
         currentIndex: sidebar.screen ? sidebar.screen.selectedCategory : 0
         highlightMoveDuration: 150
         delegate: Rectangle {
             id: entry
-            required property var modelData
             required property int index
-            readonly property bool selected: index === sidebar.screen.selectedCategory
+            required property string name
+            required property bool locked
+            required property bool selected
             width: ListView.view.width - 9
             height: 44
             radius: AppTheme.fieldRadius
-            color: selected ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.15)
+            color: selected ? VlmColors.accentTint
                             : "transparent"
             border.width: selected ? 1 : 0
             border.color: VlmColors.accent
 
             Text {
                 anchors { left: parent.left; right: lock.left; verticalCenter: parent.verticalCenter; leftMargin: 14; rightMargin: 6 }
-                text: entry.modelData.name
+                text: entry.name
                 font.family: AppTheme.defaultFamily
                 font.pixelSize: 15
                 font.bold: entry.selected
@@ -51,9 +52,9 @@ Rectangle {
                 id: lock
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 size: 16
-                name: entry.modelData.locked ? "lock" : ""
+                name: entry.locked ? "lock" : ""
                 color: VlmColors.textSecondary
-                visible: entry.modelData.locked
+                visible: entry.locked
             }
             TapHandler {
                 onTapped: sidebar.screen.selectCategoryAt(entry.index)

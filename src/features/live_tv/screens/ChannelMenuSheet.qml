@@ -59,7 +59,7 @@ Popup {
             color: parent.color
         }
     }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+    Overlay.modal: Rectangle { color: VlmColors.scrim }
 
     contentItem: Column {
         objectName: "channelMenu"
@@ -71,10 +71,9 @@ Popup {
                 sheet.current = Math.min(sheet.current + 1, sheet.entries.length - 1)
             } else if (event.key === Qt.Key_Up) {
                 sheet.current = Math.max(sheet.current - 1, 0)
-            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                       || event.key === Qt.Key_Select || event.key === Qt.Key_Space) {
+            } else if (RemoteKeys.ok(event.key)) {
                 sheet.screen.chooseMenuEntry(sheet.entries[sheet.current].key)
-            } else if (event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) {
+            } else if (RemoteKeys.back(event.key)) {
                 sheet.close()
             } else {
                 return
@@ -118,7 +117,7 @@ Popup {
                 property alias label: entryText.text
                 width: sheet.width
                 height: modelData.subtitle !== "" ? 64 : 52
-                color: focused ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.16) : "transparent"
+                color: focused ? VlmColors.accentTint : "transparent"
 
                 VlmIcon {
                     id: entryIcon

@@ -9,14 +9,14 @@ Item {
     property LiveTvScreen screen: null
     property Item video: null
     readonly property alias videoArea: videoBox
-    readonly property var detail: screen ? (screen.revision >= 0 ? screen.detail() : null) : ({})
+    readonly property var detail: screen ? screen.detail : ({})
 
     Rectangle {
         id: videoBox
         objectName: "previewBox"
         x: 16
         y: 16
-        width: 300
+        width: AppTheme.guideChannelColumn
         height: 178
         radius: 8
         color: "black"

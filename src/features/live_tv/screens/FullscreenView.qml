@@ -8,9 +8,9 @@ Rectangle {
 
     property LiveTvScreen screen: null
     readonly property alias videoArea: videoArea
-    readonly property var detail: screen ? (screen.revision >= 0 ? screen.detail() : null) : ({})
+    readonly property var detail: screen ? screen.detail : ({})
     property bool infoVisible: false
-    property string shownChannel: screen && screen.fullscreen ? (screen.revision >= 0 ? screen.row(screen.focusedIndex).id ?? "" : "") : ""
+    readonly property string shownChannel: screen && screen.fullscreen ? detail.channelId ?? "" : ""
 
     function bump() {
         infoVisible = true
@@ -50,7 +50,7 @@ Rectangle {
             spacing: 6
             Text {
                 objectName: "fullscreenChannel"
-                text: view.screen ? (view.screen.revision >= 0 ? view.screen.row(view.screen.focusedIndex).name ?? "" : "") : ""
+                text: view.detail.channelName ?? ""
                 font: AppTheme.headlineMedium
                 color: VlmColors.white
             }

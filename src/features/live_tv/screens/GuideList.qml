@@ -1,16 +1,16 @@
 import QtQuick
 import Velmora
 
-// One 56-pixel row per channel: the channel cell, then its programmes in the
-// 120-minute window, with the line of the present moment over them all.
+// One row per channel: the channel cell, then its programmes in the time
+// window, with the line of the present moment over them all.
 Item {
     id: guide
 
     property LiveTvScreen screen: null
-    readonly property real pixelsPerMinute: Math.max(0, (width - 300) / 120)
+    readonly property real pixelsPerMinute: Math.max(0, (width - AppTheme.guideChannelColumn) / AppTheme.guideWindowMinutes)
 
     function scrollToRow(index) {
-        const target = Math.max(0, Math.min(index * 56 - 120, list.contentHeight - list.height))
+        const target = Math.max(0, Math.min(index * AppTheme.guideRowHeight - 120, list.contentHeight - list.height))
         scroll.to = target
         scroll.restart()
     }
@@ -24,7 +24,7 @@ Item {
     Text {
         objectName: "noChannels"
         anchors.centerIn: parent
-        visible: guide.screen && !guide.screen.channelsLoading && guide.screen.channelCount === 0
+        visible: guide.screen !== null && !guide.screen.channelsLoading && guide.screen.channelCount === 0
                  && !guide.screen.loading
         text: "No channels in this category"
         font: AppTheme.bodyLarge
@@ -36,14 +36,12 @@ Item {
         objectName: "guideList"
         anchors.fill: parent
         clip: true
-        visible: guide.screen && !guide.screen.channelsLoading
-        model: guide.screen ? guide.screen.channelCount : 0
+        visible: guide.screen !== null && !guide.screen.channelsLoading
+        model: guide.screen ? guide.screen.rows : null
         boundsBehavior: Flickable.StopAtBounds
         delegate: GuideRow {
-            required property int index
             width: list.width
             screen: guide.screen
-            rowIndex: index
             pixelsPerMinute: guide.pixelsPerMinute
         }
         NumberAnimation on contentY {
@@ -60,7 +58,7 @@ Item {
         height: list.height
         color: VlmColors.accent
         opacity: 0.8
-        visible: list.visible && guide.screen && guide.screen.channelCount > 0
-        x: 300 + (guide.screen ? (guide.screen.revision >= 0 ? guide.screen.nowMinutes() : null) : 0) * guide.pixelsPerMinute
+        visible: list.visible && guide.screen !== null && guide.screen.channelCount > 0
+        x: AppTheme.guideChannelColumn + (guide.screen ? guide.screen.nowMinutes : 0) * guide.pixelsPerMinute
     }
 }

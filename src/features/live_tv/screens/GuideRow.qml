@@ -5,19 +5,28 @@ import Velmora
 Item {
     id: row
 
+    required property int index
+    required property int number
+    required property string name
+    required property string logo
+    required property bool favorite
+    required property bool locked
+    required property bool archive
+    required property bool focused
+    required property bool guideLoading
+    required property var programmes
     property LiveTvScreen screen: null
-    property int rowIndex: 0
     property real pixelsPerMinute: 1
-    readonly property var info: screen ? (screen.revision >= 0 ? screen.row(rowIndex) : null) : ({})
-    readonly property var blocks: screen ? (screen.revision >= 0 ? screen.rowBlocks(rowIndex, pixelsPerMinute) : null) : []
 
-    height: 56
-    Component.onCompleted: screen?.rowShown(rowIndex)
+    height: AppTheme.guideRowHeight
+    // Every row made asks for its guide, also after a switch to a category
+    // of the same size: the model is reset, so the rows are made again.
+    Component.onCompleted: screen?.rowShown(index)
 
     Rectangle {
         anchors.fill: parent
         color: VlmColors.accent
-        opacity: row.info.focused ? 0.08 : 0
+        opacity: row.focused ? 0.08 : 0
     }
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -27,7 +36,7 @@ Item {
 
     Item {
         id: cell
-        width: 300
+        width: AppTheme.guideChannelColumn
         height: parent.height
 
         Text {
@@ -35,9 +44,9 @@ Item {
             x: 12
             width: 34
             anchors.verticalCenter: parent.verticalCenter
-            text: row.info.number ?? ""
+            text: row.number
             font: AppTheme.labelLarge
-            color: row.info.focused ? VlmColors.accent : VlmColors.textSecondary
+            color: row.focused ? VlmColors.accent : VlmColors.textSecondary
         }
         Rectangle {
             id: logoBox
@@ -52,7 +61,7 @@ Item {
                 anchors.margins: 2
                 fillMode: Image.PreserveAspectFit
                 sourceSize.width: 96
-                source: row.info.logo ? "image://net/" + encodeURIComponent(row.info.logo) : ""
+                source: row.logo ? "image://net/" + encodeURIComponent(row.logo) : ""
                 asynchronous: true
             }
             VlmIcon {
@@ -65,9 +74,9 @@ Item {
         }
         Text {
             anchors { left: logoBox.right; leftMargin: 10; right: icons.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
-            text: row.info.name ?? ""
+            text: row.name
             font: AppTheme.titleSmall
-            color: row.info.focused ? VlmColors.accent : VlmColors.white
+            color: row.focused ? VlmColors.accent : VlmColors.white
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -75,44 +84,44 @@ Item {
             id: icons
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             spacing: 4
-            VlmIcon { size: 14; name: "heart"; color: VlmColors.error; visible: row.info.favorite ?? false }
-            VlmIcon { size: 14; name: "lock"; color: VlmColors.textSecondary; visible: row.info.locked ?? false }
-            VlmIcon { size: 14; name: "refresh"; color: VlmColors.textSecondary; visible: row.info.archive ?? false }
+            VlmIcon { size: 14; name: "heart"; color: VlmColors.error; visible: row.favorite }
+            VlmIcon { size: 14; name: "lock"; color: VlmColors.textSecondary; visible: row.locked }
+            VlmIcon { size: 14; name: "refresh"; color: VlmColors.textSecondary; visible: row.archive }
         }
         TapHandler {
-            onTapped: row.screen.tapRow(row.rowIndex)
-            onDoubleTapped: row.screen.doubleTapRow(row.rowIndex)
-            onLongPressed: row.screen.openChannelMenuAt(row.rowIndex)
+            onTapped: row.screen.tapRow(row.index)
+            onDoubleTapped: row.screen.doubleTapRow(row.index)
+            onLongPressed: row.screen.openChannelMenuAt(row.index)
         }
     }
 
     Item {
         id: programmes
-        x: 300
-        width: parent.width - 300
+        x: AppTheme.guideChannelColumn
+        width: parent.width - AppTheme.guideChannelColumn
         height: parent.height
         clip: true
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
             x: 12
-            visible: (row.info.loading ?? false) || (row.info.empty ?? false)
-            text: row.info.loading ? "Loading guide…" : "No information"
+            visible: row.guideLoading || row.programmes.length === 0
+            text: row.guideLoading ? "Loading guide…" : "No information"
             font: AppTheme.bodySmall
             color: VlmColors.textMuted
         }
         Repeater {
-            model: row.blocks
+            model: row.programmes
             delegate: Rectangle {
                 id: block
                 required property var modelData
-                x: modelData.x
+                x: modelData.startMinute * row.pixelsPerMinute
                 y: 3
-                width: modelData.width
+                // A 2-pixel gap between neighbours.
+                width: Math.max(0, modelData.minutes * row.pixelsPerMinute - 2)
                 height: programmes.height - 6
                 radius: 4
-                color: modelData.focused ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 64 / 255)
-                                         : VlmColors.card
+                color: modelData.focused ? VlmColors.accentFocus : VlmColors.card
                 border.width: modelData.focused ? 1.5 : 0
                 border.color: VlmColors.accent
                 clip: true
@@ -140,7 +149,7 @@ Item {
                     }
                 }
                 TapHandler {
-                    onTapped: row.screen.tapProgramme(row.rowIndex, block.modelData.index)
+                    onTapped: row.screen.tapProgramme(row.index, block.modelData.index)
                 }
             }
         }

@@ -10,6 +10,7 @@ ScreenPage {
     LiveTvScreen {
         id: screen
         objectName: "liveTvScreen"
+        covered: page.covered
     }
 
     Component.onCompleted: {
@@ -100,7 +101,7 @@ ScreenPage {
         parent: Overlay.overlay
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
-        visible: screen.fullscreen
+        visible: screen.fullscreen && !screen.covered
         screen: screen
     }
 
@@ -108,7 +109,7 @@ ScreenPage {
         objectName: "numberBox"
         anchors { top: parent.top; right: parent.right; margins: 24 }
         visible: screen.numberBuffer !== ""
-        color: Qt.rgba(0, 0, 0, 0.75)
+        color: VlmColors.scrim
         radius: AppTheme.cardRadius
         border.width: 1
         border.color: VlmColors.accent
@@ -126,6 +127,12 @@ ScreenPage {
         }
     }
 
+    // Qt.callLater, by a name the QML linter of Qt 6.4 takes for a function.
+    function later(action) {
+        const callLater = Qt.callLater
+        callLater(action)
+    }
+
     // The keys come back to the screen when a menu or dialog closes, unless
     // what it opened (the PIN prompt, the reorder dialog) has them now.
     function takeKeysBack() {
@@ -137,10 +144,10 @@ ScreenPage {
     }
     ChannelMenuSheet {
         screen: screen
-        onClosed: Qt.callLater(page.takeKeysBack)
+        onClosed: later(page.takeKeysBack)
     }
     ReorderDialog {
         screen: screen
-        onClosed: Qt.callLater(page.takeKeysBack)
+        onClosed: later(page.takeKeysBack)
     }
 }

@@ -5,7 +5,7 @@ import Velmora
 // Rearranges the selected category's channels. Drag a row by its handle, or
 // with the keys: OK picks the focused row up, Up/Down carry it, OK puts it
 // down. "Save" keeps the order; Back closes without changing anything.
-Dialog {
+VlmDialog {
     id: dialog
 
     property LiveTvScreen screen
@@ -32,19 +32,9 @@ Dialog {
         screen.finishReorder(true)
     }
 
-    modal: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: Math.min(480, parent ? parent.width - 32 : 480)
     height: Math.min(600, parent ? parent.height - 32 : 600)
     padding: 0
-
-    background: Rectangle {
-        radius: AppTheme.cardRadius
-        color: VlmColors.surface
-    }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 
     header: Item {
         implicitHeight: 64
@@ -93,10 +83,9 @@ Dialog {
                 } else if (!dialog.carrying) {
                     currentIndex = Math.min(i + 1, count - 1)
                 }
-            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                       || event.key === Qt.Key_Select || event.key === Qt.Key_Space) {
+            } else if (RemoteKeys.ok(event.key)) {
                 dialog.carrying = !dialog.carrying
-            } else if (event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) {
+            } else if (RemoteKeys.back(event.key)) {
                 dialog.close()
             } else {
                 return
@@ -122,7 +111,7 @@ Dialog {
                 height: parent.height
                 y: handleDrag.active ? row.draggedBy : 0
                 color: handleDrag.active || (row.focused && dialog.carrying) ? VlmColors.card
-                       : row.focused ? Qt.rgba(VlmColors.accent.r, VlmColors.accent.g, VlmColors.accent.b, 0.16)
+                       : row.focused ? VlmColors.accentTint
                        : "transparent"
                 border.width: row.focused && dialog.carrying ? 1 : 0
                 border.color: VlmColors.accent

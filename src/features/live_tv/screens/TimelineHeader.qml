@@ -1,15 +1,14 @@
 import QtQuick
 import Velmora
 
-// The date, then five times across the 120-minute window.
+// The date, then a time every half hour across the window.
 Rectangle {
     id: ruler
 
     property LiveTvScreen screen: null
     property real guideWidth: width
     property real guideX: 0
-    readonly property var labels: screen ? (screen.revision >= 0 ? screen.rulerLabels() : null) : []
-    readonly property real areaWidth: guideWidth - 300
+    readonly property real areaWidth: guideWidth - AppTheme.guideChannelColumn
 
     color: VlmColors.surface
 
@@ -18,17 +17,17 @@ Rectangle {
         x: ruler.guideX + 12
         anchors.verticalCenter: parent.verticalCenter
         width: 280
-        text: ruler.screen ? (ruler.screen.revision >= 0 ? ruler.screen.nowLabel() : "") : ""
+        text: ruler.screen ? ruler.screen.nowLabel : ""
         font: AppTheme.labelLarge
         color: VlmColors.white
         elide: Text.ElideRight
     }
     Repeater {
-        model: ruler.labels
+        model: ruler.screen ? ruler.screen.rulerLabels : []
         delegate: Item {
             required property string modelData
             required property int index
-            x: ruler.guideX + 300 + ruler.areaWidth / 120 * index * 30
+            x: ruler.guideX + AppTheme.guideChannelColumn + ruler.areaWidth / AppTheme.guideWindowMinutes * index * 30
             height: ruler.height
             Rectangle { width: 1; height: parent.height; color: VlmColors.field }
             Text {

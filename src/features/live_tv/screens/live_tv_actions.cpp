@@ -1,7 +1,6 @@
 // The channel menu, reordering, catch-up and reminders.
 #include "live_tv_screen.h"
 
-#include "core/router/app_router.h"
 #include "core/router/route_table.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_session.h"
@@ -23,15 +22,6 @@ QString playerLocation(const QString& url, const QString& title, const QString& 
     return args.toLocation();
 }
 
-// Opens a page over the current one: through the test's navigator when set.
-void pushPage(const LiveTvScreen::Navigator& navigator, const QString& location)
-{
-    if (navigator)
-        navigator(location);
-    else
-        AppRouter::instance()->push(location);
-}
-
 } // namespace
 
 // Channel menu ----------------------------------------------------------------------
@@ -41,13 +31,13 @@ void LiveTvScreen::openChannelMenu(const Channel& channel)
     if (m_closed)
         return;
     m_menuChannel = channel;
-    emit changed();
+    emit channelMenuChanged();
 }
 
 void LiveTvScreen::openChannelMenuAt(int row)
 {
-    if (row >= 0 && row < m_channels.size())
-        openChannelMenu(m_channels[row]);
+    if (row >= 0 && row < channels().size())
+        openChannelMenu(channels()[row]);
 }
 
 QVariantMap LiveTvScreen::channelMenu() const
@@ -57,8 +47,8 @@ QVariantMap LiveTvScreen::channelMenu() const
     const QString& id = m_menuChannel->id;
     return {{QStringLiteral("channelId"), id},
             {QStringLiteral("name"), m_menuChannel->name},
-            {QStringLiteral("favorite"), store()->isFavorite(id)},
-            {QStringLiteral("locked"), store()->isChannelLocked(id)}};
+            {QStringLiteral("favorite"), m_services.store->isFavorite(id)},
+            {QStringLiteral("locked"), m_services.store->isChannelLocked(id)}};
 }
 
 void LiveTvScreen::chooseMenuEntry(MenuEntry entry)
@@ -66,7 +56,7 @@ void LiveTvScreen::chooseMenuEntry(MenuEntry entry)
     if (!m_menuChannel)
         return;
     const Channel channel = *std::exchange(m_menuChannel, std::nullopt);
-    emit changed();
+    emit channelMenuChanged();
     switch (entry) {
     case MenuEntry::Favorite:
         toggleFavorite(channel);
@@ -94,7 +84,7 @@ void LiveTvScreen::dismissChannelMenu()
 {
     if (m_menuChannel) {
         m_menuChannel.reset();
-        emit changed();
+        emit channelMenuChanged();
     }
 }
 
@@ -102,11 +92,11 @@ QCoro::Task<> LiveTvScreen::toggleChannelLock(Channel channel)
 {
     QPointer<LiveTvScreen> self(this);
     QCoro::Task<std::optional<bool>> toggling
-        = gate()->toggleLock(QStringLiteral("channel"), channel.id);
+        = m_services.pins->toggleLock(QStringLiteral("channel"), channel.id);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!locked || !self || m_closed)
         co_return;
-    emit changed();
+    m_rows.refreshChannel(channel.id, {GuideRowModel::LockedRole});
     // A channel locked while it plays in the preview stops playing.
     if (*locked && m_previewChannelId == channel.id)
         openPreview(channel);
@@ -117,9 +107,9 @@ QCoro::Task<> LiveTvScreen::toggleChannelLock(Channel channel)
 void LiveTvScreen::openReorder()
 {
     // Favourites and recent channels keep their own order.
-    if (m_closed || pseudoSelected() || m_selectedCategory >= m_categories.size())
+    if (m_closed || pseudoSelected() || m_selectedCategory >= categories().size())
         return;
-    m_reorder = std::make_unique<ChannelOrderModel>(m_channels);
+    m_reorder = std::make_unique<ChannelOrderModel>(channels());
     emit reorderChanged();
 }
 
@@ -129,15 +119,13 @@ void LiveTvScreen::finishReorder(bool save)
         return;
     const std::unique_ptr<ChannelOrderModel> answer = std::move(m_reorder);
     emit reorderChanged();
-    if (!save || m_selectedCategory >= m_categories.size())
+    if (!save || m_selectedCategory >= categories().size())
         return;
     QStringList ids;
     for (const Channel& channel : answer->channels())
         ids.append(channel.id);
-    store()->setChannelOrder(m_categories[m_selectedCategory].id, ids);
-    m_channels = answer->channels();
-    emit channelsChanged();
-    emit changed();
+    m_services.store->setChannelOrder(categories()[m_selectedCategory].id, ids);
+    setChannels(answer->channels());
 }
 
 // Catch-up --------------------------------------------------------------------------
@@ -150,9 +138,9 @@ int LiveTvScreen::catchupMinutes(const EpgEntry& programme)
 
 void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme)
 {
-    const QString url = XtreamSession::instance()->timeshiftUrl(channel.id, programme.start,
-                                                                catchupMinutes(programme));
-    pushPage(m_push, playerLocation(url, channel.name + QStringLiteral(" · ") + programme.title,
+    const QString url = m_services.session->timeshiftUrl(channel.id, programme.start,
+                                                         catchupMinutes(programme));
+    m_services.push(playerLocation(url, channel.name + QStringLiteral(" · ") + programme.title,
                                     QStringLiteral("catchup")));
 }
 
@@ -161,9 +149,9 @@ void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme
 void LiveTvScreen::offerReminder(const Channel& channel, const EpgEntry& programme)
 {
     // The store outlives the screen: the offer may be taken after leaving.
-    QPointer<LocalStore> target(store());
+    QPointer<LocalStore> target(m_services.store);
     const qint64 startMs = programme.start.toMSecsSinceEpoch();
-    notices()->post(QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title),
+    m_services.notices->post(QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title),
                     Notices::kDefaultTime, QStringLiteral("Remind me"),
                     [target, channel, title = programme.title, startMs] {
                         if (target)
@@ -176,14 +164,14 @@ void LiveTvScreen::checkReminders()
     using namespace std::chrono_literals;
     if (m_closed)
         return;
-    for (const Reminder& due : store()->popDueReminders(now().toMSecsSinceEpoch())) {
-        const QString location = playerLocation(XtreamSession::instance()->liveUrl(due.channelId),
+    for (const Reminder& due : m_services.store->popDueReminders(now().toMSecsSinceEpoch())) {
+        const QString location = playerLocation(m_services.session->liveUrl(due.channelId),
                                                 due.channelName, QStringLiteral("live"));
         // The message may be answered after the screen has gone: it keeps
         // its own copy of the navigator.
-        notices()->post(due.title + QStringLiteral(" is starting on ") + due.channelName, 8s,
-                        QStringLiteral("Watch"),
-                        [navigator = m_push, location] { pushPage(navigator, location); });
+        m_services.notices->post(due.title + QStringLiteral(" is starting on ") + due.channelName,
+                                 8s, QStringLiteral("Watch"),
+                                 [push = m_services.push, location] { push(location); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "live_tv_screen.h"
 
 #include "core/services/local_store.h"
+#include "core/theme/guide_metrics.h"
 
 namespace velmora {
 
@@ -37,58 +38,51 @@ QString LiveTvScreen::dateLabel(const QDateTime& time)
              clockText(time.time()));
 }
 
-QList<LiveTvScreen::Block> LiveTvScreen::blocksFor(const QList<EpgEntry>& programmes,
-                                                   const QDateTime& windowStart,
-                                                   double pixelsPerMinute)
+QList<LiveTvScreen::Placed> LiveTvScreen::placeInWindow(const QList<EpgEntry>& programmes,
+                                                         const QDateTime& windowStart)
 {
-    const QDateTime windowEnd = windowStart.addSecs(7200);
-    QList<Block> blocks;
+    const QDateTime windowEnd = windowStart.addSecs(guide::kWindowMinutes * 60);
+    QList<Placed> placed;
     for (qsizetype i = 0; i < programmes.size(); ++i) {
         const EpgEntry& programme = programmes[i];
         if (!(programme.stop > windowStart && programme.start < windowEnd))
             continue;
-        const qint64 left = programme.start < windowStart ? 0 : wholeMinutes(windowStart, programme.start);
-        const qint64 right = programme.stop > windowEnd ? 120 : wholeMinutes(windowStart, programme.stop);
-        blocks.append(Block{int(i), left * pixelsPerMinute,
-                            std::max(0.0, (right - left) * pixelsPerMinute - 2)});
+        const qint64 first = programme.start < windowStart ? 0 : wholeMinutes(windowStart, programme.start);
+        const qint64 last = programme.stop > windowEnd ? guide::kWindowMinutes
+                                                       : wholeMinutes(windowStart, programme.stop);
+        placed.append(Placed{int(i), int(first), int(last - first)});
     }
+    return placed;
+}
+
+QList<LiveTvScreen::Block> LiveTvScreen::blocksFor(const QList<EpgEntry>& programmes,
+                                                   const QDateTime& windowStart,
+                                                   double pixelsPerMinute)
+{
+    QList<Block> blocks;
+    for (const Placed& place : placeInWindow(programmes, windowStart))
+        blocks.append(Block{place.index, place.startMinute * pixelsPerMinute,
+                            std::max(0.0, place.minutes * pixelsPerMinute - 2)});
     return blocks;
 }
 
-QVariantMap LiveTvScreen::row(int index) const
+QVariantList LiveTvScreen::programmeBlocks(int row) const
 {
-    if (index < 0 || index >= m_channels.size())
+    if (row < 0 || row >= channels().size())
         return {};
-    const Channel& channel = m_channels[index];
-    return {{QStringLiteral("number"), index + 1},
-            {QStringLiteral("id"), channel.id},
-            {QStringLiteral("name"), channel.name},
-            {QStringLiteral("logo"), channel.logoUrl.value_or(QString())},
-            {QStringLiteral("favorite"), store()->isFavorite(channel.id)},
-            {QStringLiteral("locked"), store()->isChannelLocked(channel.id)},
-            {QStringLiteral("archive"), channel.tvArchive},
-            {QStringLiteral("loading"), !m_guideByChannel.contains(channel.id)},
-            {QStringLiteral("empty"), progsFor(channel).isEmpty()},
-            {QStringLiteral("focused"), index == m_focusedIndex && !m_sidebarOpen}};
-}
-
-QVariantList LiveTvScreen::rowBlocks(int index, double pixelsPerMinute) const
-{
-    if (index < 0 || index >= m_channels.size())
-        return {};
-    const Channel& channel = m_channels[index];
-    const QList<EpgEntry> programmes = progsFor(channel);
-    const int focusedProgramme = index == m_focusedIndex ? m_programIndex : -1;
+    const Channel& channel = channels()[row];
+    const QList<EpgEntry> programmes = programmesFor(channel);
+    const int focusedProgramme = rowFocused(row) ? m_programmeIndex : -1;
     const QDateTime current = now();
     QVariantList list;
-    for (const Block& block : blocksFor(programmes, m_windowStart, pixelsPerMinute)) {
-        const EpgEntry& programme = programmes[block.index];
+    for (const Placed& place : placeInWindow(programmes, m_windowStart)) {
+        const EpgEntry& programme = programmes[place.index];
         list.append(QVariantMap{
-            {QStringLiteral("index"), block.index},
-            {QStringLiteral("x"), block.x},
-            {QStringLiteral("width"), block.width},
+            {QStringLiteral("index"), place.index},
+            {QStringLiteral("startMinute"), place.startMinute},
+            {QStringLiteral("minutes"), place.minutes},
             {QStringLiteral("title"), programme.title},
-            {QStringLiteral("focused"), block.index == focusedProgramme && !m_sidebarOpen},
+            {QStringLiteral("focused"), place.index == focusedProgramme},
             {QStringLiteral("past"), programme.stop < current},
             {QStringLiteral("catchup"), channel.tvArchive && programme.stop < current}});
     }
@@ -97,8 +91,8 @@ QVariantList LiveTvScreen::rowBlocks(int index, double pixelsPerMinute) const
 
 void LiveTvScreen::rowShown(int index)
 {
-    if (index >= 0 && index < m_channels.size())
-        ensureEpg(m_channels[index]);
+    if (index >= 0 && index < channels().size())
+        ensureEpg(channels()[index]);
 }
 
 double LiveTvScreen::nowMinutes() const
@@ -109,7 +103,7 @@ double LiveTvScreen::nowMinutes() const
 QStringList LiveTvScreen::rulerLabels() const
 {
     QStringList labels;
-    for (int minutes = 0; minutes <= 120; minutes += 30)
+    for (int minutes = 0; minutes <= guide::kWindowMinutes; minutes += 30)
         labels.append(clockText(m_windowStart.addSecs(minutes * 60).time()));
     return labels;
 }
@@ -122,8 +116,12 @@ QString LiveTvScreen::nowLabel() const
 QVariantMap LiveTvScreen::detail() const
 {
     const std::optional<Channel> channel = focusedChannel();
-    const std::optional<EpgEntry> programme = focusedProgram();
+    const std::optional<EpgEntry> programme = focusedProgramme();
     QVariantMap map;
+    if (channel) {
+        map.insert(QStringLiteral("channelId"), channel->id);
+        map.insert(QStringLiteral("channelName"), channel->name);
+    }
     map.insert(QStringLiteral("title"), programme ? programme->title
                                         : channel ? channel->name
                                                   : QStringLiteral("—"));
@@ -136,8 +134,8 @@ QVariantMap LiveTvScreen::detail() const
         const qint64 left = std::clamp<qint64>(wholeMinutes(now(), programme->stop), 0, 9999);
         map.insert(QStringLiteral("minutesLeft"), QString::number(left) + QStringLiteral(" min left"));
     }
-    if (m_selectedCategory >= 0 && m_selectedCategory < m_categories.size())
-        map.insert(QStringLiteral("category"), m_categories[m_selectedCategory].name);
+    if (m_selectedCategory >= 0 && m_selectedCategory < categories().size())
+        map.insert(QStringLiteral("category"), categories()[m_selectedCategory].name);
     map.insert(QStringLiteral("description"),
                programme && !programme->description.isEmpty()
                    ? programme->description
@@ -147,32 +145,30 @@ QVariantMap LiveTvScreen::detail() const
 
 void LiveTvScreen::tapRow(int index)
 {
-    if (index < 0 || index >= m_channels.size())
+    if (index < 0 || index >= channels().size())
         return;
-    m_sidebarOpen = false;
+    setSidebarOpen(false);
     focusRow(index, false);
-    openPreview(m_channels[index], true);
+    openPreview(channels()[index], true);
 }
 
 void LiveTvScreen::doubleTapRow(int index)
 {
-    if (index < 0 || index >= m_channels.size())
+    if (index < 0 || index >= channels().size())
         return;
-    m_sidebarOpen = false;
+    setSidebarOpen(false);
     focusRow(index, false);
-    enterFullscreen(m_channels[index]);
+    enterFullscreen(channels()[index]);
 }
 
 void LiveTvScreen::tapProgramme(int rowIndex, int programmeIndex)
 {
-    if (rowIndex < 0 || rowIndex >= m_channels.size())
+    if (rowIndex < 0 || rowIndex >= channels().size())
         return;
-    m_sidebarOpen = false;
-    m_focusedIndex = rowIndex;
-    m_programIndex = programmeIndex;
-    emit changed();
-    const Channel channel = m_channels[rowIndex];
-    const QList<EpgEntry> programmes = progsFor(channel);
+    setSidebarOpen(false);
+    setFocus(rowIndex, programmeIndex);
+    const Channel channel = channels()[rowIndex];
+    const QList<EpgEntry> programmes = programmesFor(channel);
     if (programmeIndex < 0 || programmeIndex >= programmes.size())
         return;
     const EpgEntry programme = programmes[programmeIndex];

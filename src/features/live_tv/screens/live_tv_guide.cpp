@@ -2,7 +2,8 @@
 #include "live_tv_screen.h"
 
 #include "core/services/local_store.h"
-#include "core/services/xmltv_service.h"
+#include "core/theme/guide_metrics.h"
+#include "core/services/epg_guide.h"
 #include "core/services/xtream_service.h"
 #include "shared/widgets/pin_gate.h"
 
@@ -16,25 +17,31 @@ void LiveTvScreen::openPreview(const Channel& channel, bool immediate)
 {
     if (m_closed)
         return;
-    if (store()->isChannelLocked(channel.id)
-        && !store()->isCatUnlocked(QStringLiteral("channel"), channel.id)) {
-        // A locked channel is never previewed.
-        m_previewTimer.stop();
-        m_pendingPreview.reset();
-        m_previewChannelId.reset();
-        if (m_engine)
-            m_engine->stop();
+    if (m_services.store->isChannelLocked(channel.id)
+        && !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel.id)) {
+        stopPreview(); // a locked channel is never previewed
         return;
     }
+    if (m_covered)
+        return; // uncovering previews the focused channel
     if (m_previewChannelId == channel.id && !immediate)
         return;
     m_pendingPreview = channel;
     m_previewTimer.start(immediate ? std::chrono::milliseconds(0) : m_timings.previewDelay);
 }
 
+void LiveTvScreen::stopPreview()
+{
+    m_previewTimer.stop();
+    m_pendingPreview.reset();
+    m_previewChannelId.reset();
+    if (m_engine)
+        m_engine->stop();
+}
+
 void LiveTvScreen::startPreviewOf(const Channel& channel)
 {
-    if (m_closed)
+    if (m_closed || m_covered)
         return;
     if (!m_engine) {
         m_engine = std::make_unique<VideoEngine>(VideoEngine::defaults());
@@ -62,62 +69,71 @@ void LiveTvScreen::pumpEpg()
     while (m_guideRequests < 4 && !m_guideQueue.isEmpty() && !m_closed) {
         const Channel channel = m_guideQueue.takeFirst();
         // The XMLTV guide wins whenever it knows the channel.
-        if (const auto programmes = EpgGuide::instance()->forChannel(channel.epgChannelId, now())) {
-            m_guideByChannel.insert(channel.id, programmes->mid(0, 40));
-            emit changed();
+        if (const auto programmes = m_services.guide->forChannel(channel.epgChannelId, now())) {
+            guideArrived(channel.id, programmes->mid(0, 40));
             continue;
         }
         m_guideInFlight.insert(channel.id);
         ++m_guideRequests;
-        [](QPointer<LiveTvScreen> self, QString id, QDateTime at) -> QCoro::Task<> {
+        [](QPointer<LiveTvScreen> self, XtreamService* catalogue, QString id,
+           QDateTime at) -> QCoro::Task<> {
             QList<EpgEntry> entries;
             try {
-                QCoro::Task<QList<EpgEntry>> asking = XtreamService::instance()->getShortEpg(id, at);
+                QCoro::Task<QList<EpgEntry>> asking = catalogue->getShortEpg(id, at);
                 entries = co_await std::move(asking);
             } catch (const std::exception&) {
                 // "No information" for this row; not asked again.
             }
             if (!self)
                 co_return;
-            self->m_guideByChannel.insert(id, entries);
             self->m_guideInFlight.remove(id);
             --self->m_guideRequests;
-            if (!self->m_closed)
-                emit self->changed();
+            self->guideArrived(id, entries);
             self->pumpEpg();
-        }(QPointer<LiveTvScreen>(this), channel.id, now());
+        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel.id, now());
     }
 }
 
-QList<EpgEntry> LiveTvScreen::progsFor(const Channel& channel) const
+void LiveTvScreen::guideArrived(const QString& channelId, QList<EpgEntry> programmes)
+{
+    m_guideByChannel.insert(channelId, std::move(programmes));
+    if (m_closed)
+        return;
+    m_rows.refreshChannel(channelId,
+                          {GuideRowModel::GuideLoadingRole, GuideRowModel::ProgrammesRole});
+    if (const std::optional<Channel> focused = focusedChannel(); focused && focused->id == channelId)
+        emit detailChanged();
+}
+
+QList<EpgEntry> LiveTvScreen::programmesFor(const Channel& channel) const
 {
     return m_guideByChannel.value(channel.id);
 }
 
-std::optional<EpgEntry> LiveTvScreen::focusedProgram() const
+std::optional<EpgEntry> LiveTvScreen::focusedProgramme() const
 {
     const std::optional<Channel> channel = focusedChannel();
     if (!channel)
         return std::nullopt;
-    const QList<EpgEntry> programmes = progsFor(*channel);
+    const QList<EpgEntry> programmes = programmesFor(*channel);
     if (programmes.isEmpty())
         return std::nullopt;
-    return programmes[std::clamp(m_programIndex, 0, int(programmes.size()) - 1)];
+    return programmes[std::clamp(m_programmeIndex, 0, int(programmes.size()) - 1)];
 }
 
-void LiveTvScreen::moveProgram(int step)
+void LiveTvScreen::moveProgramme(int step)
 {
     const std::optional<Channel> channel = focusedChannel();
     if (!channel)
         return;
-    const QList<EpgEntry> programmes = progsFor(*channel);
+    const QList<EpgEntry> programmes = programmesFor(*channel);
     if (programmes.isEmpty())
         return;
-    m_programIndex = std::clamp(m_programIndex + step, 0, int(programmes.size()) - 1);
-    const QDateTime start = programmes[m_programIndex].start;
-    if (start < m_windowStart || m_windowStart.secsTo(start) > 7200)
-        m_windowStart = floor30(start);
-    emit changed();
+    const int target = std::clamp(m_programmeIndex + step, 0, int(programmes.size()) - 1);
+    const QDateTime start = programmes[target].start;
+    if (start < m_windowStart || m_windowStart.secsTo(start) > guide::kWindowMinutes * 60)
+        setWindowStart(floor30(start));
+    setFocus(m_focusedIndex, target);
 }
 
 // Full screen -----------------------------------------------------------------------
@@ -129,17 +145,21 @@ QCoro::Task<> LiveTvScreen::enterFullscreen(std::optional<Channel> channel)
     if (!channel)
         co_return;
     QPointer<LiveTvScreen> self(this);
-    QCoro::Task<bool> unlocking = gate()->ensureUnlocked(QStringLiteral("channel"), channel->id);
+    QCoro::Task<bool> unlocking
+        = m_services.pins->ensureUnlocked(QStringLiteral("channel"), channel->id);
     const bool allowed = co_await std::move(unlocking);
     if (!self || !allowed)
         co_return;
-    store()->addRecentChannel({channel->id, QStringLiteral("channel"), channel->name, channel->logoUrl});
+    m_services.store->addRecentChannel(
+        {channel->id, QStringLiteral("channel"), channel->name, channel->logoUrl});
     if (m_previewChannelId != channel->id)
         openPreview(*channel, true);
     if (m_closed)
         co_return;
-    m_fullscreen = true;
-    emit changed();
+    if (!m_fullscreen) {
+        m_fullscreen = true;
+        emit fullscreenChanged();
+    }
 }
 
 void LiveTvScreen::exitFullscreen()
@@ -148,7 +168,7 @@ void LiveTvScreen::exitFullscreen()
         return;
     m_fullscreen = false;
     if (!m_closed)
-        emit changed();
+        emit fullscreenChanged();
 }
 
 } // namespace velmora

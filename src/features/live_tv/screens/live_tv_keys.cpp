@@ -1,18 +1,20 @@
 // The remote's keys, in the order their rules are tried.
 #include "live_tv_screen.h"
 
+#include "shared/widgets/remote_keys.h"
+
 namespace velmora {
 
 namespace {
 
 bool isOk(int key)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+    return RemoteKeys::isOk(key);
 }
 
 bool isBack(int key)
 {
-    return key == Qt::Key_Escape || key == Qt::Key_Back;
+    return RemoteKeys::isBack(key);
 }
 
 } // namespace
@@ -72,14 +74,17 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         } else if (key == Qt::Key_Up) {
             moveCategory(-1);
         } else if (key == Qt::Key_Right || isOk(key)) {
-            m_sidebarOpen = false;
-            emit changed();
+            setSidebarOpen(false);
         } else {
             return false;
         }
         return true;
     }
 
+    if (isBack(key)) {
+        setSidebarOpen(true);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Down:
         moveChannel(+1);
@@ -88,20 +93,13 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         moveChannel(-1);
         return true;
     case Qt::Key_Right:
-        moveProgram(+1);
+        moveProgramme(+1);
         return true;
     case Qt::Key_Left:
-        if (m_programIndex == 0) {
-            m_sidebarOpen = true;
-            emit changed();
-        } else {
-            moveProgram(-1);
-        }
-        return true;
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        m_sidebarOpen = true;
-        emit changed();
+        if (m_programmeIndex == 0)
+            setSidebarOpen(true);
+        else
+            moveProgramme(-1);
         return true;
     case Qt::Key_F:
         toggleFavoriteFocused();

@@ -1,7 +1,6 @@
 // Categories, channels, moving, channel numbers, favourites and locks.
 #include "live_tv_screen.h"
 
-#include "core/services/content_cache.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
@@ -12,24 +11,11 @@
 
 namespace velmora {
 
-namespace {
-
-const QString kFavorites = QStringLiteral("favorites");
-const QString kRecent = QStringLiteral("recent");
-
-bool isPseudo(const Category& category)
-{
-    return category.id == kFavorites || category.id == kRecent;
-}
-
-} // namespace
-
 LiveTvScreen::LiveTvScreen(QObject* parent)
     : QObject(parent)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_windowStart = floor30(now());
-    connect(this, &LiveTvScreen::changed, this, [this] { ++m_revision; }, Qt::DirectConnection);
     m_previewTimer.setSingleShot(true);
     connect(&m_previewTimer, &QTimer::timeout, this, [this] {
         if (const std::optional<Channel> channel = std::exchange(m_pendingPreview, std::nullopt))
@@ -45,31 +31,17 @@ LiveTvScreen::~LiveTvScreen()
     close();
 }
 
-LocalStore* LiveTvScreen::store() const
-{
-    return m_store ? m_store : LocalStore::instance();
-}
-
-PinGate* LiveTvScreen::gate() const
-{
-    return m_gate ? m_gate : PinGate::instance();
-}
-
-Notices* LiveTvScreen::notices() const
-{
-    return m_notices ? m_notices : Notices::instance();
-}
-
 // The screen's own short messages.
 void LiveTvScreen::notify(const QString& text)
 {
     using namespace std::chrono_literals;
-    notices()->post(text, 1200ms);
+    m_services.notices->post(text, 1200ms);
 }
 
 bool LiveTvScreen::pseudoSelected() const
 {
-    return m_selectedCategory < m_categories.size() && isPseudo(m_categories[m_selectedCategory]);
+    return m_selectedCategory < categories().size()
+           && CategoryListModel::isPseudo(categories()[m_selectedCategory]);
 }
 
 void LiveTvScreen::open()
@@ -97,6 +69,25 @@ void LiveTvScreen::close()
     emit engineChanged();
 }
 
+// A page over the screen (the player of a catch-up or a reminder) plays on
+// the same account, and providers often allow one stream at a time: the
+// preview stops while covered and comes back when uncovered. Reminders are
+// still checked.
+void LiveTvScreen::setCovered(bool covered)
+{
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    emit coveredChanged();
+    if (m_closed)
+        return;
+    if (covered) {
+        stopPreview();
+    } else if (const std::optional<Channel> channel = focusedChannel()) {
+        openPreview(*channel, true);
+    }
+}
+
 QDateTime LiveTvScreen::floor30(const QDateTime& time)
 {
     const QTime clock = time.time();
@@ -104,19 +95,65 @@ QDateTime LiveTvScreen::floor30(const QDateTime& time)
                      time.timeSpec());
 }
 
-QVariantList LiveTvScreen::categoryList() const
+// State changes, each with its own signal ---------------------------------------
+
+void LiveTvScreen::setFocus(int row, int programme)
 {
-    QVariantList list;
-    for (const Category& category : m_categories) {
-        const bool pseudo = isPseudo(category);
-        list.append(QVariantMap{
-            {QStringLiteral("id"), category.id},
-            {QStringLiteral("name"), category.name},
-            {QStringLiteral("pseudo"), pseudo},
-            {QStringLiteral("locked"),
-             !pseudo && store()->isCatLocked(QStringLiteral("live"), category.id)}});
-    }
-    return list;
+    const int oldRow = std::exchange(m_focusedIndex, row);
+    const int oldProgramme = std::exchange(m_programmeIndex, programme);
+    if (oldRow == row && oldProgramme == programme)
+        return;
+    const QList<int> roles{GuideRowModel::FocusedRole, GuideRowModel::ProgrammesRole};
+    m_rows.refreshRow(oldRow, roles);
+    if (row != oldRow)
+        m_rows.refreshRow(row, roles);
+    emit focusChanged();
+    emit detailChanged();
+}
+
+void LiveTvScreen::setSidebarOpen(bool open)
+{
+    if (open == m_sidebarOpen)
+        return;
+    m_sidebarOpen = open;
+    m_rows.refreshRow(m_focusedIndex, {GuideRowModel::FocusedRole, GuideRowModel::ProgrammesRole});
+    emit sidebarOpenChanged();
+}
+
+void LiveTvScreen::setWindowStart(const QDateTime& start)
+{
+    if (start == m_windowStart)
+        return;
+    m_windowStart = start;
+    m_rows.refreshAll({GuideRowModel::ProgrammesRole});
+    emit windowChanged();
+}
+
+void LiveTvScreen::setLoading(bool loading, bool channelsLoading)
+{
+    if (loading == m_loading && channelsLoading == m_channelsLoading)
+        return;
+    m_loading = loading;
+    m_channelsLoading = channelsLoading;
+    emit loadingChanged();
+}
+
+void LiveTvScreen::setChannels(QList<Channel> channels)
+{
+    m_rows.setChannels(std::move(channels));
+    emit channelsChanged();
+    emit detailChanged();
+}
+
+void LiveTvScreen::selectCategoryRow(int index)
+{
+    const int old = std::exchange(m_selectedCategory, index);
+    if (old == index)
+        return;
+    m_categoryModel.refreshRow(old, {CategoryListModel::SelectedRole});
+    m_categoryModel.refreshRow(index, {CategoryListModel::SelectedRole});
+    emit selectedCategoryChanged();
+    emit detailChanged();
 }
 
 // Loading and selecting ---------------------------------------------------------
@@ -124,78 +161,73 @@ QVariantList LiveTvScreen::categoryList() const
 QCoro::Task<> LiveTvScreen::loadCategories()
 {
     QPointer<LiveTvScreen> self(this);
-    std::optional<QList<Category>> provider = ContentCache::instance()->liveCategories;
-    if (!provider) {
-        try {
-            QCoro::Task<QList<Category>> fetching = XtreamService::instance()->getLiveCategories();
-            provider = co_await std::move(fetching);
-            ContentCache::instance()->liveCategories = provider;
-        } catch (const std::exception&) {
-            // No categories: the guide says there are no channels.
-        }
+    std::optional<QList<Category>> provider;
+    try {
+        QCoro::Task<QList<Category>> fetching
+            = m_services.catalogue->cachedCategories(ContentCache::Kind::Live);
+        provider = co_await std::move(fetching);
+    } catch (const std::exception&) {
+        // No categories: the guide says there are no channels.
     }
     if (!self || m_closed)
         co_return;
     if (!provider) {
-        m_loading = false;
-        emit changed();
+        setLoading(false, m_channelsLoading);
         co_return;
     }
-    const bool hideAdult = store()->pref(QStringLiteral("hideAdult"), false) == true;
-    QList<Category> list{{kFavorites, QStringLiteral("★ Favorites")},
-                         {kRecent, QStringLiteral("🕒 Recent")}};
+    LocalStore* store = m_services.store;
+    const bool hideAdult = store->pref(QStringLiteral("hideAdult"), false) == true;
+    QList<Category> list{{kFavoritesId, QStringLiteral("★ Favorites")},
+                         {kRecentId, QStringLiteral("🕒 Recent")}};
     for (const Category& category : *provider)
         if (!hideAdult || !LocalStore::isAdultName(category.name))
             list.append(category);
 
     int start = 2;
     const bool hasFavoriteChannel
-        = std::any_of(store()->favorites().begin(), store()->favorites().end(),
+        = std::any_of(store->favorites().begin(), store->favorites().end(),
                       [](const StoredItem& item) { return item.kind == u"channel"; });
-    if (store()->pref(QStringLiteral("resumeLast"), true) == true
-        && !store()->recentChannels().isEmpty())
+    if (store->pref(QStringLiteral("resumeLast"), true) == true
+        && !store->recentChannels().isEmpty())
         start = 1;
     else if (hasFavoriteChannel || list.size() < 3)
         start = 0;
 
-    m_categories = list;
-    m_loading = false;
-    emit changed();
+    m_categoryModel.setCategories(list);
+    setLoading(false, m_channelsLoading);
     co_await selectCategory(start);
 }
 
 QCoro::Task<> LiveTvScreen::selectCategory(int index)
 {
-    if (index < 0 || index >= m_categories.size())
+    if (index < 0 || index >= categories().size())
         co_return;
     QPointer<LiveTvScreen> self(this);
-    const Category category = m_categories[index];
-    const int generation = ++m_selectGeneration;
+    const Category category = categories()[index];
 
-    if (isPseudo(category)) {
-        m_selectedCategory = index;
-        m_focusedIndex = 0;
-        m_programIndex = 0;
-        m_channelsLoading = false;
-        m_channels = category.id == kFavorites ? favoriteChannels() : recentChannelsList();
-        m_windowStart = floor30(now());
-        emit channelsChanged();
-    } else {
-        QCoro::Task<bool> unlocking = gate()->ensureUnlocked(QStringLiteral("live"), category.id);
+    if (!CategoryListModel::isPseudo(category)) {
+        QCoro::Task<bool> unlocking
+            = m_services.pins->ensureUnlocked(QStringLiteral("live"), category.id);
         const bool allowed = co_await std::move(unlocking);
         if (!self || m_closed || !allowed)
-            co_return;
-        m_selectedCategory = index;
-        m_focusedIndex = 0;
-        m_programIndex = 0;
+            co_return; // a refused PIN leaves the category that was shown as it was
+    }
+    // Raised only once the category is really chosen, so that a refused PIN
+    // does not orphan the category that is still loading.
+    const int generation = ++m_selectGeneration;
+    selectCategoryRow(index);
+    setFocus(0, 0);
+    if (CategoryListModel::isPseudo(category)) {
+        setLoading(m_loading, false);
+        setChannels(category.id == kFavoritesId ? favoriteChannels() : recentChannelsList());
+    } else {
         const bool cached = m_channelCache.contains(category.id);
-        m_channelsLoading = !cached;
-        emit changed();
+        setLoading(m_loading, !cached);
         if (!cached) {
             QList<Channel> fetched;
             try {
                 QCoro::Task<QList<Channel>> fetching
-                    = XtreamService::instance()->getLiveStreams(category.id);
+                    = m_services.catalogue->getLiveStreams(category.id);
                 fetched = co_await std::move(fetching);
             } catch (const std::exception&) {
                 // Kept empty: the category is not asked again while the screen lives.
@@ -206,81 +238,77 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
         }
         if (generation != m_selectGeneration)
             co_return; // another category was chosen meanwhile
-        m_channels = store()->applyChannelOrder<Channel>(
+        setChannels(m_services.store->applyChannelOrder<Channel>(
             category.id, m_channelCache.value(category.id),
-            [](const Channel& channel) { return channel.id; });
-        m_channelsLoading = false;
-        m_windowStart = floor30(now());
-        emit channelsChanged();
+            [](const Channel& channel) { return channel.id; }));
+        setLoading(m_loading, false);
     }
-    emit changed();
-    if (!m_channels.isEmpty()) {
-        ensureEpg(m_channels.first());
-        openPreview(m_channels.first());
+    setWindowStart(floor30(now()));
+    if (!channels().isEmpty()) {
+        ensureEpg(channels().first());
+        openPreview(channels().first());
     }
 }
 
 QList<Channel> LiveTvScreen::fromStored(const QList<StoredItem>& items) const
 {
-    QList<Channel> channels;
+    QList<Channel> list;
     for (const StoredItem& item : items)
-        channels.append(Channel{item.id, item.name, XtreamSession::instance()->liveUrl(item.id),
-                                item.imageUrl, std::nullopt, false});
-    return channels;
+        list.append(Channel{item.id, item.name, m_services.session->liveUrl(item.id),
+                            item.imageUrl, std::nullopt, false});
+    return list;
 }
 
 QList<Channel> LiveTvScreen::favoriteChannels() const
 {
-    QList<StoredItem> channels;
-    for (const StoredItem& item : store()->favorites())
+    QList<StoredItem> favorites;
+    for (const StoredItem& item : m_services.store->favorites())
         if (item.kind == u"channel")
-            channels.append(item);
-    return fromStored(channels);
+            favorites.append(item);
+    return fromStored(favorites);
 }
 
 QList<Channel> LiveTvScreen::recentChannelsList() const
 {
-    return fromStored(store()->recentChannels());
+    return fromStored(m_services.store->recentChannels());
 }
 
 std::optional<Channel> LiveTvScreen::focusedChannel() const
 {
-    if (m_focusedIndex < 0 || m_focusedIndex >= m_channels.size())
+    if (m_focusedIndex < 0 || m_focusedIndex >= channels().size())
         return std::nullopt;
-    return m_channels[m_focusedIndex];
+    return channels()[m_focusedIndex];
 }
 
 // Moving ------------------------------------------------------------------------
 
 void LiveTvScreen::moveCategory(int step)
 {
-    if (m_categories.isEmpty())
+    if (categories().isEmpty())
         return;
-    const int target = std::clamp(m_selectedCategory + step, 0, int(m_categories.size()) - 1);
+    const int target = std::clamp(m_selectedCategory + step, 0, int(categories().size()) - 1);
     if (target != m_selectedCategory)
         selectCategory(target);
 }
 
 void LiveTvScreen::moveChannel(int step)
 {
-    if (m_channels.isEmpty())
+    if (channels().isEmpty())
         return;
-    const int target = std::clamp(m_focusedIndex + step, 0, int(m_channels.size()) - 1);
+    const int target = std::clamp(m_focusedIndex + step, 0, int(channels().size()) - 1);
     if (target == m_focusedIndex)
         return;
     focusRow(target, true);
-    openPreview(m_channels[target]);
+    openPreview(channels()[target]);
     emit scrollToFocused();
 }
 
 void LiveTvScreen::focusRow(int index, bool resetWindow)
 {
-    m_focusedIndex = index;
-    m_programIndex = 0;
+    setFocus(index, 0);
     if (resetWindow)
-        m_windowStart = floor30(now());
-    emit changed();
-    ensureEpg(m_channels[index]);
+        setWindowStart(floor30(now()));
+    ensureEpg(channels()[index]);
 }
 
 // Channel numbers ---------------------------------------------------------------
@@ -290,7 +318,7 @@ void LiveTvScreen::onDigit(QChar digit)
     m_numberBuffer.append(digit);
     if (m_numberBuffer.size() > 4)
         m_numberBuffer = m_numberBuffer.right(4);
-    emit changed();
+    emit numberBufferChanged();
     m_numberTimer.start(m_timings.numberCommit);
 }
 
@@ -300,11 +328,11 @@ void LiveTvScreen::commitNumber()
     bool ok = false;
     const int number = m_numberBuffer.toInt(&ok);
     m_numberBuffer.clear();
-    emit changed();
-    if (!ok || number - 1 < 0 || number - 1 >= m_channels.size())
+    emit numberBufferChanged();
+    if (!ok || number - 1 < 0 || number - 1 >= channels().size())
         return;
     focusRow(number - 1, false); // the time window stays
-    openPreview(m_channels[number - 1], m_fullscreen);
+    openPreview(channels()[number - 1], m_fullscreen);
     emit scrollToFocused();
 }
 
@@ -312,13 +340,15 @@ void LiveTvScreen::commitNumber()
 
 void LiveTvScreen::toggleFavorite(const Channel& channel)
 {
-    const bool wasFavorite = store()->isFavorite(channel.id);
-    store()->toggleFavorite({channel.id, QStringLiteral("channel"), channel.name, channel.logoUrl});
-    if (m_selectedCategory < m_categories.size()
-        && m_categories[m_selectedCategory].id == kFavorites)
+    const bool wasFavorite = m_services.store->isFavorite(channel.id);
+    m_services.store->toggleFavorite(
+        {channel.id, QStringLiteral("channel"), channel.name, channel.logoUrl});
+    if (m_selectedCategory < categories().size()
+        && categories()[m_selectedCategory].id == kFavoritesId)
         selectCategory(m_selectedCategory);
     else
-        emit changed();
+        m_rows.refreshChannel(channel.id, {GuideRowModel::FavoriteRole});
+    emit channelMenuChanged();
     if (!m_closed)
         notify(wasFavorite ? QStringLiteral("Removed from Favorites")
                            : QStringLiteral("Added to Favorites"));
@@ -332,16 +362,16 @@ void LiveTvScreen::toggleFavoriteFocused()
 
 QCoro::Task<> LiveTvScreen::toggleCategoryLock(int index)
 {
-    if (index < 0 || index >= m_categories.size() || isPseudo(m_categories[index]))
+    if (index < 0 || index >= categories().size() || CategoryListModel::isPseudo(categories()[index]))
         co_return;
     QPointer<LiveTvScreen> self(this);
-    const Category category = m_categories[index];
+    const Category category = categories()[index];
     QCoro::Task<std::optional<bool>> toggling
-        = gate()->toggleLock(QStringLiteral("live"), category.id);
+        = m_services.pins->toggleLock(QStringLiteral("live"), category.id);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!locked || !self || m_closed)
         co_return;
-    emit changed();
+    m_categoryModel.refreshRow(index, {CategoryListModel::LockedRole});
     notify(category.name + (*locked ? QStringLiteral(" locked") : QStringLiteral(" unlocked")));
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "category_list_model.h"
 #include "channel_order_model.h"
 #include "core/playback/video_engine.h"
 #include "core/services/catalogue_records.h"
 #include "core/services/epg_entry.h"
 #include "core/services/store_records.h"
+#include "guide_row_model.h"
+#include "shared/services.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -23,10 +26,6 @@
 
 namespace velmora {
 
-class LocalStore;
-class Notices;
-class PinGate;
-
 // "/live": categories on the left, channel rows with their programmes, and
 // the focused channel previewed in place. Driven by a remote's keys.
 class LiveTvScreen : public QObject
@@ -34,25 +33,35 @@ class LiveTvScreen : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QVariantList categories READ categoryList NOTIFY changed)
-    Q_PROPERTY(int selectedCategory READ selectedCategory NOTIFY changed)
+    Q_PROPERTY(velmora::CategoryListModel* categories READ categoryModel CONSTANT)
+    Q_PROPERTY(velmora::GuideRowModel* rows READ rows CONSTANT)
+    Q_PROPERTY(int selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
-    Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY changed)
-    Q_PROPERTY(int programIndex READ programIndex NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY changed)
-    Q_PROPERTY(bool sidebarOpen READ sidebarOpen NOTIFY changed)
-    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
-    Q_PROPERTY(QString numberBuffer READ numberBuffer NOTIFY changed)
+    Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY focusChanged)
+    Q_PROPERTY(int programmeIndex READ programmeIndex NOTIFY focusChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool sidebarOpen READ sidebarOpen NOTIFY sidebarOpenChanged)
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
+    Q_PROPERTY(QString numberBuffer READ numberBuffer NOTIFY numberBufferChanged)
+    // The focused channel and programme, as the detail panel and full screen show them.
+    Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
+    // The time window: its five ruler times, the date line and where now is.
+    Q_PROPERTY(QStringList rulerLabels READ rulerLabels NOTIFY windowChanged)
+    Q_PROPERTY(QString nowLabel READ nowLabel NOTIFY windowChanged)
+    Q_PROPERTY(double nowMinutes READ nowMinutes NOTIFY windowChanged)
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
     // The open channel menu: channelId, name, favorite, locked; empty when closed.
-    Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY changed)
+    Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY channelMenuChanged)
     // The reorder dialog's working list while it is open, else null.
     Q_PROPERTY(velmora::ChannelOrderModel* reorder READ reorder NOTIFY reorderChanged)
-    // Advances on every change: bindings that call the view's functions name it.
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // A page is pushed over the screen: the preview rests until it is uncovered.
+    Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged)
 
 public:
+    static inline const QString kFavoritesId = QStringLiteral("favorites");
+    static inline const QString kRecentId = QStringLiteral("recent");
+
     struct Timings
     {
         std::chrono::milliseconds previewDelay{700};
@@ -64,18 +73,17 @@ public:
     explicit LiveTvScreen(QObject* parent = nullptr);
     ~LiveTvScreen() override;
 
-    // Set before open(); tests shorten the timers, fix the clock, use their
-    // own store, gate and messages, and see where the screen navigates.
-    using Navigator = std::function<void(const QString& location)>;
+    // Set before open(); tests shorten the timers, fix the clock and use
+    // services of their own.
     void setTimings(const Timings& timings) { m_timings = timings; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void setStore(LocalStore* store) { m_store = store; }
-    void setPinGate(PinGate* gate) { m_gate = gate; }
-    void setNotices(Notices* notices) { m_notices = notices; }
-    void setNavigator(Navigator push) { m_push = std::move(push); }
+    void setServices(Services services) { m_services = std::move(services); }
+    const Services& services() const { return m_services; }
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
+    bool covered() const { return m_covered; }
+    void setCovered(bool covered);
 
     // Categories and channels.
     QCoro::Task<> loadCategories();
@@ -110,15 +118,24 @@ public:
     void openPreview(const Channel& channel, bool immediate = false);
     void ensureEpg(const Channel& channel);
     void pumpEpg();
-    QList<EpgEntry> progsFor(const Channel& channel) const;
+    QList<EpgEntry> programmesFor(const Channel& channel) const;
     bool hasGuide(const QString& channelId) const { return m_guideByChannel.contains(channelId); }
     int guideRequests() const { return m_guideRequests; }
-    std::optional<EpgEntry> focusedProgram() const;
-    Q_INVOKABLE void moveProgram(int step);
+    std::optional<EpgEntry> focusedProgramme() const;
+    Q_INVOKABLE void moveProgramme(int step);
     QDateTime windowStart() const { return m_windowStart; }
     static QDateTime floor30(const QDateTime& time);
 
-    // What the view draws.
+    // What the view draws: a programme's place in the window, in whole
+    // minutes from its start, and in pixels with the gap between blocks.
+    struct Placed
+    {
+        int index; // the programme's position in the row's list
+        int startMinute;
+        int minutes;
+    };
+    static QList<Placed> placeInWindow(const QList<EpgEntry>& programmes,
+                                       const QDateTime& windowStart);
     struct Block
     {
         int index;    // the programme's position in the row's list
@@ -129,22 +146,20 @@ public:
                                   double pixelsPerMinute);
     static QString clockText(const QTime& time);
     static QString dateLabel(const QDateTime& time);
-    Q_INVOKABLE QVariantMap row(int index) const;
-    Q_INVOKABLE QVariantList rowBlocks(int index, double pixelsPerMinute) const;
+    // A row's programmes in the window, placed in minutes from its start:
+    // index, startMinute, minutes, title, focused, past, catchup.
+    QVariantList programmeBlocks(int row) const;
+    bool rowFocused(int row) const { return row == m_focusedIndex && !m_sidebarOpen; }
     Q_INVOKABLE void rowShown(int index);
-    Q_INVOKABLE double nowMinutes() const;
-    Q_INVOKABLE QStringList rulerLabels() const;
-    Q_INVOKABLE QString nowLabel() const;
-    Q_INVOKABLE QVariantMap detail() const;
+    double nowMinutes() const;
+    QStringList rulerLabels() const;
+    QString nowLabel() const;
+    QVariantMap detail() const;
     Q_INVOKABLE void tapRow(int index);
     Q_INVOKABLE void doubleTapRow(int index);
     Q_INVOKABLE void tapProgramme(int rowIndex, int programmeIndex);
     Q_INVOKABLE void enterFullscreenFocused() { enterFullscreen(); }
-    Q_INVOKABLE void closeSidebar()
-    {
-        m_sidebarOpen = false;
-        emit changed();
-    }
+    Q_INVOKABLE void closeSidebar() { setSidebarOpen(false); }
     Q_INVOKABLE void toggleCategoryLockAt(int index) { toggleCategoryLock(index); }
 
     // Full screen.
@@ -173,62 +188,73 @@ public:
     void offerReminder(const Channel& channel, const EpgEntry& programme);
     Q_INVOKABLE void checkReminders();
 
+    CategoryListModel* categoryModel() { return &m_categoryModel; }
+    GuideRowModel* rows() { return &m_rows; }
     int selectedCategory() const { return m_selectedCategory; }
-    const QList<Category>& categories() const { return m_categories; }
-    QVariantList categoryList() const;
-    const QList<Channel>& channels() const { return m_channels; }
-    int channelCount() const { return int(m_channels.size()); }
+    const QList<Category>& categories() const { return m_categoryModel.categories(); }
+    const QList<Channel>& channels() const { return m_rows.channels(); }
+    int channelCount() const { return int(channels().size()); }
     int focusedIndex() const { return m_focusedIndex; }
-    int programIndex() const { return m_programIndex; }
+    int programmeIndex() const { return m_programmeIndex; }
     bool loading() const { return m_loading; }
     bool channelsLoading() const { return m_channelsLoading; }
     bool sidebarOpen() const { return m_sidebarOpen; }
     bool fullscreen() const { return m_fullscreen; }
     QString numberBuffer() const { return m_numberBuffer; }
-    int revision() const { return m_revision; }
     std::optional<QString> previewChannelId() const { return m_previewChannelId; }
     VideoEngine* engine() const { return m_engine.get(); }
 
 signals:
-    void changed();
+    void selectedCategoryChanged();
     void channelsChanged(); // the list of rows itself
+    void focusChanged();
+    void loadingChanged();
+    void sidebarOpenChanged();
+    void fullscreenChanged();
+    void numberBufferChanged();
+    void detailChanged();
+    void windowChanged();
+    void channelMenuChanged();
     void engineChanged();
     void reorderChanged();
+    void coveredChanged();
     // The guide list should bring the focused row into view.
     void scrollToFocused();
 
 private:
-    LocalStore* store() const;
-    PinGate* gate() const;
-    Notices* notices() const;
     void notify(const QString& text);
     bool pseudoSelected() const;
     QDateTime now() const { return m_clock(); }
     void focusRow(int index, bool resetWindow);
+    void setFocus(int row, int programme);
+    void setSidebarOpen(bool open);
+    void setWindowStart(const QDateTime& start);
+    void setLoading(bool loading, bool channelsLoading);
+    void setChannels(QList<Channel> channels);
+    void selectCategoryRow(int index);
+    void guideArrived(const QString& channelId, QList<EpgEntry> programmes);
+    void stopPreview();
     void startPreviewOf(const Channel& channel);
     bool handleOk(KeyPhase phase);
 
     Timings m_timings;
     std::function<QDateTime()> m_clock;
-    LocalStore* m_store = nullptr;
-    PinGate* m_gate = nullptr;
-    Notices* m_notices = nullptr;
-    Navigator m_push;
+    Services m_services = Services::instances();
     bool m_closed = false;
+    bool m_covered = false;
 
-    QList<Category> m_categories;
+    CategoryListModel m_categoryModel{*this};
+    GuideRowModel m_rows{*this};
     int m_selectedCategory = 0;
-    QList<Channel> m_channels;
     QHash<QString, QList<Channel>> m_channelCache;
     bool m_loading = true;
     bool m_channelsLoading = false;
     bool m_sidebarOpen = true;
     bool m_fullscreen = false;
     int m_focusedIndex = 0;
-    int m_programIndex = 0;
+    int m_programmeIndex = 0;
     QDateTime m_windowStart;
     int m_selectGeneration = 0;
-    int m_revision = 0;
 
     QHash<QString, QList<EpgEntry>> m_guideByChannel;
     QList<Channel> m_guideQueue;

@@ -76,7 +76,7 @@ Item {
         ControlButton {
             id: audioButton
             objectName: "audioButton"
-            visible: (overlay.screen?.realAudio.length ?? 0) > 1
+            visible: (overlay.screen?.streamAudioTracks.length ?? 0) > 1
             iconName: "audio"
             tooltip: "Audio"
             onClicked: {
@@ -85,7 +85,7 @@ Item {
             }
             TrackMenu {
                 id: audioMenu
-                entries: (overlay.screen?.realAudio ?? []).map(track => ({
+                entries: (overlay.screen?.streamAudioTracks ?? []).map(track => ({
                     label: overlay.screen.audioLabel(track),
                     value: track.id,
                     selected: track.id === overlay.screen.currentAudioId

@@ -9,7 +9,7 @@ Rectangle {
     signal retry()
     signal back()
 
-    color: Qt.rgba(VlmColors.background.r, VlmColors.background.g, VlmColors.background.b, 0.9)
+    color: VlmColors.backgroundVeil
     onVisibleChanged: if (visible) retryButton.forceActiveFocus()
 
     // Nothing under the veil reacts to the pointer.

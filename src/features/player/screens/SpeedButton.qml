@@ -10,6 +10,10 @@ AbstractButton {
     // The rates offered, and how a rate reads ("1.0x"); the player gives both.
     property var speeds: []
     property var labelOf: rate => String(rate)
+    function label(rate) {
+        const of = control.labelOf
+        return of(rate)
+    }
     signal speedChosen(real rate)
 
     focusPolicy: Qt.NoFocus
@@ -30,7 +34,7 @@ AbstractButton {
     contentItem: Text {
         id: speedLabel
         objectName: "speedLabel"
-        text: control.labelOf(control.speed)
+        text: control.label(control.speed)
         font: AppTheme.labelLarge
         color: VlmColors.white
         horizontalAlignment: Text.AlignHCenter
@@ -42,7 +46,7 @@ AbstractButton {
         checks: false
         implicitWidth: 140
         entries: control.speeds.map(rate => ({
-            label: control.labelOf(rate),
+            label: control.label(rate),
             value: rate,
             selected: rate === control.speed,
             bold: rate === control.speed

@@ -4,35 +4,19 @@ import QtQuick.Layouts
 import Velmora
 
 // Subtitles of the playing stream: off, or one of its own tracks.
-Popup {
+VlmDialog {
     id: dialog
 
     property PlayerScreen screen: null
 
-    modal: true
     focus: true
-    anchors.centerIn: Overlay.overlay
     width: 420
-    padding: 20
-
-    background: Rectangle {
-        radius: AppTheme.cardRadius
-        color: VlmColors.surface
-        border.width: 1
-        border.color: VlmColors.field
-    }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+    title: "Subtitles"
 
     onOpened: list.forceActiveFocus()
 
     contentItem: ColumnLayout {
         spacing: 12
-
-        Text {
-            text: "Subtitles"
-            font: AppTheme.headlineSmall
-            color: VlmColors.white
-        }
 
         ListView {
             id: list
@@ -42,16 +26,16 @@ Popup {
             clip: true
             keyNavigationWraps: true
             Keys.onPressed: event => {
-                if ([Qt.Key_Return, Qt.Key_Enter, Qt.Key_Select, Qt.Key_Space].includes(event.key)) {
+                if (RemoteKeys.ok(event.key)) {
                     event.accepted = true
                     if (!event.isAutoRepeat)
                         list.currentItem?.choose()
-                } else if (event.key === Qt.Key_Back) {
+                } else if (RemoteKeys.back(event.key)) {
                     event.accepted = true
                     dialog.close()
                 }
             }
-            model: [{ id: "no", label: "Off" }].concat((dialog.screen?.realSubs ?? []).map(
+            model: [{ id: "no", label: "Off" }].concat((dialog.screen?.streamSubtitleTracks ?? []).map(
                 track => ({ id: track.id, label: dialog.screen.audioLabel(track) })))
             delegate: ItemDelegate {
                 id: row
@@ -96,7 +80,7 @@ Popup {
 
         Text {
             Layout.fillWidth: true
-            visible: (dialog.screen?.realSubs.length ?? 0) === 0
+            visible: (dialog.screen?.streamSubtitleTracks.length ?? 0) === 0
             text: "This stream has no subtitles of its own."
             font: AppTheme.bodyMedium
             color: VlmColors.textSecondary

@@ -1,5 +1,6 @@
 // The player's controls, keys and display helpers.
 #include "player_screen.h"
+#include "shared/widgets/remote_keys.h"
 
 #include <QKeyEvent>
 
@@ -148,11 +149,15 @@ bool PlayerScreen::handleKey(int key, bool autoRepeat)
         if (m_engine)
             m_engine->setVolume(std::clamp(int(std::lround(m_volume * 100)) + step, 0, 100));
     };
-    switch (key) {
-    case Qt::Key_Select:
-    case Qt::Key_Space:
+    if (RemoteKeys::isOk(key)) {
         togglePlayPause();
         return true;
+    }
+    if (RemoteKeys::isBack(key)) {
+        leave();
+        return true;
+    }
+    switch (key) {
     case Qt::Key_Right:
         seekRelative(10);
         return true;
@@ -165,21 +170,17 @@ bool PlayerScreen::handleKey(int key, bool autoRepeat)
     case Qt::Key_Down:
         changeVolume(-10);
         return true;
-    case Qt::Key_Back:
-    case Qt::Key_Escape:
-        leave();
-        return true;
     default:
         return false;
     }
 }
 
-QVariantList PlayerScreen::realAudio() const
+QVariantList PlayerScreen::streamAudioTracks() const
 {
     return withoutPseudoTracks(m_audioTracks);
 }
 
-QVariantList PlayerScreen::realSubs() const
+QVariantList PlayerScreen::streamSubtitleTracks() const
 {
     return withoutPseudoTracks(m_subtitleTracks);
 }

@@ -62,11 +62,6 @@ PlayerScreen::~PlayerScreen()
     close();
 }
 
-LocalStore* PlayerScreen::store() const
-{
-    return m_store ? m_store : LocalStore::instance();
-}
-
 void PlayerScreen::setArgs(const QVariantMap& args)
 {
     setPlayerArgs(PlayerArgs::fromVariantMap(args));
@@ -94,7 +89,7 @@ void PlayerScreen::open(QWindow* window)
     emit engineChanged();
 
     openStream();
-    m_speed = store()->defaultSpeed();
+    m_speed = m_services.store->defaultSpeed();
     if (m_speed != 1.0)
         m_engine->setRate(m_speed);
     subscribe();
@@ -265,7 +260,7 @@ void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
 {
     if (m_subtitleDefaultApplied || isLive() || tracks.isEmpty())
         return;
-    const QString preferred = store()->subtitleLang();
+    const QString preferred = m_services.store->subtitleLang();
     if (preferred == u"off" || preferred.isEmpty())
         return;
     if (const std::optional<QString> id = defaultSubtitleId(tracks, preferred)) {
@@ -281,7 +276,7 @@ bool PlayerScreen::tracksProgress() const
     return !isLive() && m_args.contentId.has_value();
 }
 
-QString PlayerScreen::cwKey() const
+QString PlayerScreen::progressKey() const
 {
     return m_args.key.value_or(m_args.type + u':' + m_args.contentId.value_or(QString()));
 }
@@ -290,7 +285,7 @@ void PlayerScreen::startProgressTracking()
 {
     if (!tracksProgress())
         return;
-    const std::optional<qint64> saved = store()->resumeSeconds(*m_args.contentId);
+    const std::optional<qint64> saved = m_services.store->resumeSeconds(*m_args.contentId);
     if (saved && *saved > 10) {
         m_resumeAt = *saved; // the seek waits for the first duration report
         return;
@@ -306,13 +301,13 @@ void PlayerScreen::saveProgress()
     report.contentId = *m_args.contentId;
     report.positionSecs = wholeSeconds(m_position);
     report.durationSecs = wholeSeconds(m_duration);
-    report.key = cwKey();
+    report.key = progressKey();
     report.kind = m_args.type == u"episode" ? QStringLiteral("series") : QStringLiteral("movie");
     report.title = m_args.ctitle.value_or(m_args.title);
     report.subtitle = m_args.sub.value_or(QString());
     report.imageUrl = m_args.poster;
     report.streamUrl = m_args.url;
-    store()->saveProgress(report);
+    m_services.store->saveProgress(report);
 }
 
 // Next episode and intro ------------------------------------------------------
@@ -321,7 +316,7 @@ std::optional<QString> PlayerScreen::nextEpisodeUrl() const
 {
     if (m_args.type != u"episode" || !m_args.contentId)
         return std::nullopt;
-    const PlayQueue* queue = PlayQueue::instance();
+    const PlayQueue* queue = m_services.queue;
     const std::optional<PlayItem> item = queue->nextAfter(*m_args.contentId);
     if (!item)
         return std::nullopt;

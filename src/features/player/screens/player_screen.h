@@ -3,6 +3,8 @@
 #include "core/playback/video_engine.h"
 #include "core/router/route_table.h"
 
+#include "shared/services.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -49,8 +51,8 @@ class PlayerScreen : public QObject
     Q_PROPERTY(int sleepMinutes READ sleepMinutes NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString aspectMessage READ aspectMessage NOTIFY changed)
-    Q_PROPERTY(QVariantList realAudio READ realAudio NOTIFY changed)
-    Q_PROPERTY(QVariantList realSubs READ realSubs NOTIFY changed)
+    Q_PROPERTY(QVariantList streamAudioTracks READ streamAudioTracks NOTIFY changed)
+    Q_PROPERTY(QVariantList streamSubtitleTracks READ streamSubtitleTracks NOTIFY changed)
     Q_PROPERTY(QString currentAudioId READ currentAudioId NOTIFY changed)
     Q_PROPERTY(QString currentSubtitleId READ currentSubtitleId NOTIFY changed)
     Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
@@ -71,7 +73,7 @@ public:
 
     // Set before open(); tests shorten the timers and use their own store.
     void setTimings(const Timings& timings) { m_timings = timings; }
-    void setStore(LocalStore* store) { m_store = store; }
+    void setServices(Services services) { m_services = std::move(services); }
     void setEngineConfig(const VideoEngine::Config& config) { m_engineConfig = config; }
 
     QVariantMap args() const { return m_args.toVariantMap(); }
@@ -88,7 +90,7 @@ public:
     Q_INVOKABLE void goNextEpisode();
     Q_INVOKABLE void skipIntro();
     std::optional<QString> nextEpisodeUrl() const;
-    QString cwKey() const;
+    QString progressKey() const;
     bool tracksProgress() const;
 
     // Controls.
@@ -142,8 +144,8 @@ public:
     QString error() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }
     QString aspectMessage() const { return m_aspectMessage; }
-    QVariantList realAudio() const;
-    QVariantList realSubs() const;
+    QVariantList streamAudioTracks() const;
+    QVariantList streamSubtitleTracks() const;
     QString currentAudioId() const { return m_currentAudioId.value_or(QString()); }
     QString currentSubtitleId() const { return m_currentSubtitleId.value_or(QString()); }
     bool subtitleDefaultApplied() const { return m_subtitleDefaultApplied; }
@@ -172,12 +174,11 @@ private:
     void startProgressTracking();
     void enterImmersive(QWindow* window);
     void leaveImmersive();
-    LocalStore* store() const;
 
     PlayerArgs m_args;
     Timings m_timings;
     VideoEngine::Config m_engineConfig = VideoEngine::defaults();
-    LocalStore* m_store = nullptr;
+    Services m_services = Services::instances();
     std::unique_ptr<VideoEngine> m_engine;
     QPointer<QWindow> m_window;
 

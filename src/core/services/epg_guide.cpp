@@ -1,4 +1,4 @@
-#include "xmltv_service.h"
+#include "epg_guide.h"
 
 #include "core/net/errors.h"
 #include "core/xmltv/xmltv_parse.h"

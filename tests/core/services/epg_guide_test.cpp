@@ -1,5 +1,5 @@
 #include "core/net/errors.h"
-#include "core/services/xmltv_service.h"
+#include "core/services/epg_guide.h"
 #include "faults.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"

@@ -1,0 +1,60 @@
+#include "parental_locks.h"
+
+#include "core/json/text_form.h"
+
+#include <QRegularExpression>
+
+namespace velmora::store {
+
+QString ParentalLocks::lockKey(const QString& kind, const QString& id)
+{
+    return kind + u':' + id;
+}
+
+bool ParentalLocks::isAdultName(const QString& name)
+{
+    static const QRegularExpression adultRe(
+        QStringLiteral("\\b(xxx|adult|porn|sex|18\\+|\\+18|nsfw|erotic)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return adultRe.match(name).hasMatch();
+}
+
+QStringList ParentalLocks::locked() const
+{
+    QStringList keys;
+    const Json list = m_prefs.value(QStringLiteral("lockedCats"), Json::array());
+    if (list.is_array()) {
+        for (const Json& key : list)
+            keys.append(textForm(key));
+    }
+    return keys;
+}
+
+bool ParentalLocks::isLocked(const QString& kind, const QString& id) const
+{
+    return locked().contains(lockKey(kind, id));
+}
+
+void ParentalLocks::toggle(const QString& kind, const QString& id)
+{
+    const QString key = lockKey(kind, id);
+    QStringList keys = locked();
+    if (!keys.removeOne(key))
+        keys.append(key);
+    Json list = Json::array();
+    for (const QString& k : keys)
+        list.push_back(k.toStdString());
+    m_prefs.set(QStringLiteral("lockedCats"), list);
+}
+
+void ParentalLocks::unlockForRun(const QString& kind, const QString& id)
+{
+    m_runUnlocks.insert(lockKey(kind, id));
+}
+
+bool ParentalLocks::isUnlockedForRun(const QString& kind, const QString& id) const
+{
+    return m_runUnlocks.contains(lockKey(kind, id));
+}
+
+} // namespace velmora::store

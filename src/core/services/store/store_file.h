@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace velmora::store {
+
+// store.json itself: read whole, written whole beside it and renamed over it,
+// so that a crash leaves either the old file or the new one, never a torn
+// one. A file that could not be read whole is copied aside before it is
+// first replaced, so the user's data can still be recovered by hand.
+class StoreFile
+{
+public:
+    explicit StoreFile(QString path) : m_path(std::move(path)) {}
+
+    const QString& path() const { return m_path; }
+    // The file's object; none when there is no file. A file that is not a
+    // JSON object reads as an empty object and marks the file damaged.
+    std::optional<Json> read();
+    void markDamaged() { m_damaged = true; }
+    // `beforeCommit` runs once the new file is written, before it replaces
+    // the old one (the crash tests stop there).
+    void write(const Json& root, const std::function<void()>& beforeCommit);
+
+private:
+    void keepDamagedFileAside();
+
+    QString m_path;
+    bool m_damaged = false;
+};
+
+} // namespace velmora::store
