@@ -12,8 +12,7 @@ namespace velmora::test {
 // as the prompt view would after the user typed or cancelled.
 struct AnsweringPinGate
 {
-    explicit AnsweringPinGate(LocalStore* store)
-        : gate(store)
+    explicit AnsweringPinGate(LocalStore* store) : gate(store)
     {
         QObject::connect(&gate, &PinGate::promptRequested, &gate,
                          [this](int id, const QString& title) {

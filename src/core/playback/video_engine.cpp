@@ -1,9 +1,8 @@
 #include "video_engine.h"
 
 #include <QVariantMap>
-#include <mpv/client.h>
-
 #include <cmath>
+#include <mpv/client.h>
 
 namespace velmora {
 
@@ -91,8 +90,7 @@ SplitTracks splitTracks(const QVariantList& tracks)
     return split;
 }
 
-template <typename T>
-bool assign(T& field, const T& value)
+template <typename T> bool assign(T& field, const T& value)
 {
     if (field == value)
         return false;
@@ -109,8 +107,7 @@ VideoEngine::Config& VideoEngine::defaults()
 }
 
 VideoEngine::VideoEngine(const Config& config, QObject* parent)
-    : QObject(parent)
-    , m_waitsForOutput(config.videoOutput == u"libmpv")
+    : QObject(parent), m_waitsForOutput(config.videoOutput == u"libmpv")
 {
     mpv_handle* raw = mpv_create();
     if (!raw)
@@ -330,16 +327,16 @@ void VideoEngine::handlePropertyChange(const mpv_event& event)
             emit bufferingChanged();
         break;
     case TrackList: {
-        const QVariantList tracks
-            = present ? fromNode(*static_cast<mpv_node*>(property->data)).toList() : QVariantList();
+        const QVariantList tracks =
+            present ? fromNode(*static_cast<mpv_node*>(property->data)).toList() : QVariantList();
         SplitTracks split = splitTracks(tracks);
         if (m_audioTracks != split.audio || m_subtitleTracks != split.subtitles) {
             m_audioTracks = std::move(split.audio);
             m_subtitleTracks = std::move(split.subtitles);
             emit tracksChanged();
         }
-        if (assign(m_currentAudioId, split.currentAudio)
-            | assign(m_currentSubtitleId, split.currentSubtitle))
+        if (assign(m_currentAudioId, split.currentAudio) |
+            assign(m_currentSubtitleId, split.currentSubtitle))
             emit currentTracksChanged();
         break;
     }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
 #include <memory>
 #include <optional>
 

@@ -90,12 +90,11 @@ public:
     }
 
 private:
-    template <typename F>
-    void post(F call)
+    template <typename F> void post(F call)
     {
         OutputNotifier* notifier = m_notifier;
-        QMetaObject::invokeMethod(notifier, [notifier, call] { call(notifier); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier, [notifier, call] { call(notifier); }, Qt::QueuedConnection);
     }
 
     void createContext()
@@ -149,8 +148,7 @@ private:
 
 } // namespace
 
-VideoOutput::VideoOutput(QQuickItem* parent)
-    : QQuickFramebufferObject(parent)
+VideoOutput::VideoOutput(QQuickItem* parent) : QQuickFramebufferObject(parent)
 {
     // The frame buffer is sized in device pixels, so the picture stays sharp.
     setTextureFollowsItemSize(true);
@@ -190,8 +188,10 @@ void VideoOutput::applyFit()
 {
     if (!m_engine)
         return;
-    m_engine->setOption("keepaspect", m_fit == u"fill" ? QStringLiteral("no") : QStringLiteral("yes"));
-    m_engine->setOption("panscan", m_fit == u"cover" ? QStringLiteral("1.0") : QStringLiteral("0.0"));
+    m_engine->setOption("keepaspect",
+                        m_fit == u"fill" ? QStringLiteral("no") : QStringLiteral("yes"));
+    m_engine->setOption("panscan",
+                        m_fit == u"cover" ? QStringLiteral("1.0") : QStringLiteral("0.0"));
 }
 
 void VideoOutput::noteFrameDrawn()

@@ -63,12 +63,8 @@ Page AppRouter::resolve(const QString& location) const
         return Page{target, QStringLiteral("NotFound"), kNotFoundView, pathOf(target), {}, false,
                     nullptr};
     const RouteDef& route = *match->route;
-    return Page{target,
-                route.screen,
-                route.view.isEmpty() ? kPlaceholderView : route.view,
-                route.pattern,
-                match->args,
-                route.inShell,
+    return Page{target,        route.screen, route.view.isEmpty() ? kPlaceholderView : route.view,
+                route.pattern, match->args,  route.inShell,
                 nullptr};
 }
 
@@ -76,8 +72,13 @@ Page AppRouter::shellAround(const Page& child)
 {
     auto* children = new PageStackModel(&m_pages);
     children->push(child);
-    return Page{child.location, QStringLiteral("ShellScreen"), kShellView, QStringLiteral("shell"),
-                {}, false, children};
+    return Page{child.location,
+                QStringLiteral("ShellScreen"),
+                kShellView,
+                QStringLiteral("shell"),
+                {},
+                false,
+                children};
 }
 
 bool AppRouter::topIsShell() const

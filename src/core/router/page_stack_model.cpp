@@ -33,12 +33,8 @@ QVariant PageStackModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> PageStackModel::roleNames() const
 {
-    return {{LocationRole, "location"},
-            {ScreenRole, "screen"},
-            {RouteNameRole, "routeName"},
-            {ArgsRole, "args"},
-            {ChildrenRole, "nestedPages"},
-            {ViewRole, "view"}};
+    return {{LocationRole, "location"}, {ScreenRole, "screen"},        {RouteNameRole, "routeName"},
+            {ArgsRole, "args"},         {ChildrenRole, "nestedPages"}, {ViewRole, "view"}};
 }
 
 void PageStackModel::push(const Page& page)

@@ -14,7 +14,7 @@ struct Page
 {
     QString location;
     QString screen;
-    QString view; // the page's QML file, from the root of the module
+    QString view;      // the page's QML file, from the root of the module
     QString routeName; // the route pattern, or the location when nothing matched
     QVariantMap args;
     bool inShell = false;

@@ -167,8 +167,8 @@ QString PlayerArgs::toLocation() const
     QStringList items;
     const auto put = [&items](const char* key, const std::optional<QString>& value) {
         if (value)
-            items.append(QString::fromLatin1(key) + u'='
-                         + QString::fromLatin1(QUrl::toPercentEncoding(*value)));
+            items.append(QString::fromLatin1(key) + u'=' +
+                         QString::fromLatin1(QUrl::toPercentEncoding(*value)));
     };
     const auto number = [](const std::optional<int>& value) {
         return value ? std::optional(QString::number(*value)) : std::nullopt;

@@ -7,9 +7,9 @@ namespace velmora {
 const QList<ShellScreen::NavItem>& ShellScreen::navTable()
 {
     static const QList<NavItem> table = {
-        {"search", "Search", "/search"},       {"live_tv", "Live TV", "/live"},
-        {"movie", "Movies", "/movies"},        {"collection", "Series", "/series"},
-        {"heart", "Library", "/library"},      {"settings", "Settings", "/settings"},
+        {"search", "Search", "/search"},  {"live_tv", "Live TV", "/live"},
+        {"movie", "Movies", "/movies"},   {"collection", "Series", "/series"},
+        {"heart", "Library", "/library"}, {"settings", "Settings", "/settings"},
     };
     return table;
 }

@@ -3,8 +3,8 @@
 #include "api_client.h"
 #include "core/net/errors.h"
 #include "dns_service.h"
-#include "local_store.h"
 #include "epg_guide.h"
+#include "local_store.h"
 #include "xtream_service.h"
 #include "xtream_session.h"
 

@@ -1,8 +1,8 @@
 #include "device_service.h"
-#include "core/version.h"
 
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
+#include "core/version.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

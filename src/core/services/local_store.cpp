@@ -18,9 +18,9 @@ const char* const kPinKey = "parentalPin";
 
 // The keys of store.json in the order they are written: each part fills in
 // its own, and the file's order stays the same whatever the order of parts.
-constexpr const char* kKeyOrder[] = {
-    "favorites", "recentChannels", "channelOrder", "collections", "watching", "positions",
-    "profileId", "profileName",    "prefs",        "savedAccounts", "reminders"};
+constexpr const char* kKeyOrder[] = {"favorites", "recentChannels", "channelOrder", "collections",
+                                     "watching",  "positions",      "profileId",    "profileName",
+                                     "prefs",     "savedAccounts",  "reminders"};
 
 } // namespace
 

@@ -43,10 +43,16 @@ public:
     int changes() const { return m_changes; }
 
     // Preferences.
-    Json pref(const QString& key, const Json& fallback) const { return m_prefs.value(key, fallback); }
+    Json pref(const QString& key, const Json& fallback) const
+    {
+        return m_prefs.value(key, fallback);
+    }
     void setPref(const QString& key, const Json& value) { m_prefs.set(key, value); }
     QString preferredQuality() const { return m_prefs.text("preferredQuality", "Auto"); }
-    void setPreferredQuality(const QString& value) { setPref("preferredQuality", value.toStdString()); }
+    void setPreferredQuality(const QString& value)
+    {
+        setPref("preferredQuality", value.toStdString());
+    }
     QString subtitleLang() const { return m_prefs.text("subtitleLang", "off"); }
     void setSubtitleLang(const QString& value) { setPref("subtitleLang", value.toStdString()); }
     double defaultSpeed() const { return m_prefs.number("playbackSpeed", 1.0); }
@@ -134,15 +140,24 @@ public:
     {
         m_reminders.add(channelId, channelName, title, startMs);
     }
-    QList<Reminder> popDueReminders(qint64 nowMs = currentMs()) { return m_reminders.popDue(nowMs); }
+    QList<Reminder> popDueReminders(qint64 nowMs = currentMs())
+    {
+        return m_reminders.popDue(nowMs);
+    }
 
     // Parental locks. Lock keys are kind + ":" + id.
     static QString lockKey(const QString& kind, const QString& id)
     {
         return store::ParentalLocks::lockKey(kind, id);
     }
-    bool isCatLocked(const QString& kind, const QString& id) const { return m_locks.isLocked(kind, id); }
-    bool isChannelLocked(const QString& id) const { return isCatLocked(QStringLiteral("channel"), id); }
+    bool isCatLocked(const QString& kind, const QString& id) const
+    {
+        return m_locks.isLocked(kind, id);
+    }
+    bool isChannelLocked(const QString& id) const
+    {
+        return isCatLocked(QStringLiteral("channel"), id);
+    }
     void toggleCatLock(const QString& kind, const QString& id) { m_locks.toggle(kind, id); }
     void unlockSession(const QString& kind, const QString& id) { m_locks.unlockForRun(kind, id); }
     bool isCatUnlocked(const QString& kind, const QString& id) const

@@ -1,8 +1,8 @@
 #include "xtream_service.h"
-#include "core/version.h"
 
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
+#include "core/version.h"
 #include "xtream_mapping.h"
 #include "xtream_session.h"
 

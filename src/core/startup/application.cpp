@@ -1,5 +1,4 @@
 #include "application.h"
-#include "core/version.h"
 
 #include "core/images/decoded_image_cache.h"
 #include "core/images/network_image_provider.h"
@@ -8,6 +7,7 @@
 #include "core/services/app_settings.h"
 #include "core/services/service_locator.h"
 #include "core/theme/app_theme.h"
+#include "core/version.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>

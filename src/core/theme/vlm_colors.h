@@ -55,12 +55,12 @@ public:
     static inline const QColor white{0xFF, 0xFF, 0xFF};
     static inline const QColor glow{0x4C, 0x7D, 0xFF, 102};
 
-    static inline const QColor accentTint{0x4C, 0x7D, 0xFF, 38};   // 15 %
-    static inline const QColor accentBorder{0x4C, 0x7D, 0xFF, 102}; // 40 %
-    static inline const QColor accentFocus{0x4C, 0x7D, 0xFF, 64};   // 25 %
-    static inline const QColor errorTint{0xF4, 0x43, 0x36, 31};     // 12 %
-    static inline const QColor errorBorder{0xF4, 0x43, 0x36, 153};  // 60 %
-    static inline const QColor scrim{0, 0, 0, 153};                 // 60 %
+    static inline const QColor accentTint{0x4C, 0x7D, 0xFF, 38};      // 15 %
+    static inline const QColor accentBorder{0x4C, 0x7D, 0xFF, 102};   // 40 %
+    static inline const QColor accentFocus{0x4C, 0x7D, 0xFF, 64};     // 25 %
+    static inline const QColor errorTint{0xF4, 0x43, 0x36, 31};       // 12 %
+    static inline const QColor errorBorder{0xF4, 0x43, 0x36, 153};    // 60 %
+    static inline const QColor scrim{0, 0, 0, 153};                   // 60 %
     static inline const QColor backgroundVeil{0x05, 0x06, 0x15, 230}; // 90 %
 };
 

@@ -1,6 +1,6 @@
 #include "guide_source.h"
-#include "core/platform/platform.h"
 
+#include "core/platform/platform.h"
 #include "xmltv_parse.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "text_arena.h"
+
 #include "core/platform/platform.h"
 
 #include <cstdlib>

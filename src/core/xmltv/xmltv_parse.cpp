@@ -1,6 +1,6 @@
 #include "xmltv_parse.h"
-#include "core/platform/platform.h"
 
+#include "core/platform/platform.h"
 #include "guide_builder.h"
 #include "guide_source.h"
 

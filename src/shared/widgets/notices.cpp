@@ -4,10 +4,7 @@
 
 namespace velmora {
 
-Notices::Notices(QObject* parent)
-    : QObject(parent)
-{
-}
+Notices::Notices(QObject* parent) : QObject(parent) {}
 
 Notices* Notices::instance()
 {

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
 #include <chrono>
 #include <functional>
 

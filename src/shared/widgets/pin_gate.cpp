@@ -8,11 +8,7 @@
 
 namespace velmora {
 
-PinGate::PinGate(LocalStore* store, QObject* parent)
-    : QObject(parent)
-    , m_store(store)
-{
-}
+PinGate::PinGate(LocalStore* store, QObject* parent) : QObject(parent), m_store(store) {}
 
 PinGate* PinGate::instance()
 {
@@ -60,8 +56,8 @@ QCoro::Task<bool> PinGate::ensureUnlocked(QString kind, QString id)
 QCoro::Task<std::optional<bool>> PinGate::toggleLock(QString kind, QString id)
 {
     const bool locked = m_store->isCatLocked(kind, id);
-    QCoro::Task<bool> asking
-        = verify(locked ? QStringLiteral("Enter PIN to unlock") : QStringLiteral("Enter PIN to lock"));
+    QCoro::Task<bool> asking = verify(locked ? QStringLiteral("Enter PIN to unlock")
+                                             : QStringLiteral("Enter PIN to lock"));
     if (!co_await std::move(asking))
         co_return std::nullopt;
     m_store->toggleCatLock(kind, id);

@@ -2,9 +2,8 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-#include <qcorotask.h>
-
 #include <optional>
+#include <qcorotask.h>
 
 class QQmlEngine;
 class QJSEngine;

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-QrCodeItem::QrCodeItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+QrCodeItem::QrCodeItem(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(false);
 }
@@ -49,7 +48,8 @@ void QrCodeItem::paint(QPainter* painter)
         return;
     const qreal side = std::min(area.width(), area.height()) - 2 * m_margin;
     const qreal module = side / m_size;
-    const QPointF origin(area.x() + (area.width() - side) / 2, area.y() + (area.height() - side) / 2);
+    const QPointF origin(area.x() + (area.width() - side) / 2,
+                         area.y() + (area.height() - side) / 2);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
     for (int y = 0; y < m_size; ++y)

@@ -46,8 +46,7 @@ TEST(DisplayAwake, OneInhibitionWhileAnyVideoIsShown)
     EXPECT_TRUE(awake->inhibited()) << "one video still shows";
     awake->release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return saver.calls.size() == 2; }, 3000));
-    EXPECT_EQ(saver.calls,
-              QStringList({"Inhibit Velmora TV / Playing video", "UnInhibit 42"}));
+    EXPECT_EQ(saver.calls, QStringList({"Inhibit Velmora TV / Playing video", "UnInhibit 42"}));
     EXPECT_FALSE(awake->inhibited());
     awake->release(); // more releases than holds change nothing
     EXPECT_EQ(awake->holders(), 0);

@@ -1,5 +1,5 @@
-#include "core/playback/video_engine.h"
 #include "catalogue.h"
+#include "core/playback/video_engine.h"
 #include "faults.h"
 #include "support/peers_fixture.h"
 

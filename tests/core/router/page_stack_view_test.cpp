@@ -92,8 +92,9 @@ TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", false}}));
     // A page pushed over the whole shell covers the shell's pages too.
     router.push("/multiview");
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{
-                                      {"/movies", true}, {"/movies/:id", true}, {"/multiview", false}}));
+    EXPECT_EQ(
+        coveredPages(view),
+        (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", true}, {"/multiview", false}}));
     router.back();
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", false}}));
     router.back();

@@ -71,10 +71,12 @@ TEST(AppSettings, DefaultPin)
             environment.insert("VELMORA_DEFAULT_PIN", c.variable);
         const auto parsed = AppSettings::parse(c.arguments, environment);
         if (!c.pin) {
-            EXPECT_TRUE(std::holds_alternative<QString>(parsed)) << c.arguments.join(' ').toStdString();
+            EXPECT_TRUE(std::holds_alternative<QString>(parsed))
+                << c.arguments.join(' ').toStdString();
             continue;
         }
-        ASSERT_TRUE(std::holds_alternative<AppSettings>(parsed)) << c.arguments.join(' ').toStdString();
+        ASSERT_TRUE(std::holds_alternative<AppSettings>(parsed))
+            << c.arguments.join(' ').toStdString();
         EXPECT_EQ(std::get<AppSettings>(parsed).defaultParentalPin, c.pin);
     }
 }
@@ -82,10 +84,9 @@ TEST(AppSettings, DefaultPin)
 TEST(AppSettings, HelpNamesEveryOptionAndVariable)
 {
     const QString help = AppSettings::helpText();
-    for (const char* text :
-         {"--demo", "--backend-url", "--metadata-url", "--subtitles-url", "--default-pin",
-          "VELMORA_BACKEND_URL", "VELMORA_METADATA_URL", "VELMORA_SUBTITLES_URL",
-          "VELMORA_DEFAULT_PIN"})
+    for (const char* text : {"--demo", "--backend-url", "--metadata-url", "--subtitles-url",
+                             "--default-pin", "VELMORA_BACKEND_URL", "VELMORA_METADATA_URL",
+                             "VELMORA_SUBTITLES_URL", "VELMORA_DEFAULT_PIN"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(text))) << text;
 }
 

@@ -31,8 +31,9 @@ TEST(IndexRows, MappingTable)
         Kind::Movies, kAccount);
     ASSERT_EQ(movies.size(), 4u);
     EXPECT_EQ(movies[0].toRow(), (index::Row{"1", "dune", "Dune", "http://p/1.jpg",
-                                     "http://h:8080/movie/user/pa/ss/1.mkv", "5"}));
-    EXPECT_EQ(movies[1].toRow(), (index::Row{"2", "", "", "", "http://h:8080/movie/user/pa/ss/2.mp4", ""}));
+                                             "http://h:8080/movie/user/pa/ss/1.mkv", "5"}));
+    EXPECT_EQ(movies[1].toRow(),
+              (index::Row{"2", "", "", "", "http://h:8080/movie/user/pa/ss/2.mp4", ""}));
     EXPECT_EQ(movies[2][0], "3.5");
     EXPECT_EQ(movies[3][0], "null");
     const auto series = index::buildRows(R"([{"series_id":9,"name":"Show","cover":"http://c"}])",

@@ -212,8 +212,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !screen->channelsLoading() && channelIds(*screen) != startIds; }, 5000));
     ASSERT_EQ(screen->channelCount(), startIds.size()) << "the demo's categories are of one size";
-    const int inView = std::min<int>(screen->channelCount(),
-                                     int(guideList->height()) / AppTheme::guideRowHeight);
+    const int inView =
+        std::min<int>(screen->channelCount(), int(guideList->height()) / AppTheme::guideRowHeight);
     ASSERT_GE(inView, 3);
     for (int row = 0; row < inView; ++row) {
         const QString id = screen->channels()[row].id;
@@ -330,8 +330,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     EXPECT_FALSE(screen->covered());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return screen->previewChannelId() == screen->focusedChannel()->id
-                   && screen->engine()->isPlaying();
+            return screen->previewChannelId() == screen->focusedChannel()->id &&
+                   screen->engine()->isPlaying();
         },
         10000));
 

@@ -141,7 +141,8 @@ TEST_F(SignInScreensTest, ServerListFailuresAndUnreachableServers)
     ASSERT_EQ(second->selectedIndex(), 0);
     second->signIn("demo", "demo");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !second->busy(); }, 10000));
-    EXPECT_EQ(second->errorText(), "Cannot reach the server. Check the server URL and your connection.");
+    EXPECT_EQ(second->errorText(),
+              "Cannot reach the server. Check the server URL and your connection.");
 }
 
 TEST_F(SignInScreensTest, APhoneCompletesTheSignInThroughThePage)
@@ -156,10 +157,9 @@ TEST_F(SignInScreensTest, APhoneCompletesTheSignInThroughThePage)
     // What a phone's browser does with the page behind the QR code.
     QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
     httplib::Client phone("127.0.0.1", peers->port());
-    const auto answer = phone.Post(payload.mid(base.size()).toStdString(),
-                                   httplib::Params{{"server", "velmora-noguide"},
-                                                   {"username", "demo"},
-                                                   {"password", "demo"}});
+    const auto answer = phone.Post(
+        payload.mid(base.size()).toStdString(),
+        httplib::Params{{"server", "velmora-noguide"}, {"username", "demo"}, {"password", "demo"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000))
@@ -301,11 +301,16 @@ TEST(AutoUpdates, DueTable)
         bool due;
     };
     const Case cases[] = {
-        {"startup", now, true},           {"daily", now - day, false},
-        {"daily", now - day - 1, true},   {"daily", 0, true},
-        {"weekly", now - 7 * day, false}, {"weekly", now - 7 * day - 1, true},
-        {"weekly", now - day * 2, false}, {"off", 0, false},
-        {"hourly", 0, false},             {"", 0, false},
+        {"startup", now, true},
+        {"daily", now - day, false},
+        {"daily", now - day - 1, true},
+        {"daily", 0, true},
+        {"weekly", now - 7 * day, false},
+        {"weekly", now - 7 * day - 1, true},
+        {"weekly", now - day * 2, false},
+        {"off", 0, false},
+        {"hourly", 0, false},
+        {"", 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(due(c.mode, c.last, now), c.due) << c.mode << " " << now - c.last;
@@ -314,9 +319,9 @@ TEST(AutoUpdates, DueTable)
 TEST(Shell, CurrentIndexAndLayout)
 {
     const std::pair<const char*, int> locations[] = {
-        {"/search", 0},     {"/live", 1},         {"/movies", 2},     {"/movies/123", 2},
-        {"/series", 3},     {"/series/9?x=1", 3}, {"/library", 4},    {"/settings", 5},
-        {"/epg", 0},        {"/moviesx", 0},      {"/", 0},
+        {"/search", 0}, {"/live", 1},         {"/movies", 2},  {"/movies/123", 2},
+        {"/series", 3}, {"/series/9?x=1", 3}, {"/library", 4}, {"/settings", 5},
+        {"/epg", 0},    {"/moviesx", 0},      {"/", 0},
     };
     for (const auto& [location, index] : locations)
         EXPECT_EQ(ShellScreen::currentIndexFor(location), index) << location;

@@ -52,9 +52,9 @@ TEST(LiveTvGuideGeometry, BlocksAreClippedToTheWindow)
     struct Case
     {
         const char* what;
-        int from, to;        // minutes from the window's start
+        int from, to; // minutes from the window's start
         bool drawn;
-        double x, width;     // at 5 pixels per minute
+        double x, width; // at 5 pixels per minute
     } const cases[] = {
         {"inside", 10, 40, true, 50, 148},
         {"over the left edge", -30, 30, true, 0, 148},
@@ -75,7 +75,8 @@ TEST(LiveTvGuideGeometry, BlocksAreClippedToTheWindow)
     }
 
     // Less than 2 pixels wide: drawn with no width rather than a negative one.
-    const QList<EpgEntry> tiny{{"Tiny", "", at(50), at(51).addSecs(-1)}, {"Next", "", at(51), at(90)}};
+    const QList<EpgEntry> tiny{{"Tiny", "", at(50), at(51).addSecs(-1)},
+                               {"Next", "", at(51), at(90)}};
     const QList<LiveTvScreen::Block> blocks = LiveTvScreen::blocksFor(tiny, start, 1.0);
     ASSERT_EQ(blocks.size(), 2);
     EXPECT_EQ(blocks[0].width, 0.0);
@@ -93,14 +94,13 @@ TEST(ChannelOrder, DraggingARow)
         int from, drop;
         QStringList order;
     } const cases[] = {
-        {0, 3, {"2", "3", "1"}}, // the first to the end
-        {2, 0, {"3", "1", "2"}}, // the last to the top
-        {0, 2, {"2", "1", "3"}}, // down by one: below the next row
-        {1, 0, {"2", "1", "3"}},
-        {1, 1, {"1", "2", "3"}}, // onto itself
-        {1, 2, {"1", "2", "3"}}, // just below itself
-        {0, 9, {"2", "3", "1"}}, // past the end
-        {5, 0, {"1", "2", "3"}}, // no such row
+        {0, 3, {"2", "3", "1"}},                          // the first to the end
+        {2, 0, {"3", "1", "2"}},                          // the last to the top
+        {0, 2, {"2", "1", "3"}},                          // down by one: below the next row
+        {1, 0, {"2", "1", "3"}}, {1, 1, {"1", "2", "3"}}, // onto itself
+        {1, 2, {"1", "2", "3"}},                          // just below itself
+        {0, 9, {"2", "3", "1"}},                          // past the end
+        {5, 0, {"1", "2", "3"}},                          // no such row
     };
     for (const Case& c : cases) {
         ChannelOrderModel model(three);
@@ -256,9 +256,8 @@ TEST_F(LiveTvScreenTest, TappingAProgrammeDependsOnItsTime)
     tv->tapProgramme(row, 1);
     notices.choose(posted[1][0].toInt());
     ASSERT_EQ(store->reminders().size(), 1);
-    EXPECT_EQ(store->reminders()[0],
-              (Reminder{archived->id, archived->name, programmes[1].title,
-                        programmes[1].start.toMSecsSinceEpoch()}));
+    EXPECT_EQ(store->reminders()[0], (Reminder{archived->id, archived->name, programmes[1].title,
+                                               programmes[1].start.toMSecsSinceEpoch()}));
     tv->tapProgramme(row, 1);
     notices.dismiss(posted[2][0].toInt());
     EXPECT_EQ(notices.pendingActions(), 0);
@@ -279,7 +278,7 @@ TEST_F(LiveTvScreenTest, RemindersAreAnnouncedWhenDue)
     const auto ms = [&](int seconds) { return now.addSecs(seconds).toMSecsSinceEpoch(); };
     store->addReminder("1001", "News 1", "Evening News", ms(-30));
     store->addReminder("1002", "News 2 HD", "Weather", ms(0));
-    store->addReminder("1003", "Sport", "Match", ms(600));    // later
+    store->addReminder("1003", "Sport", "Match", ms(600));     // later
     store->addReminder("1004", "Films", "Old film", ms(-300)); // missed
 
     LiveTvScreen::Timings timings{100ms, 200ms, 300ms, 150ms};

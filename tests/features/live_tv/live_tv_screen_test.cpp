@@ -50,7 +50,8 @@ TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
     auto screen = openScreen();
     const QList<Channel> channels = screen->channels();
     ASSERT_GE(channels.size(), 6);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == channels[0].id; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->previewChannelId() == channels[0].id; }, 3000));
 
     screen->moveChannel(-1);
     EXPECT_EQ(screen->focusedIndex(), 0) << "Up at the first row changes nothing";
@@ -61,7 +62,8 @@ TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
     EXPECT_EQ(screen->focusedIndex(), 3);
     QTest::qWait(50);
     EXPECT_EQ(screen->previewChannelId(), channels[0].id) << "nothing opens while moving";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == channels[3].id; }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screen->previewChannelId() == channels[3].id; }, 3000));
 
     // Guide data: each visited row asked once, never more than four at a time.
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channels[3].id); }, 5000));
@@ -178,7 +180,8 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
     EXPECT_FALSE(screen->sidebarOpen());
     EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Up));
     QTest::qWait(100);
-    EXPECT_FALSE(screen->fullscreen()) << "the release of the OK that closed the sidebar is ignored";
+    EXPECT_FALSE(screen->fullscreen())
+        << "the release of the OK that closed the sidebar is ignored";
     EXPECT_TRUE(screen->onKey(Qt::Key_Back, Phase::Down));
     EXPECT_TRUE(screen->sidebarOpen());
 }
@@ -242,8 +245,8 @@ TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
     const QList<EpgEntry> programmes = screen->programmesFor(channel);
     ASSERT_GE(programmes.size(), 3);
     const QDateTime start = screen->windowStart();
-    const QVariantList blocks
-        = screen->rows()->index(0).data(GuideRowModel::ProgrammesRole).toList();
+    const QVariantList blocks =
+        screen->rows()->index(0).data(GuideRowModel::ProgrammesRole).toList();
     ASSERT_FALSE(blocks.isEmpty()) << "the current programme is drawn";
     EXPECT_EQ(blocks.first().toMap().value("index"), 0);
     for (int i = 1; i < programmes.size(); ++i) {
@@ -262,8 +265,8 @@ TEST(LiveTvTime, Floor30)
 {
     const QDate day(2026, 12, 15);
     const std::pair<QTime, QTime> cases[] = {
-        {QTime(20, 0), QTime(20, 0)},         {QTime(20, 29, 59, 999), QTime(20, 0)},
-        {QTime(20, 30), QTime(20, 30)},       {QTime(23, 59, 59), QTime(23, 30)},
+        {QTime(20, 0), QTime(20, 0)},   {QTime(20, 29, 59, 999), QTime(20, 0)},
+        {QTime(20, 30), QTime(20, 30)}, {QTime(23, 59, 59), QTime(23, 30)},
         {QTime(0, 0, 1), QTime(0, 0)},
     };
     for (const auto& [time, floored] : cases)

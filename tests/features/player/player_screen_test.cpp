@@ -92,8 +92,7 @@ protected:
 
     static bool started(PlayerScreen& player, int ms = 15000)
     {
-        return QTest::qWaitFor([&] { return player.duration() > 0 && player.position() > 0; },
-                               ms);
+        return QTest::qWaitFor([&] { return player.duration() > 0 && player.position() > 0; }, ms);
     }
 
     // Holds the picture still at an exact time so thresholds can be read.
@@ -101,8 +100,8 @@ protected:
     {
         player.engine()->pause();
         player.engine()->seek(seconds);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return std::abs(player.position() - seconds) < 0.01; }, 8000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return std::abs(player.position() - seconds) < 0.01; }, 8000))
             << "the engine did not settle at " << seconds;
     }
 };
@@ -165,8 +164,8 @@ TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)
 {
     for (const qint64 saved : {10, 11}) {
         const QString id = QString("resume-%1").arg(saved);
-        store->saveProgress({id, 30, std::nullopt, "vod:" + id, "movie", saved, std::nullopt, "",
-                             "The Movie"});
+        store->saveProgress(
+            {id, 30, std::nullopt, "vod:" + id, "movie", saved, std::nullopt, "", "The Movie"});
         auto player = screen(movie(shortMovie(), id));
         player->open();
         ASSERT_TRUE(started(*player));
@@ -256,8 +255,8 @@ TEST_F(PlayerScreenTest, UpNextAndSkipIntroThresholds)
         bool skipIntro;
     };
     const Step steps[] = {
-        {3, false, false},  {4, false, true},          {119, false, true},
-        {120, false, false}, {end - 26, false, false}, {end - 25, true, false},
+        {3, false, false},      {4, false, true},          {119, false, true},
+        {120, false, false},    {end - 26, false, false},  {end - 25, true, false},
         {end - 1, true, false}, {end - 0.5, false, false},
     };
     for (const Step& step : steps) {
@@ -337,9 +336,12 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
             map.insert("title", title);
         return QVariant(map);
     };
-    const QVariantList tracks{track("auto", "", ""), track("no", "", ""),
-                              track("1", "fre", "French"), track("2", "eng", "English"),
-                              track("3", "", "Deutsch (German)"), track("4", "ger", "")};
+    const QVariantList tracks{track("auto", "", ""),
+                              track("no", "", ""),
+                              track("1", "fre", "French"),
+                              track("2", "eng", "English"),
+                              track("3", "", "Deutsch (German)"),
+                              track("4", "ger", "")};
     struct Case
     {
         const char* preference;
@@ -350,8 +352,7 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
         {"de", "3"}, {"fr", "1"}, {"zh", std::nullopt}, {"pt", std::nullopt}, {"ger", "3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlayerScreen::defaultSubtitleId(tracks, c.preference), c.chosen)
-            << c.preference;
+        EXPECT_EQ(PlayerScreen::defaultSubtitleId(tracks, c.preference), c.chosen) << c.preference;
 
     // With the engine: "es" is not in the table and stands for itself.
     store->setSubtitleLang("es");
@@ -465,8 +466,8 @@ TEST_F(PlayerScreenTest, ClosingWhileTheStreamOpensLeavesNothingBehind)
 TEST(PlayerFormatting, Tables)
 {
     const std::pair<double, const char*> durations[] = {
-        {0, "00:00"},       {309, "05:09"},        {3599, "59:59"},
-        {3600, "1:00:00"},  {3909.9, "1:05:09"},  {36000 + 61, "10:01:01"},
+        {0, "00:00"},      {309, "05:09"},      {3599, "59:59"},
+        {3600, "1:00:00"}, {3909.9, "1:05:09"}, {36000 + 61, "10:01:01"},
     };
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ(PlayerScreen::formatDuration(seconds), text) << seconds;

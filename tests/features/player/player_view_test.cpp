@@ -1,8 +1,8 @@
 #include "catalogue.h"
-#include "faults.h"
 #include "core/playback/display_awake.h"
 #include "core/playback/video_engine.h"
 #include "core/playback/video_output.h"
+#include "faults.h"
 #include "features/player/screens/player_screen.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
@@ -71,14 +71,14 @@ protected:
 TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
 {
     test::WarningCollector warnings;
-    auto window = showPlayer(QStringLiteral(
-        R"({url: "%1", title: "Evening Film", type: "vod", contentId: "ui-1"})")
-                                 .arg(longMovieUrl()));
+    auto window = showPlayer(
+        QStringLiteral(R"({url: "%1", title: "Evening Film", type: "vod", contentId: "ui-1"})")
+            .arg(longMovieUrl()));
     ASSERT_TRUE(window);
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quickWindow->visibility() == QWindow::FullScreen; },
-                                3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return quickWindow->visibility() == QWindow::FullScreen; }, 3000))
         << "the player hides the rest of the desktop";
 
     auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();

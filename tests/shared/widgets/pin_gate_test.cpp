@@ -75,9 +75,12 @@ TEST_F(PinGateTest, NewPinRules)
         const char* confirmation;
         const char* error;
     } cases[] = {
-        {"123", "123", "PIN must be 4 digits"},   {"12345", "12345", "PIN must be 4 digits"},
-        {"12a4", "12a4", "PIN must be 4 digits"}, {"+123", "+123", "PIN must be 4 digits"},
-        {"1234", "1235", "PINs do not match"},    {"", "", "PIN must be 4 digits"},
+        {"123", "123", "PIN must be 4 digits"},
+        {"12345", "12345", "PIN must be 4 digits"},
+        {"12a4", "12a4", "PIN must be 4 digits"},
+        {"+123", "+123", "PIN must be 4 digits"},
+        {"1234", "1235", "PINs do not match"},
+        {"", "", "PIN must be 4 digits"},
         {"0042", "0042", ""},
     };
     for (const auto& c : cases)

@@ -14,12 +14,21 @@ namespace {
 QVariantMap requiredProperties(const QString& file)
 {
     if (file.endsWith(u"/GuideRow.qml"))
-        return {{"index", 0},         {"number", 1},        {"name", "News"},
-                {"logo", QString()},  {"favorite", false},  {"locked", false},
-                {"archive", true},    {"focused", true},    {"guideLoading", false},
-                {"programmes", QVariantList{QVariantMap{{"index", 0}, {"startMinute", 0},
-                                                        {"minutes", 30}, {"title", "News"},
-                                                        {"focused", true}, {"past", false},
+        return {{"index", 0},
+                {"number", 1},
+                {"name", "News"},
+                {"logo", QString()},
+                {"favorite", false},
+                {"locked", false},
+                {"archive", true},
+                {"focused", true},
+                {"guideLoading", false},
+                {"programmes", QVariantList{QVariantMap{{"index", 0},
+                                                        {"startMinute", 0},
+                                                        {"minutes", 30},
+                                                        {"title", "News"},
+                                                        {"focused", true},
+                                                        {"past", false},
                                                         {"catchup", false}}}}};
     return {};
 }

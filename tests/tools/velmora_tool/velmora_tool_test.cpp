@@ -45,7 +45,7 @@ TEST_F(VelmoraToolTest, IndexAndSearch)
         "category_id":5,"container_extension":"mkv"},{"stream_id":"2","name":"Dune Two"}])");
     write(path("series.json"), R"([{"series_id":9,"name":"Dune Show","cover":"http://c"}])");
     const ToolRun vod = tool(QStringList{"index", "vod", path("vod.json")} + account +
-                         QStringList{"--write", path("vod.idx")});
+                             QStringList{"--write", path("vod.idx")});
     ASSERT_EQ(vod.exitCode, 0) << vod.err.toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(vod.out).array();
     ASSERT_EQ(rows.size(), 2);
@@ -61,9 +61,9 @@ TEST_F(VelmoraToolTest, IndexAndSearch)
                    QStringList{"--write", path("series.idx")})
                   .exitCode,
               0);
-    const ToolRun search = tool(QStringList{"search", "DUNE", "--vod", path("vod.idx"), "--series",
-                                        path("series.idx")} +
-                            account);
+    const ToolRun search = tool(
+        QStringList{"search", "DUNE", "--vod", path("vod.idx"), "--series", path("series.idx")} +
+        account);
     ASSERT_EQ(search.exitCode, 0) << search.err.toStdString();
     const QJsonArray hits = QJsonDocument::fromJson(search.out).array();
     ASSERT_EQ(hits.size(), 3);

@@ -23,8 +23,7 @@ bool removeById(QList<StoredItem>& list, const QString& id)
 
 void Library::read(const Json& root, Reader& reader)
 {
-    reader.key(root, "favorites",
-               [&](const Json& v) { m_favorites = reader.list<StoredItem>(v); });
+    reader.key(root, "favorites", [&](const Json& v) { m_favorites = reader.list<StoredItem>(v); });
     reader.key(root, "recentChannels",
                [&](const Json& v) { m_recentChannels = reader.list<StoredItem>(v); });
     reader.key(root, "channelOrder", [&](const Json& v) {

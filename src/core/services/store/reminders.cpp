@@ -12,8 +12,8 @@ void ReminderList::write(Json& root) const
     root["reminders"] = listToJson(m_reminders);
 }
 
-void ReminderList::add(const QString& channelId, const QString& channelName,
-                       const QString& title, qint64 startMs)
+void ReminderList::add(const QString& channelId, const QString& channelName, const QString& title,
+                       qint64 startMs)
 {
     m_reminders.removeIf([&](const Reminder& reminder) {
         return reminder.channelId == channelId && reminder.startMs == startMs;

@@ -64,8 +64,8 @@ void SavedAccounts::add(const QString& dnsProfileId, const QString& username,
                  {"password", password.toStdString()}};
     Json kept = Json::array({account});
     for (const Json& existing : m_accounts) {
-        const bool same = textOf(existing, "username") == username
-                          && textOf(existing, "dnsProfileId") == dnsProfileId;
+        const bool same = textOf(existing, "username") == username &&
+                          textOf(existing, "dnsProfileId") == dnsProfileId;
         if (same)
             continue;
         if (kept.size() < kMaxAccounts)
@@ -91,8 +91,7 @@ void SavedAccounts::remove(const QString& username)
     m_writer.changed();
 }
 
-void SavedAccounts::setProfile(const std::optional<QString>& id,
-                               const std::optional<QString>& name)
+void SavedAccounts::setProfile(const std::optional<QString>& id, const std::optional<QString>& name)
 {
     m_profileId = id;
     m_profileName = name;

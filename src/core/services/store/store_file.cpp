@@ -26,8 +26,8 @@ std::optional<Json> StoreFile::read()
 void StoreFile::keepDamagedFileAside()
 {
     const QString aside =
-        m_path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        m_path + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (QFile::exists(m_path))
         QFile::copy(m_path, aside);
     m_damaged = false;

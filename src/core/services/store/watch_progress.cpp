@@ -6,8 +6,8 @@ namespace velmora::store {
 
 bool WatchProgressList::isPosition(const Json& value)
 {
-    return value.is_array() && value.size() == 2 && value.at(0).is_number_integer()
-           && value.at(1).is_number_integer();
+    return value.is_array() && value.size() == 2 && value.at(0).is_number_integer() &&
+           value.at(1).is_number_integer();
 }
 
 void WatchProgressList::read(const Json& root, Reader& reader)

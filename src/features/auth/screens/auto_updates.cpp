@@ -1,8 +1,8 @@
 #include "auto_updates.h"
 
 #include "core/services/content_cache.h"
-#include "core/services/local_store.h"
 #include "core/services/epg_guide.h"
+#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/services.h"

@@ -7,17 +7,14 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <qcorotimer.h>
-
 #include <cmath>
+#include <qcorotimer.h>
 
 namespace velmora {
 
 LoadingScreen::LoadingScreen(QObject* parent)
-    : QObject(parent)
-    , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
-{
-}
+    : QObject(parent), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+{}
 
 QString LoadingScreen::percentText() const
 {
@@ -57,8 +54,8 @@ QCoro::Task<> LoadingScreen::preload()
         applyAutoUpdates(m_services, m_clock());
         show(QStringLiteral("Connecting to your server…"), 0.2);
         show(QStringLiteral("Loading channel list…"), 0.5);
-        QCoro::Task<QList<Category>> fetching
-            = m_services.catalogue->fetchCategories(ContentCache::Kind::Live);
+        QCoro::Task<QList<Category>> fetching =
+            m_services.catalogue->fetchCategories(ContentCache::Kind::Live);
         co_await std::move(fetching);
         if (!self)
             co_return;

@@ -4,10 +4,9 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-#include <qcorotask.h>
-
 #include <chrono>
 #include <functional>
+#include <qcorotask.h>
 
 namespace velmora {
 

@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-LoginScreen::LoginScreen(QObject* parent)
-    : QObject(parent)
+LoginScreen::LoginScreen(QObject* parent) : QObject(parent)
 {
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (!m_sessionCode.isEmpty() && !m_polling)
@@ -194,8 +193,7 @@ QCoro::Task<> LoginScreen::completePhoneSignin(std::optional<QString> dnsProfile
         // The server id is resolved against the list, loaded once per run.
         QCoro::Task<QList<DnsProfile>> loading = m_services.servers->getActiveProfiles();
         co_await std::move(loading);
-        QCoro::Task<> login
-            = m_services.auth->login(std::move(dnsProfileId), username, password);
+        QCoro::Task<> login = m_services.auth->login(std::move(dnsProfileId), username, password);
         co_await std::move(login);
         if (self && !m_closed)
             emit signedIn();

@@ -7,10 +7,9 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <qcorotask.h>
-
 #include <chrono>
 #include <optional>
+#include <qcorotask.h>
 
 namespace velmora {
 
@@ -49,7 +48,10 @@ public:
 
     // The preselected server: the first default one, else the first.
     static int preselect(const QList<DnsProfile>& profiles);
-    static QString required(const QString& text) { return text.isEmpty() ? QStringLiteral("Required") : QString(); }
+    static QString required(const QString& text)
+    {
+        return text.isEmpty() ? QStringLiteral("Required") : QString();
+    }
 
     QVariantList servers() const;
     int selectedIndex() const { return m_selected; }

@@ -5,10 +5,7 @@
 
 namespace velmora {
 
-CategoryListModel::CategoryListModel(const LiveTvScreen& screen)
-    : m_screen(screen)
-{
-}
+CategoryListModel::CategoryListModel(const LiveTvScreen& screen) : m_screen(screen) {}
 
 bool CategoryListModel::isPseudo(const Category& category)
 {
@@ -33,8 +30,8 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const
     case PseudoRole:
         return isPseudo(category);
     case LockedRole:
-        return !isPseudo(category)
-               && m_screen.services().store->isCatLocked(QStringLiteral("live"), category.id);
+        return !isPseudo(category) &&
+               m_screen.services().store->isCatLocked(QStringLiteral("live"), category.id);
     case SelectedRole:
         return index.row() == m_screen.selectedCategory();
     default:

@@ -3,10 +3,8 @@
 namespace velmora {
 
 ChannelOrderModel::ChannelOrderModel(QList<Channel> channels, QObject* parent)
-    : QAbstractListModel(parent)
-    , m_channels(std::move(channels))
-{
-}
+    : QAbstractListModel(parent), m_channels(std::move(channels))
+{}
 
 int ChannelOrderModel::rowCount(const QModelIndex& parent) const
 {

@@ -5,10 +5,7 @@
 
 namespace velmora {
 
-GuideRowModel::GuideRowModel(const LiveTvScreen& screen)
-    : m_screen(screen)
-{
-}
+GuideRowModel::GuideRowModel(const LiveTvScreen& screen) : m_screen(screen) {}
 
 int GuideRowModel::rowCount(const QModelIndex& parent) const
 {
@@ -49,11 +46,16 @@ QVariant GuideRowModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> GuideRowModel::roleNames() const
 {
-    return {{NumberRole, "number"},     {ChannelIdRole, "channelId"},
-            {NameRole, "name"},         {LogoRole, "logo"},
-            {FavoriteRole, "favorite"}, {LockedRole, "locked"},
-            {ArchiveRole, "archive"},   {FocusedRole, "focused"},
-            {GuideLoadingRole, "guideLoading"}, {ProgrammesRole, "programmes"}};
+    return {{NumberRole, "number"},
+            {ChannelIdRole, "channelId"},
+            {NameRole, "name"},
+            {LogoRole, "logo"},
+            {FavoriteRole, "favorite"},
+            {LockedRole, "locked"},
+            {ArchiveRole, "archive"},
+            {FocusedRole, "focused"},
+            {GuideLoadingRole, "guideLoading"},
+            {ProgrammesRole, "programmes"}};
 }
 
 void GuideRowModel::setChannels(QList<Channel> channels)

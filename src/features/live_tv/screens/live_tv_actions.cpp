@@ -1,9 +1,8 @@
 // The channel menu, reordering, catch-up and reminders.
-#include "live_tv_screen.h"
-
 #include "core/router/route_table.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_session.h"
+#include "live_tv_screen.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
 
@@ -91,8 +90,8 @@ void LiveTvScreen::dismissChannelMenu()
 QCoro::Task<> LiveTvScreen::toggleChannelLock(Channel channel)
 {
     QPointer<LiveTvScreen> self(this);
-    QCoro::Task<std::optional<bool>> toggling
-        = m_services.pins->toggleLock(QStringLiteral("channel"), channel.id);
+    QCoro::Task<std::optional<bool>> toggling =
+        m_services.pins->toggleLock(QStringLiteral("channel"), channel.id);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!locked || !self || m_closed)
         co_return;
@@ -138,10 +137,10 @@ int LiveTvScreen::catchupMinutes(const EpgEntry& programme)
 
 void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme)
 {
-    const QString url = m_services.session->timeshiftUrl(channel.id, programme.start,
-                                                         catchupMinutes(programme));
+    const QString url =
+        m_services.session->timeshiftUrl(channel.id, programme.start, catchupMinutes(programme));
     m_services.push(playerLocation(url, channel.name + QStringLiteral(" · ") + programme.title,
-                                    QStringLiteral("catchup")));
+                                   QStringLiteral("catchup")));
 }
 
 // Reminders -------------------------------------------------------------------------
@@ -152,11 +151,11 @@ void LiveTvScreen::offerReminder(const Channel& channel, const EpgEntry& program
     QPointer<LocalStore> target(m_services.store);
     const qint64 startMs = programme.start.toMSecsSinceEpoch();
     m_services.notices->post(QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title),
-                    Notices::kDefaultTime, QStringLiteral("Remind me"),
-                    [target, channel, title = programme.title, startMs] {
-                        if (target)
-                            target->addReminder(channel.id, channel.name, title, startMs);
-                    });
+                             Notices::kDefaultTime, QStringLiteral("Remind me"),
+                             [target, channel, title = programme.title, startMs] {
+                                 if (target)
+                                     target->addReminder(channel.id, channel.name, title, startMs);
+                             });
 }
 
 void LiveTvScreen::checkReminders()

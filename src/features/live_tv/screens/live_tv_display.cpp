@@ -1,9 +1,8 @@
 // What the live TV view draws: rows, programme blocks, the ruler and the
 // detail panel, computed from the screen's state.
-#include "live_tv_screen.h"
-
 #include "core/services/local_store.h"
 #include "core/theme/guide_metrics.h"
+#include "live_tv_screen.h"
 
 namespace velmora {
 
@@ -39,7 +38,7 @@ QString LiveTvScreen::dateLabel(const QDateTime& time)
 }
 
 QList<LiveTvScreen::Placed> LiveTvScreen::placeInWindow(const QList<EpgEntry>& programmes,
-                                                         const QDateTime& windowStart)
+                                                        const QDateTime& windowStart)
 {
     const QDateTime windowEnd = windowStart.addSecs(guide::kWindowMinutes * 60);
     QList<Placed> placed;
@@ -47,7 +46,8 @@ QList<LiveTvScreen::Placed> LiveTvScreen::placeInWindow(const QList<EpgEntry>& p
         const EpgEntry& programme = programmes[i];
         if (!(programme.stop > windowStart && programme.start < windowEnd))
             continue;
-        const qint64 first = programme.start < windowStart ? 0 : wholeMinutes(windowStart, programme.start);
+        const qint64 first =
+            programme.start < windowStart ? 0 : wholeMinutes(windowStart, programme.start);
         const qint64 last = programme.stop > windowEnd ? guide::kWindowMinutes
                                                        : wholeMinutes(windowStart, programme.stop);
         placed.append(Placed{int(i), int(first), int(last - first)});
@@ -128,11 +128,13 @@ QVariantMap LiveTvScreen::detail() const
     map.insert(QStringLiteral("hasProgramme"), programme.has_value());
     map.insert(QStringLiteral("hasChannel"), channel.has_value());
     if (programme) {
-        map.insert(QStringLiteral("times"), clockText(programme->start.time()) + QStringLiteral(" — ")
-                                                + clockText(programme->stop.time()));
+        map.insert(QStringLiteral("times"), clockText(programme->start.time()) +
+                                                QStringLiteral(" — ") +
+                                                clockText(programme->stop.time()));
         map.insert(QStringLiteral("progress"), programme->progress(now()));
         const qint64 left = std::clamp<qint64>(wholeMinutes(now(), programme->stop), 0, 9999);
-        map.insert(QStringLiteral("minutesLeft"), QString::number(left) + QStringLiteral(" min left"));
+        map.insert(QStringLiteral("minutesLeft"),
+                   QString::number(left) + QStringLiteral(" min left"));
     }
     if (m_selectedCategory >= 0 && m_selectedCategory < categories().size())
         map.insert(QStringLiteral("category"), categories()[m_selectedCategory].name);

@@ -1,10 +1,9 @@
 // The preview, the guide data and the time window, and full screen.
-#include "live_tv_screen.h"
-
-#include "core/services/local_store.h"
-#include "core/theme/guide_metrics.h"
 #include "core/services/epg_guide.h"
+#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "core/theme/guide_metrics.h"
+#include "live_tv_screen.h"
 #include "shared/widgets/pin_gate.h"
 
 #include <QPointer>
@@ -17,8 +16,8 @@ void LiveTvScreen::openPreview(const Channel& channel, bool immediate)
 {
     if (m_closed)
         return;
-    if (m_services.store->isChannelLocked(channel.id)
-        && !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel.id)) {
+    if (m_services.store->isChannelLocked(channel.id) &&
+        !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel.id)) {
         stopPreview(); // a locked channel is never previewed
         return;
     }
@@ -101,7 +100,8 @@ void LiveTvScreen::guideArrived(const QString& channelId, QList<EpgEntry> progra
         return;
     m_rows.refreshChannel(channelId,
                           {GuideRowModel::GuideLoadingRole, GuideRowModel::ProgrammesRole});
-    if (const std::optional<Channel> focused = focusedChannel(); focused && focused->id == channelId)
+    if (const std::optional<Channel> focused = focusedChannel();
+        focused && focused->id == channelId)
         emit detailChanged();
 }
 
@@ -145,8 +145,8 @@ QCoro::Task<> LiveTvScreen::enterFullscreen(std::optional<Channel> channel)
     if (!channel)
         co_return;
     QPointer<LiveTvScreen> self(this);
-    QCoro::Task<bool> unlocking
-        = m_services.pins->ensureUnlocked(QStringLiteral("channel"), channel->id);
+    QCoro::Task<bool> unlocking =
+        m_services.pins->ensureUnlocked(QStringLiteral("channel"), channel->id);
     const bool allowed = co_await std::move(unlocking);
     if (!self || !allowed)
         co_return;

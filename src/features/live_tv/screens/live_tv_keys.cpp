@@ -1,6 +1,5 @@
 // The remote's keys, in the order their rules are tried.
 #include "live_tv_screen.h"
-
 #include "shared/widgets/remote_keys.h"
 
 namespace velmora {

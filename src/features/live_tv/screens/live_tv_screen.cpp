@@ -12,8 +12,7 @@
 namespace velmora {
 
 LiveTvScreen::LiveTvScreen(QObject* parent)
-    : QObject(parent)
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    : QObject(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_windowStart = floor30(now());
     m_previewTimer.setSingleShot(true);
@@ -40,8 +39,8 @@ void LiveTvScreen::notify(const QString& text)
 
 bool LiveTvScreen::pseudoSelected() const
 {
-    return m_selectedCategory < categories().size()
-           && CategoryListModel::isPseudo(categories()[m_selectedCategory]);
+    return m_selectedCategory < categories().size() &&
+           CategoryListModel::isPseudo(categories()[m_selectedCategory]);
 }
 
 void LiveTvScreen::open()
@@ -163,8 +162,8 @@ QCoro::Task<> LiveTvScreen::loadCategories()
     QPointer<LiveTvScreen> self(this);
     std::optional<QList<Category>> provider;
     try {
-        QCoro::Task<QList<Category>> fetching
-            = m_services.catalogue->cachedCategories(ContentCache::Kind::Live);
+        QCoro::Task<QList<Category>> fetching =
+            m_services.catalogue->cachedCategories(ContentCache::Kind::Live);
         provider = co_await std::move(fetching);
     } catch (const std::exception&) {
         // No categories: the guide says there are no channels.
@@ -184,11 +183,11 @@ QCoro::Task<> LiveTvScreen::loadCategories()
             list.append(category);
 
     int start = 2;
-    const bool hasFavoriteChannel
-        = std::any_of(store->favorites().begin(), store->favorites().end(),
-                      [](const StoredItem& item) { return item.kind == u"channel"; });
-    if (store->pref(QStringLiteral("resumeLast"), true) == true
-        && !store->recentChannels().isEmpty())
+    const bool hasFavoriteChannel =
+        std::any_of(store->favorites().begin(), store->favorites().end(),
+                    [](const StoredItem& item) { return item.kind == u"channel"; });
+    if (store->pref(QStringLiteral("resumeLast"), true) == true &&
+        !store->recentChannels().isEmpty())
         start = 1;
     else if (hasFavoriteChannel || list.size() < 3)
         start = 0;
@@ -206,8 +205,8 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
     const Category category = categories()[index];
 
     if (!CategoryListModel::isPseudo(category)) {
-        QCoro::Task<bool> unlocking
-            = m_services.pins->ensureUnlocked(QStringLiteral("live"), category.id);
+        QCoro::Task<bool> unlocking =
+            m_services.pins->ensureUnlocked(QStringLiteral("live"), category.id);
         const bool allowed = co_await std::move(unlocking);
         if (!self || m_closed || !allowed)
             co_return; // a refused PIN leaves the category that was shown as it was
@@ -226,8 +225,8 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
         if (!cached) {
             QList<Channel> fetched;
             try {
-                QCoro::Task<QList<Channel>> fetching
-                    = m_services.catalogue->getLiveStreams(category.id);
+                QCoro::Task<QList<Channel>> fetching =
+                    m_services.catalogue->getLiveStreams(category.id);
                 fetched = co_await std::move(fetching);
             } catch (const std::exception&) {
                 // Kept empty: the category is not asked again while the screen lives.
@@ -254,8 +253,8 @@ QList<Channel> LiveTvScreen::fromStored(const QList<StoredItem>& items) const
 {
     QList<Channel> list;
     for (const StoredItem& item : items)
-        list.append(Channel{item.id, item.name, m_services.session->liveUrl(item.id),
-                            item.imageUrl, std::nullopt, false});
+        list.append(Channel{item.id, item.name, m_services.session->liveUrl(item.id), item.imageUrl,
+                            std::nullopt, false});
     return list;
 }
 
@@ -343,8 +342,8 @@ void LiveTvScreen::toggleFavorite(const Channel& channel)
     const bool wasFavorite = m_services.store->isFavorite(channel.id);
     m_services.store->toggleFavorite(
         {channel.id, QStringLiteral("channel"), channel.name, channel.logoUrl});
-    if (m_selectedCategory < categories().size()
-        && categories()[m_selectedCategory].id == kFavoritesId)
+    if (m_selectedCategory < categories().size() &&
+        categories()[m_selectedCategory].id == kFavoritesId)
         selectCategory(m_selectedCategory);
     else
         m_rows.refreshChannel(channel.id, {GuideRowModel::FavoriteRole});
@@ -362,12 +361,13 @@ void LiveTvScreen::toggleFavoriteFocused()
 
 QCoro::Task<> LiveTvScreen::toggleCategoryLock(int index)
 {
-    if (index < 0 || index >= categories().size() || CategoryListModel::isPseudo(categories()[index]))
+    if (index < 0 || index >= categories().size() ||
+        CategoryListModel::isPseudo(categories()[index]))
         co_return;
     QPointer<LiveTvScreen> self(this);
     const Category category = categories()[index];
-    QCoro::Task<std::optional<bool>> toggling
-        = m_services.pins->toggleLock(QStringLiteral("live"), category.id);
+    QCoro::Task<std::optional<bool>> toggling =
+        m_services.pins->toggleLock(QStringLiteral("live"), category.id);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!locked || !self || m_closed)
         co_return;

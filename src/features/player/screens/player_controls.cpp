@@ -3,7 +3,6 @@
 #include "shared/widgets/remote_keys.h"
 
 #include <QKeyEvent>
-
 #include <cmath>
 
 namespace velmora {
@@ -82,7 +81,7 @@ void PlayerScreen::setSleep(int minutes)
 void PlayerScreen::cycleAspect()
 {
     m_fit = m_fit == u"contain" ? QStringLiteral("cover")
-          : m_fit == u"cover"   ? QStringLiteral("fill")
+            : m_fit == u"cover" ? QStringLiteral("fill")
                                 : QStringLiteral("contain");
     m_aspectMessage = QStringLiteral("Aspect: ") + fitLabel(m_fit);
     emit changed();

@@ -13,10 +13,8 @@ namespace {
 QStringList subtitleAliases(const QString& code)
 {
     static const QHash<QString, QStringList> aliases = {
-        {"en", {"en", "eng", "english"}},
-        {"hi", {"hi", "hin", "hindi"}},
-        {"zh", {"zh", "chi", "zho", "chinese"}},
-        {"fr", {"fr", "fre", "fra", "french"}},
+        {"en", {"en", "eng", "english"}},        {"hi", {"hi", "hin", "hindi"}},
+        {"zh", {"zh", "chi", "zho", "chinese"}}, {"fr", {"fr", "fre", "fra", "french"}},
         {"de", {"de", "ger", "deu", "german"}},
     };
     return aliases.value(code, QStringList{code});
@@ -29,8 +27,7 @@ qint64 wholeSeconds(double seconds)
 
 } // namespace
 
-PlayerScreen::PlayerScreen(QObject* parent)
-    : QObject(parent)
+PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
 {
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
@@ -239,14 +236,14 @@ void PlayerScreen::onTracks()
 }
 
 std::optional<QString> PlayerScreen::defaultSubtitleId(const QVariantList& tracks,
-                                                      const QString& preferred)
+                                                       const QString& preferred)
 {
     // A plain substring test in the engine's order: "en" also finds "French".
     const QStringList aliases = subtitleAliases(preferred);
     for (const QVariant& value : tracks) {
         const QVariantMap track = value.toMap();
-        const QString text = (track.value(QStringLiteral("lang")).toString() + u' '
-                              + track.value(QStringLiteral("title")).toString())
+        const QString text = (track.value(QStringLiteral("lang")).toString() + u' ' +
+                              track.value(QStringLiteral("title")).toString())
                                  .toLower();
         for (const QString& alias : aliases) {
             if (text.contains(alias))
@@ -346,8 +343,8 @@ void PlayerScreen::goNextEpisode()
 bool PlayerScreen::canSkipIntro() const
 {
     const qint64 position = wholeSeconds(m_position);
-    return !isLive() && wholeSeconds(m_duration) > 300 && position > 3 && position < 120
-           && !m_showUpNext;
+    return !isLive() && wholeSeconds(m_duration) > 300 && position > 3 && position < 120 &&
+           !m_showUpNext;
 }
 
 void PlayerScreen::skipIntro()

@@ -2,7 +2,6 @@
 
 #include "core/playback/video_engine.h"
 #include "core/router/route_table.h"
-
 #include "shared/services.h"
 
 #include <QObject>
@@ -11,7 +10,6 @@
 #include <QVariantList>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -106,7 +104,8 @@ public:
     Q_INVOKABLE void openSubtitleMenu();
     Q_INVOKABLE void subtitlesOff();
     Q_INVOKABLE void selectSubtitle(const QString& id);
-    Q_INVOKABLE void loadSubtitle(const QString& text, const QString& label, const QString& language);
+    Q_INVOKABLE void loadSubtitle(const QString& text, const QString& label,
+                                  const QString& language);
     // Key-down only; true when the key was used.
     Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
     Q_INVOKABLE void leave();
