@@ -34,6 +34,8 @@ std::optional<Fault> Fault::parse(const std::string& kind)
             return Fault{Type::NotJson, 0, {}};
         if (name == "wrongtypes")
             return Fault{Type::WrongTypes, 0, {}};
+        if (name == "truncate")
+            return Fault{Type::Truncate, 0, {}};
     }
     return std::nullopt;
 }

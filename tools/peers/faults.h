@@ -11,12 +11,13 @@ namespace velmora::peers {
 
 struct Fault
 {
-    enum class Type { Delay, Hang, Status, Empty, NotJson, WrongTypes, Answer };
+    enum class Type { Delay, Hang, Status, Empty, NotJson, WrongTypes, Truncate, Answer };
     Type type;
     int value = 0;    // milliseconds for Delay, the status for Status and Answer
     std::string body; // for Answer
 
-    // Parses "delay:MS", "hang", "status:CODE", "empty", "notjson", "wrongtypes".
+    // Parses "delay:MS", "hang", "status:CODE", "empty", "notjson", "wrongtypes",
+    // "truncate" (the full length announced, half the body sent, then closed).
     static std::optional<Fault> parse(const std::string& kind);
 };
 

@@ -30,6 +30,7 @@ Options:
                        notjson      answer 200 with a body that is not JSON
                        wrongtypes   the normal answer with numbers and strings swapped
                                     and nested objects and arrays exchanged
+                       truncate     announce the whole length, send half the body, close
   --no-media         do not generate media (stream URLs then answer 404)
   --help             show this text
 

@@ -98,6 +98,7 @@ struct PeersServer::Impl
             response.set_content(fault->body, "application/json");
             return Result::Handled;
         case Fault::Type::WrongTypes:
+        case Fault::Type::Truncate:
             return Result::Unhandled; // the answer is rewritten after routing
         }
         return Result::Unhandled;
@@ -141,17 +142,36 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
             d->record(request);
             return d->injectFault(request, response);
         });
-    server.set_post_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            d->recordBody(request);
-            const auto fault = d->context.faults.find(request.path, request.params);
-            if (fault && fault->type == Fault::Type::WrongTypes && !response.body.empty()) {
-                // The length was fixed when the route set its answer.
-                response.body = withWrongTypes(response.body);
-                response.headers.erase("Content-Length");
-                response.set_header("Content-Length", std::to_string(response.body.size()));
-            }
-        });
+    server.set_post_routing_handler([this](const httplib::Request& request,
+                                           httplib::Response& response) {
+        d->recordBody(request);
+        const auto fault = d->context.faults.find(request.path, request.params);
+        if (fault && fault->type == Fault::Type::WrongTypes && !response.body.empty()) {
+            // The length was fixed when the route set its answer.
+            response.body = withWrongTypes(response.body);
+            response.headers.erase("Content-Length");
+            response.set_header("Content-Length", std::to_string(response.body.size()));
+        }
+        if (fault && fault->type == Fault::Type::Truncate && !response.body.empty()) {
+            // The whole length is announced; half the body goes out, then the
+            // connection closes, as when a connection drops mid-answer.
+            // (The headers are settled before this handler runs: the length
+            // is set here by hand.)
+            auto body = std::make_shared<std::string>(std::move(response.body));
+            response.body.clear();
+            const std::string type = response.get_header_value("Content-Type");
+            response.set_content_provider(body->size(), type,
+                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset == 0)
+                                                  sink.write(body->data(), body->size() / 2);
+                                              return false;
+                                          });
+            response.headers.erase("Content-Type");
+            response.headers.erase("Content-Length");
+            response.set_header("Content-Type", type);
+            response.set_header("Content-Length", std::to_string(body->size()));
+        }
+    });
     addProviderRoutes(server, context);
     addGuideRoutes(server, context);
     addBackendRoutes(server, context);

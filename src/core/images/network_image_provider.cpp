@@ -1,5 +1,6 @@
 #include "network_image_provider.h"
 
+#include "core/net/http_client.h"
 #include "decoded_image_cache.h"
 
 #include <QCoreApplication>
@@ -57,9 +58,9 @@ public:
             reply->deleteLater();
             if (m_cancelled)
                 return finish({}, QStringLiteral("cancelled"));
-            if (reply->error() != QNetworkReply::NoError)
-                return finish({}, QStringLiteral("image download failed"));
             const QByteArray bytes = reply->readAll();
+            if (!wholeBodyArrived(reply, bytes.size()))
+                return finish({}, QStringLiteral("image download failed"));
             auto future = QtConcurrent::run(decode, bytes, requestedSize);
             future.then(this, [=, this](const QImage& image) {
                 if (image.isNull())

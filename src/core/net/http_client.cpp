@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <zlib.h>
 
 namespace velmora {
 
@@ -57,9 +58,14 @@ private:
 
 } // namespace
 
-QNetworkRequest HttpClient::makeRequest(const QUrl& url, const Headers& headers) const
+QNetworkRequest HttpClient::makeRequest(const QUrl& url, const Headers& headers,
+                                        const QByteArray& acceptEncoding) const
 {
     QNetworkRequest request(url);
+    // Named here, so that the answer arrives as sent: Qt inflates what it
+    // asked for itself and then hides the length, and a cut-off answer would
+    // pass for a shorter whole one.
+    request.setRawHeader("Accept-Encoding", acceptEncoding);
     for (const auto& [name, value] : m_options.defaultHeaders)
         request.setRawHeader(name, value);
     for (const auto& [name, value] : headers)
@@ -86,6 +92,52 @@ static int acceptedStatus(QNetworkReply* reply, bool timedOut, const StatusRule&
     return status.toInt();
 }
 
+bool wholeBodyArrived(QNetworkReply* reply, qint64 received)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool connectionFailed =
+        error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding");
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    return !connectionFailed &&
+           !(plain && announced.isValid() && received < announced.toLongLong());
+}
+
+// Inflates a gzip or deflate answer; none when the stream is broken or ends
+// early (a compressed answer cut off in transit).
+static std::optional<QByteArray> inflated(const QByteArray& compressed)
+{
+    z_stream stream{};
+    // 15 window bits + 32: a gzip or zlib header, detected.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return std::nullopt;
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    QByteArray out;
+    char buffer[64 * 1024];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof(buffer);
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof(buffer) - stream.avail_out));
+        if (result == Z_BUF_ERROR && stream.avail_in == 0)
+            return std::nullopt; // the stream stops before its end
+    }
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    return out;
+}
+
+static void requireWholeBody(QNetworkReply* reply, qint64 received)
+{
+    if (!wholeBodyArrived(reply, received))
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("The connection broke before the whole answer arrived."));
+}
+
 HttpClient::HttpClient() : HttpClient(Options()) {}
 
 HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
@@ -97,7 +149,7 @@ QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, Headers headers)
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
-    const QNetworkRequest networkRequest = makeRequest(request.url, request.headers);
+    const QNetworkRequest networkRequest = makeRequest(request.url, request.headers, "gzip");
     QNetworkReply* reply =
         request.body.isEmpty() && request.method == "GET"
             ? m_network.get(networkRequest)
@@ -110,18 +162,32 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
     const StatusRule& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
     const int status = acceptedStatus(reply, guard->expired(), accept);
-    co_return HttpResponse{status, reply->readAll()};
+    QByteArray body = reply->readAll();
+    requireWholeBody(reply, body.size());
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding == "gzip" || encoding == "deflate") {
+        std::optional<QByteArray> plain = inflated(body);
+        if (!plain)
+            throw RequestError(
+                RequestError::Kind::Connection,
+                QStringLiteral("The connection broke before the whole answer arrived."));
+        body = std::move(*plain);
+    }
+    co_return HttpResponse{status, std::move(body)};
 }
 
 QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* sink)
 {
-    QNetworkReply* reply = m_network.get(makeRequest(url, headers));
+    // Files are stored as sent: a compressed guide is read compressed.
+    QNetworkReply* reply = m_network.get(makeRequest(url, headers, "identity"));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
     bool sinkFailed = false;
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, sink, &sinkFailed] {
+    qint64 received = 0;
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, sink, &sinkFailed, &received] {
         const QByteArray bytes = reply->readAll();
+        received += bytes.size();
         if (sink->write(bytes) != bytes.size())
             sinkFailed = true;
     });
@@ -130,6 +196,8 @@ QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* 
 
     acceptedStatus(reply, guard->expired(), m_options.acceptStatus);
     const QByteArray rest = reply->readAll();
+    received += rest.size();
+    requireWholeBody(reply, received);
     if (sinkFailed || sink->write(rest) != rest.size())
         throw RequestError(RequestError::Kind::Connection,
                            QStringLiteral("The download could not be stored."));

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPair>
 #include <QUrl>
 #include <chrono>
@@ -23,6 +24,12 @@ struct HttpResponse
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 using StatusRule = std::function<bool(int status)>;
+
+// A connection that drops mid-body still leaves the status of the headers:
+// the reply's own error and the announced length tell a cut-off answer from a
+// whole one (a compressed answer announces its compressed length). Every
+// reader of the network checks it; a cut-off answer is a connection failure.
+bool wholeBodyArrived(QNetworkReply* reply, qint64 received);
 
 // Only 2xx answers count unless a request says otherwise.
 bool successStatus(int status);
@@ -66,7 +73,8 @@ public:
     QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink);
 
 private:
-    QNetworkRequest makeRequest(const QUrl& url, const Headers& headers) const;
+    QNetworkRequest makeRequest(const QUrl& url, const Headers& headers,
+                                const QByteArray& acceptEncoding) const;
 
     Options m_options;
     QNetworkAccessManager m_network;

@@ -129,8 +129,11 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     const auto stored = m_tokens.constFind(QStringLiteral("refresh_token"));
     if (stored == m_tokens.cend())
         co_return false;
-    // A plain client without hooks, so that the refresh can never refresh itself.
-    HttpClient plain;
+    // A plain client without hooks, so that the refresh can never refresh
+    // itself; with the same time-outs, so that a refresh that never answers
+    // cannot hold the request that waits for it for ever.
+    HttpClient plain(HttpClient::Options{
+        m_client.options().connectTimeout, m_client.options().receiveTimeout, {}, successStatus});
     QUrl url = m_baseUrl;
     url.setPath(url.path() + QStringLiteral("/auth/refresh"));
     const Json body{{"refreshToken", stored->toStdString()}};

@@ -49,11 +49,10 @@ QCoro::Task<> EpgGuide::loadFromUrl(QString url, bool force)
     }
 }
 
+// The guide in memory keeps answering until a new one has parsed: a failed
+// refresh must not send every channel back to the short EPG for the run.
 QCoro::Task<> EpgGuide::refresh(QString url)
 {
-    m_loaded = false;
-    m_loadedUrl.reset();
-    emit stateChanged();
     co_await load(url, true);
 }
 

@@ -4,6 +4,7 @@
 #include "core/json/text_form.h"
 #include "data_folder.h"
 #include "secret_store.h"
+#include "xtream_session.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -59,6 +60,9 @@ QCoro::Task<> LocalStore::load()
         if (reader.damaged)
             m_file->markDamaged();
     }
+    if (m_file->readOnly())
+        m_startupProblem = QStringLiteral(
+            "Your library could not be read, so changes made now will not be saved.");
     co_await loadSecrets();
 }
 
@@ -114,6 +118,15 @@ void LocalStore::changed()
     save();
     ++m_changes;
     emit changesChanged();
+}
+
+QList<WatchProgress> LocalStore::continueWatching() const
+{
+    QList<WatchProgress> entries = m_progress.entries();
+    for (WatchProgress& entry : entries)
+        if (entry.streamUrl)
+            entry.streamUrl = XtreamSession::instance()->withAccount(*entry.streamUrl);
+    return entries;
 }
 
 // The parental PIN --------------------------------------------------------------

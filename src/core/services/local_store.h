@@ -41,6 +41,9 @@ public:
     QCoro::Task<> load();
     void save() override;
     int changes() const { return m_changes; }
+    // What the user must be told about the store, once: the file is there
+    // but could not be read, so nothing of this run is saved over it.
+    std::optional<QString> takeStartupProblem() { return std::exchange(m_startupProblem, {}); }
 
     // Preferences.
     Json pref(const QString& key, const Json& fallback) const
@@ -130,7 +133,8 @@ public:
     {
         return m_progress.resumeSeconds(contentId);
     }
-    QList<WatchProgress> continueWatching() const { return m_progress.entries(); }
+    // Newest first, each stream URL completed with the session's account.
+    QList<WatchProgress> continueWatching() const;
     void removeWatching(const QString& key) { m_progress.remove(key); }
 
     // Reminders.
@@ -192,6 +196,7 @@ private:
     QString m_folder;
     std::optional<store::StoreFile> m_file; // none until load(), or when it cannot be written
     int m_changes = 0;
+    std::optional<QString> m_startupProblem;
 
     store::Preferences m_prefs{*this};
     store::Library m_library{*this};

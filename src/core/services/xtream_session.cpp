@@ -1,5 +1,7 @@
 #include "xtream_session.h"
 
+#include <QRegularExpression>
+
 namespace velmora {
 
 XtreamSession* XtreamSession::instance()
@@ -46,6 +48,26 @@ QString XtreamSession::episodeUrl(const QString& episodeId, const QString& ext) 
 {
     return text(baseUrl) + "/series/" + text(username) + "/" + text(password) + "/" + episodeId +
            "." + ext;
+}
+
+QString XtreamSession::withoutAccount(const QString& url)
+{
+    // The file is the last segment: a password may itself hold a "/".
+    static const QRegularExpression account(
+        QStringLiteral("^https?://[^/]+/(movie|series|live)/.+/([^/]+)$"));
+    const QRegularExpressionMatch match = account.match(url);
+    return match.hasMatch() ? match.captured(1) + u'/' + match.captured(2) : url;
+}
+
+QString XtreamSession::withAccount(const QString& kept) const
+{
+    if (kept.isEmpty() || kept.startsWith(QStringLiteral("http")))
+        return kept;
+    const qsizetype slash = kept.indexOf(u'/');
+    if (slash < 0)
+        return kept;
+    return text(baseUrl) + u'/' + kept.left(slash) + u'/' + text(username) + u'/' + text(password) +
+           kept.mid(slash);
 }
 
 QString XtreamSession::timeshiftUrl(const QString& streamId, const QDateTime& start,

@@ -35,6 +35,12 @@ public:
     QString episodeUrl(const QString& episodeId, const QString& ext) const;
     // `start` is written in its own time zone as 2024-03-05:20-00.
     QString timeshiftUrl(const QString& streamId, const QDateTime& start, int minutes) const;
+
+    // A stream URL as it may be kept on disk or sent elsewhere: without the
+    // server and the account ("movie/77.mkv"); other addresses as they are.
+    static QString withoutAccount(const QString& url);
+    // The kept form completed with this session's server and account.
+    QString withAccount(const QString& kept) const;
 };
 
 } // namespace velmora

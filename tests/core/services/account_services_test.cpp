@@ -13,6 +13,7 @@
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -117,6 +118,20 @@ TEST_F(AccountServicesTest, RefreshTable)
         EXPECT_EQ(count("POST", "/v1/auth/refresh"), 0u) << kind;
         peers->faults().clear();
     }
+}
+
+TEST_F(AccountServicesTest, ARefreshThatNeverAnswersTimesOut)
+{
+    const auto tokens = peers->issueTokens("tester");
+    api.setTokens("stale", QString::fromStdString(tokens.refreshToken));
+    api.setTimeouts(std::chrono::seconds(5), std::chrono::milliseconds(300));
+    peers->faults().set("/v1/auth/refresh", "hang");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(statusOf(me()), 401) << "the first 401 stands";
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(api.accessToken(), std::nullopt);
+    peers->faults().clear();
 }
 
 TEST_F(AccountServicesTest, ServerListShapes)

@@ -81,11 +81,26 @@ TEST_F(EpgGuideTest, ALoadWhileLoadingIsDropped)
 TEST_F(EpgGuideTest, AFailingRefreshKeepsTheGuideAndReports)
 {
     test::await(guide->loadFromUrl(url));
-    peers->faults().set("/guide/epg.xml.gz", "status:500");
-    EXPECT_THROW(test::await(guide->refresh(url)), RequestError);
-    EXPECT_FALSE(guide->loading());
-    // refresh cleared the flags; the programmes stay for the next good load.
-    EXPECT_FALSE(guide->loaded());
+    QFile cache(guide->cachePath());
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    const QByteArray good = cache.readAll();
+    cache.close();
+    const auto answers = [&] { return guide->forChannel(QString("ch1000.velmora")).has_value(); };
+
+    // A failed refresh, and one cut off mid-download: the guide in memory keeps
+    // answering, and the file on disk stays the whole one.
+    for (const char* fault : {"status:500", "truncate"}) {
+        peers->faults().clear();
+        peers->faults().set("/guide/epg.xml.gz", fault);
+        EXPECT_THROW(test::await(guide->refresh(url)), RequestError) << fault;
+        EXPECT_FALSE(guide->loading());
+        EXPECT_TRUE(guide->loaded()) << fault;
+        EXPECT_TRUE(answers()) << fault;
+        ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cache.readAll(), good) << fault;
+        cache.close();
+        EXPECT_FALSE(QFile::exists(guide->cachePath() + ".download"));
+    }
     test::await(guide->loadFromUrl(url)); // fails quietly
     EXPECT_FALSE(guide->loading());
 

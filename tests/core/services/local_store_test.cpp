@@ -2,11 +2,13 @@
 #include "core/services/data_folder.h"
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
+#include "core/services/xtream_session.h"
 #include "support/await.h"
 #include "support/qml_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -266,6 +268,48 @@ TEST_F(LocalStoreTest, ProgressThresholds)
     EXPECT_EQ(reopen()->continueWatching(), store->continueWatching());
 }
 
+// Stream addresses carry the provider password: the store and the cloud
+// library keep them without the account, also when an earlier version wrote
+// them whole, and they are completed with the session's account when read.
+TEST_F(LocalStoreTest, ProgressKeepsNoAccountInItsStreamAddresses)
+{
+    XtreamSession* session = XtreamSession::instance();
+    const XtreamSession saved = *session;
+    session->configure("http://panel.test:8080", "ada", "se/cr3t");
+    const QString movie = session->movieUrl("77", "mkv");
+    const QString episode = session->episodeUrl("1012", "mp4");
+    writeFile(QStringLiteral(R"({"watching":[{"key":"series:9","kind":"series","title":"Show",
+        "subtitle":"S1 E2","contentId":"1012","imageUrl":null,"streamUrl":"%1",
+        "positionSecs":300,"durationSecs":1200,"updatedAt":1}]})")
+                  .arg(episode)
+                  .toUtf8());
+    store = reopen();
+    store->saveProgress({"77", 1000, {}, "vod:77", "movie", 100, movie, "", "Film"});
+    const auto secretFree = [](const std::string& text) {
+        return text.find("se/cr3t") == std::string::npos && text.find("cr3t") == std::string::npos;
+    };
+    EXPECT_TRUE(secretFree(file().dump())) << file().dump();
+    EXPECT_TRUE(secretFree(store->exportLibrary().dump()));
+    ASSERT_EQ(store->continueWatching().size(), 2);
+    EXPECT_EQ(store->continueWatching()[0].streamUrl, movie);
+    EXPECT_EQ(store->continueWatching()[1].streamUrl, episode);
+
+    // A cloud library of an earlier version: merged without the account.
+    Json library = Json::parse(R"({"watching":[{"key":"vod:5","kind":"movie","title":"Old",
+        "subtitle":"","contentId":"5","imageUrl":null,"positionSecs":50,"durationSecs":900,
+        "updatedAt":2}]})");
+    library["watching"][0]["streamUrl"] = session->movieUrl("5", "mp4").toStdString();
+    store->mergeLibrary(library);
+    EXPECT_TRUE(secretFree(file().dump()));
+    const QList<WatchProgress> entries = store->continueWatching();
+    const auto merged =
+        std::find_if(entries.begin(), entries.end(),
+                     [](const WatchProgress& entry) { return entry.key == "vod:5"; });
+    ASSERT_NE(merged, entries.end());
+    EXPECT_EQ(merged->streamUrl, session->movieUrl("5", "mp4"));
+    *session = saved;
+}
+
 TEST_F(LocalStoreTest, RemindersAreDueForTwoMinutes)
 {
     const qint64 now = 1'700'000'000'000;
@@ -375,6 +419,38 @@ TEST_F(LocalStoreTest, ADamagedKeyDoesNotStopTheLaterKeysAndTheFileIsKeptAside)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original);
     EXPECT_EQ(ids(reopen()->favorites()), (QStringList{"3", "1"}));
+}
+
+TEST_F(LocalStoreTest, ABrokenCollectionOrChannelOrderDropsOnlyItself)
+{
+    writeFile(R"({"collections":{"Films":[{"id":"1","kind":"vod","name":"One"}],"Broken":7,
+                                 "Mixed":[{"id":"2","kind":"vod","name":"Two"},7]},
+                  "channelOrder":{"10":["a","b"],"11":"oops","12":["c",{"x":1},4]}})");
+    const auto loaded = reopen();
+    EXPECT_EQ(loaded->collectionNames(), (QStringList{"Films", "Mixed"}));
+    EXPECT_EQ(ids(loaded->collection("Films")), QStringList{"1"});
+    EXPECT_EQ(ids(loaded->collection("Mixed")), QStringList{"2"});
+    EXPECT_EQ(loaded->channelOrder("10"), (QStringList{"a", "b"}));
+    EXPECT_TRUE(loaded->channelOrder("11").isEmpty());
+    EXPECT_EQ(loaded->channelOrder("12"), (QStringList{"c", "4"}));
+}
+
+// A store file that is there but cannot be opened (here: a folder in its
+// place, since the tests may run as root) is never written over.
+TEST_F(LocalStoreTest, AFileThatCannotBeOpenedIsNeverWrittenOver)
+{
+    store.reset();
+    ASSERT_TRUE(QDir(folder.path()).mkdir("store.json"));
+    const auto loaded = reopen();
+    const std::optional<QString> problem = loaded->takeStartupProblem();
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->contains("could not be read")) << problem->toStdString();
+    EXPECT_EQ(loaded->takeStartupProblem(), std::nullopt) << "told once";
+    loaded->toggleFavorite(item("1"));
+    EXPECT_TRUE(loaded->isFavorite("1")) << "the run goes on in memory";
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_TRUE(QDir(folder.path()).entryList({"store.json.*"}).isEmpty());
+    EXPECT_EQ(reopen()->takeStartupProblem().has_value(), true);
 }
 
 TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)

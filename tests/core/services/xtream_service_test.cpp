@@ -379,6 +379,15 @@ TEST_F(XtreamServiceTest, FailureClasses)
     peers->faults().set("/player_api.php", "notjson");
     EXPECT_THROW(run(service->call({})), FormatError);
 
+    // An answer cut off mid-body is a broken connection, not an unreadable answer.
+    peers->faults().set("/player_api.php?action=get_live_categories", "truncate");
+    try {
+        run(service->getLiveCategories());
+        FAIL() << "a cut-off answer must fail";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.kind(), RequestError::Kind::Connection);
+    }
+
     peers->faults().set("/player_api.php", "empty");
     EXPECT_EQ(run(service->call({})), std::nullopt);
 

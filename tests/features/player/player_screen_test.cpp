@@ -3,11 +3,13 @@
 #include "core/services/local_store.h"
 #include "core/services/play_queue.h"
 #include "core/services/secret_store.h"
+#include "core/services/xtream_session.h"
 #include "faults.h"
 #include "features/player/screens/player_screen.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -29,6 +31,8 @@ protected:
     void SetUp() override
     {
         SecretStore::instance()->setServiceName("VelmoraTV-test-player");
+        // The stand-in's account: what continue-watching completes its addresses with.
+        XtreamSession::instance()->configure(base, "demo", "demo");
         store = std::make_unique<LocalStore>(folder.path());
         test::await(store->load());
         PlayQueue::instance()->setSeries(std::nullopt, {}, std::nullopt, std::nullopt);
@@ -222,6 +226,9 @@ TEST_F(PlayerScreenTest, ProgressIsSavedUnderTheContinueWatchingKey)
         EXPECT_EQ(entry.subtitle, c.subtitle);
         EXPECT_EQ(entry.imageUrl, c.args.poster);
         EXPECT_EQ(entry.streamUrl, c.args.url);
+        QFile kept(folder.filePath("store.json"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(kept.readAll().contains("/demo/demo/")) << "the account stays out of the file";
         EXPECT_EQ(entry.durationSecs, 320);
         EXPECT_GE(entry.positionSecs, 40);
 

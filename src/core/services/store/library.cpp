@@ -29,12 +29,19 @@ void Library::read(const Json& root, Reader& reader)
     reader.key(root, "channelOrder", [&](const Json& v) {
         decltype(m_channelOrder) orders;
         const Json& stored = Reader::object(v);
+        // A broken category or id is dropped alone; the others keep their order.
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            if (!it->is_array())
-                throw std::runtime_error("not a list");
+            if (!it->is_array()) {
+                reader.damaged = true;
+                continue;
+            }
             QStringList ids;
-            for (const Json& id : *it)
-                ids.append(textForm(id));
+            for (const Json& id : *it) {
+                if (id.is_string() || id.is_number_integer())
+                    ids.append(textForm(id));
+                else
+                    reader.damaged = true;
+            }
             orders.append({QString::fromStdString(it.key()), ids});
         }
         m_channelOrder = orders;
@@ -42,8 +49,14 @@ void Library::read(const Json& root, Reader& reader)
     reader.key(root, "collections", [&](const Json& v) {
         decltype(m_collections) collections;
         const Json& stored = Reader::object(v);
-        for (auto it = stored.begin(); it != stored.end(); ++it)
-            collections.append({QString::fromStdString(it.key()), reader.list<StoredItem>(*it)});
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            try {
+                collections.append(
+                    {QString::fromStdString(it.key()), reader.list<StoredItem>(*it)});
+            } catch (const std::exception&) {
+                reader.damaged = true; // this collection alone is lost
+            }
+        }
         m_collections = collections;
     });
 }

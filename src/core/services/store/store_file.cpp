@@ -11,11 +11,13 @@ std::optional<Json> StoreFile::read()
     QFile file(m_path);
     if (!file.exists())
         return std::nullopt;
-    Json root;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        root = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_readOnly = true;
+        return std::nullopt;
     }
+    const QByteArray bytes = file.readAll();
+    const Json root =
+        Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!root.is_object()) {
         m_damaged = true;
         return Json::object();
@@ -35,6 +37,8 @@ void StoreFile::keepDamagedFileAside()
 
 void StoreFile::write(const Json& root, const std::function<void()>& beforeCommit)
 {
+    if (m_readOnly)
+        return;
     if (m_damaged)
         keepDamagedFileAside();
     QSaveFile file(m_path);

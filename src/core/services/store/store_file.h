@@ -19,8 +19,11 @@ public:
 
     const QString& path() const { return m_path; }
     // The file's object; none when there is no file. A file that is not a
-    // JSON object reads as an empty object and marks the file damaged.
+    // JSON object reads as an empty object and marks the file damaged. A file
+    // that is there but cannot be opened (locked, no permission) reads as
+    // none and makes the store read-only: it is never written over unread.
     std::optional<Json> read();
+    bool readOnly() const { return m_readOnly; }
     void markDamaged() { m_damaged = true; }
     // `beforeCommit` runs once the new file is written, before it replaces
     // the old one (the crash tests stop there).
@@ -31,6 +34,7 @@ private:
 
     QString m_path;
     bool m_damaged = false;
+    bool m_readOnly = false;
 };
 
 } // namespace velmora::store

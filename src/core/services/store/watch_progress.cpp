@@ -1,8 +1,18 @@
 #include "watch_progress.h"
 
 #include "core/json/text_form.h"
+#include "core/services/xtream_session.h"
 
 namespace velmora::store {
+
+// Stream addresses carry the provider account: the store, the cloud library
+// and the log never hold one.
+void WatchProgressList::keptWithoutAccounts(QList<WatchProgress>& entries)
+{
+    for (WatchProgress& entry : entries)
+        if (entry.streamUrl)
+            entry.streamUrl = XtreamSession::withoutAccount(*entry.streamUrl);
+}
 
 bool WatchProgressList::isPosition(const Json& value)
 {
@@ -12,8 +22,10 @@ bool WatchProgressList::isPosition(const Json& value)
 
 void WatchProgressList::read(const Json& root, Reader& reader)
 {
-    reader.key(root, "watching",
-               [&](const Json& v) { m_watching = reader.list<WatchProgress>(v); });
+    reader.key(root, "watching", [&](const Json& v) {
+        m_watching = reader.list<WatchProgress>(v);
+        keptWithoutAccounts(m_watching); // earlier versions kept the whole address
+    });
     reader.key(root, "positions", [&](const Json& v) {
         const Json& stored = Reader::object(v);
         Json positions = Json::object();
@@ -42,8 +54,11 @@ void WatchProgressList::save(const Report& report, qint64 nowMs)
     const bool finished = double(report.positionSecs) / double(report.durationSecs) > 0.95;
     m_watching.removeIf([&](const WatchProgress& entry) { return entry.key == report.key; });
     if (!finished && report.positionSecs > 15) {
+        std::optional<QString> kept = report.streamUrl;
+        if (kept)
+            kept = XtreamSession::withoutAccount(*kept);
         m_watching.prepend(WatchProgress{report.key, report.kind, report.title, report.subtitle,
-                                         report.contentId, report.imageUrl, report.streamUrl,
+                                         report.contentId, report.imageUrl, kept,
                                          report.positionSecs, report.durationSecs, nowMs});
         if (m_watching.size() > kMaxEntries)
             m_watching.resize(kMaxEntries);
@@ -83,7 +98,9 @@ void WatchProgressList::mergeFrom(const Json& library)
         }
     }
     if (has(library, "watching")) {
-        for (const WatchProgress& entry : readableEntries<WatchProgress>(library.at("watching"))) {
+        QList<WatchProgress> incoming = readableEntries<WatchProgress>(library.at("watching"));
+        keptWithoutAccounts(incoming);
+        for (const WatchProgress& entry : incoming) {
             auto local = std::find_if(m_watching.begin(), m_watching.end(),
                                       [&](const WatchProgress& w) { return w.key == entry.key; });
             if (local == m_watching.end())

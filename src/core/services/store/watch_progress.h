@@ -32,6 +32,7 @@ public:
 
     void save(const Report& report, qint64 nowMs);
     std::optional<qint64> resumeSeconds(const QString& contentId) const;
+    // Stream URLs as kept: without the server and the account.
     const QList<WatchProgress>& entries() const { return m_watching; }
     void remove(const QString& key);
 
@@ -42,6 +43,7 @@ public:
 
 private:
     static bool isPosition(const Json& value);
+    static void keptWithoutAccounts(QList<WatchProgress>& entries);
 
     Writer& m_writer;
     QList<WatchProgress> m_watching;

@@ -3,6 +3,8 @@
 #include "core/json/text_form.h"
 #include "core/services/auth_service.h"
 #include "core/services/device_service.h"
+#include "core/services/local_store.h"
+#include "shared/widgets/notices.h"
 
 #include <QPointer>
 
@@ -23,6 +25,9 @@ LoginScreen::~LoginScreen()
 
 void LoginScreen::open()
 {
+    // The first screen of every run: where a store that could not be read is told.
+    if (const std::optional<QString> problem = m_services.store->takeStartupProblem())
+        m_services.notices->post(*problem, std::chrono::seconds(8));
     loadDnsProfiles();
     initQrSignin();
 }
