@@ -34,16 +34,21 @@ QString XtreamService::indexPath(const QString& file) const
 
 QCoro::Task<> XtreamService::ensureSearchIndex()
 {
-    if (m_indexReady)
-        co_return;
-    if (m_indexBuilding) {
-        // Join the build under way; its outcome is not ours to report.
+    while (m_indexBuilding) {
+        // Join the build under way; its outcome is not ours to report. A
+        // build of a catalogue invalidated since (another account, a refresh)
+        // is thrown away: once it has stopped, a fresh one starts.
+        const int joined = m_buildGeneration;
         while (m_indexBuilding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-        co_return;
+        if (joined == m_indexGeneration)
+            co_return;
     }
+    if (m_indexReady)
+        co_return;
     m_indexBuilding = true;
     const int generation = m_indexGeneration;
+    m_buildGeneration = generation;
     const XtreamSession* session = XtreamSession::instance();
     bool failed = false;
     std::exception_ptr failure;
@@ -121,8 +126,22 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
                                     account);
         });
     const std::shared_ptr<index::Rows> rows = co_await std::move(building);
-    if (generation == m_indexGeneration)
-        index::writeIndexFile(path.toStdString(), *rows, account); // failure is not an error
+    if (generation == m_indexGeneration) {
+        // Tens of MB: written on the worker, beside the file, and put in place
+        // only if the catalogue was not invalidated meanwhile. A failed write
+        // is not an error: the index is built again next time.
+        const std::string part = (path + QStringLiteral(".part")).toStdString();
+        QCoro::Task<std::shared_ptr<bool>> writing =
+            onWorker([rows, part, account] { return index::writeIndexFile(part, *rows, account); });
+        const std::shared_ptr<bool> written = co_await std::move(writing);
+        const QString partPath = QString::fromStdString(part);
+        if (*written && generation == m_indexGeneration) {
+            QFile::remove(path);
+            QFile::rename(partPath, path);
+        } else {
+            QFile::remove(partPath);
+        }
+    }
     co_return std::move(*rows);
 }
 

@@ -89,6 +89,7 @@ private:
     bool m_indexBuilding = false;
     // Raised by invalidateCatalog: a build that started before it is discarded.
     int m_indexGeneration = 0;
+    int m_buildGeneration = 0; // the generation of the build under way
     QString m_indexFolder;
 };
 

@@ -8,6 +8,7 @@
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
@@ -253,6 +254,25 @@ TEST_F(CatalogueIndexTest, InvalidationDuringABuildDiscardsIt)
     peers->faults().clear();
     test::await(service->ensureSearchIndex());
     EXPECT_TRUE(service->indexReady());
+}
+
+// After an invalidation (another account, a refresh) while a build runs, the
+// next call does not join the old build: it builds anew, and is ready.
+TEST_F(CatalogueIndexTest, ACallAfterAnInvalidationBuildsAnew)
+{
+    peers->faults().set("/player_api.php?action=get_series", "delay:400");
+    auto stale = service->ensureSearchIndex();
+    test::settle(150);
+    service->invalidateCatalog();
+    peers->faults().clear();
+    test::await(service->refreshCatalog());
+    EXPECT_TRUE(service->indexReady()) << "the refresh reports its own build";
+    EXPECT_FALSE(service->vodIndex().empty());
+    EXPECT_FALSE(service->seriesIndex().empty());
+    test::await(std::move(stale));
+    EXPECT_TRUE(QFile::exists(folder.filePath("idx_vod_v2.json")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("idx_series_v2.json")));
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.part"}).isEmpty());
 }
 
 TEST_F(CatalogueIndexTest, FailuresLeaveTheIndexNotReady)

@@ -201,6 +201,25 @@ TEST_F(LiveTvScreenTest, FavouritesListReloadsWhenOneLeaves)
     EXPECT_EQ(screen->channels().first().id, "1001");
 }
 
+// While one category loads, a move onto a locked one whose PIN is refused
+// leaves the loading one to finish: no spinner stays over the old rows.
+TEST_F(LiveTvScreenTest, ARefusedPinDoesNotStrandTheLoadingCategory)
+{
+    auto screen = openScreen();
+    const Category slow = screen->categories()[4];
+    const Category locked = screen->categories()[5];
+    store->toggleCatLock("live", locked.id);
+    peers->faults().set("/player_api.php?category_id=" + slow.id.toStdString(), "delay:400");
+    auto loading = screen->selectCategory(4);
+    EXPECT_TRUE(screen->channelsLoading());
+    pins->replies = {false};
+    test::await(screen->selectCategory(5));
+    test::await(std::move(loading));
+    EXPECT_FALSE(screen->channelsLoading());
+    EXPECT_EQ(screen->selectedCategory(), 4);
+    EXPECT_GT(screen->channelCount(), 0);
+}
+
 TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
 {
     auto screen = openScreen();

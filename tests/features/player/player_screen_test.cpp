@@ -181,6 +181,28 @@ TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)
     }
 }
 
+// Closed as soon as the length is known, before the resume seek has landed:
+// the saved place stays, and so does the continue-watching entry.
+TEST_F(PlayerScreenTest, ClosingBeforeTheResumeLandsKeepsTheSavedPlace)
+{
+    store->saveProgress({"keep", 320, std::nullopt, "vod:keep", "movie", 200, std::nullopt, "",
+                         "The Movie"});
+    auto player = screen(movie(longMovie(), "keep"));
+    player->open();
+    ASSERT_NE(player->engine(), nullptr);
+    QObject::connect(
+        player->engine(), &VideoEngine::durationChanged, player.get(),
+        [&] {
+            if (player->duration() > 0)
+                player->close();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->engine() == nullptr; }, 15000));
+    EXPECT_EQ(store->resumeSeconds("keep"), 200);
+    ASSERT_FALSE(store->continueWatching().isEmpty());
+    EXPECT_EQ(store->continueWatching().front().key, "vod:keep");
+}
+
 TEST_F(PlayerScreenTest, ProgressIsSavedUnderTheContinueWatchingKey)
 {
     struct Case

@@ -285,6 +285,7 @@ void PlayerScreen::startProgressTracking()
     const std::optional<qint64> saved = m_services.store->resumeSeconds(*m_args.contentId);
     if (saved && *saved > 10) {
         m_resumeAt = *saved; // the seek waits for the first duration report
+        m_resumeFloor = *saved;
         return;
     }
     m_progressTimer.start(m_timings.progressInterval);
@@ -294,6 +295,13 @@ void PlayerScreen::saveProgress()
 {
     if (!tracksProgress() || m_duration == 0)
         return;
+    // Until the resume seek has landed, the position is the stream's start:
+    // saving it would lose the place the user stopped at.
+    if (m_resumeFloor) {
+        if (wholeSeconds(m_position) + 1 < *m_resumeFloor)
+            return;
+        m_resumeFloor.reset();
+    }
     LocalStore::ProgressReport report;
     report.contentId = *m_args.contentId;
     report.positionSecs = wholeSeconds(m_position);

@@ -207,6 +207,7 @@ private:
     std::optional<QString> m_currentSubtitleId;
     bool m_subtitleDefaultApplied = false;
     std::optional<qint64> m_resumeAt;
+    std::optional<qint64> m_resumeFloor; // no save below it before the seek lands
     QString m_aspectMessage;
     QTimer m_aspectTimer;
 };
