@@ -180,18 +180,22 @@ QCoro::Task<QList<Category>> XtreamService::cachedCategories(ContentCache::Kind 
 QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
 {
     const Params query{{"action", "get_live_streams"}, {"category_id", categoryId}};
+    // Stream URLs carry the account the request was sent for: a sign-out or
+    // another sign-in while it runs must not change them.
+    const XtreamSession account = *XtreamSession::instance();
     const Json list = co_await callForList(query);
-    co_return mapList(list, kNoLimit, [](const Json& element) {
-        return xtream::liveItem(element, *XtreamSession::instance());
+    co_return mapList(list, kNoLimit, [&account](const Json& element) {
+        return xtream::liveItem(element, account);
     });
 }
 
 QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
 {
     const Params query{{"action", "get_vod_streams"}, {"category_id", categoryId}};
+    const XtreamSession account = *XtreamSession::instance();
     const Json list = co_await callForList(query);
-    co_return mapList(list, kMaxListItems, [](const Json& element) {
-        return xtream::vodItem(element, *XtreamSession::instance());
+    co_return mapList(list, kMaxListItems, [&account](const Json& element) {
+        return xtream::vodItem(element, account);
     });
 }
 
@@ -205,15 +209,17 @@ QCoro::Task<QList<ContentItem>> XtreamService::getSeriesList(QString categoryId)
 QCoro::Task<ContentItem> XtreamService::getVodDetail(QString vodId)
 {
     const Params query{{"action", "get_vod_info"}, {"vod_id", vodId}};
+    const XtreamSession account = *XtreamSession::instance();
     const auto answer = co_await call(query);
-    co_return xtream::vodDetail(answer.value_or(Json()), vodId, *XtreamSession::instance());
+    co_return xtream::vodDetail(answer.value_or(Json()), vodId, account);
 }
 
 QCoro::Task<SeriesDetail> XtreamService::getSeriesDetail(QString seriesId)
 {
     const Params query{{"action", "get_series_info"}, {"series_id", seriesId}};
+    const XtreamSession account = *XtreamSession::instance();
     const auto answer = co_await call(query);
-    co_return xtream::seriesDetail(answer.value_or(Json()), seriesId, *XtreamSession::instance());
+    co_return xtream::seriesDetail(answer.value_or(Json()), seriesId, account);
 }
 
 QCoro::Task<QList<Json>> XtreamService::epgListings(Params params)

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -77,6 +78,28 @@ TEST_F(XtreamServiceTest, CachedCategoriesAskOnceUntilCleared)
     EXPECT_EQ(run(service->cachedCategories(Kind::Vod)), first);
     EXPECT_EQ(asked(), 2) << "after clear the list is fetched again";
     EXPECT_FALSE(ContentCache::instance()->categories(Kind::Live).has_value());
+}
+
+// A sign-out while a list is on its way: the stream URLs still name the
+// account the request was sent for, never "null".
+TEST_F(XtreamServiceTest, StreamUrlsNameTheAccountOfTheRequest)
+{
+    const QString liveCategory = run(service->getLiveCategories()).first().id;
+    const QString vodCategory = run(service->getVodCategories()).first().id;
+    peers->faults().set("/player_api.php?action=get_live_streams", "delay:300");
+    peers->faults().set("/player_api.php?action=get_vod_streams", "delay:300");
+    auto channels = service->getLiveStreams(liveCategory);
+    auto movies = service->getVodStreams(vodCategory);
+    QTest::qWait(100);
+    session->clear();
+    const QList<Channel> live = run(std::move(channels));
+    const QList<ContentItem> vod = run(std::move(movies));
+    ASSERT_FALSE(live.isEmpty());
+    ASSERT_FALSE(vod.isEmpty());
+    EXPECT_TRUE(live.first().streamUrl.startsWith(base + "/live/demo/demo/"))
+        << live.first().streamUrl.toStdString();
+    EXPECT_TRUE(vod.first().streamUrl.startsWith(base + "/movie/demo/demo/"))
+        << vod.first().streamUrl.toStdString();
 }
 
 TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
