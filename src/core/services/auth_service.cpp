@@ -8,7 +8,9 @@
 #include "xtream_service.h"
 #include "xtream_session.h"
 
+#include <QCoroSignal>
 #include <QQmlEngine>
+#include <QScopeGuard>
 
 namespace velmora {
 
@@ -33,9 +35,25 @@ QCoro::Task<> AuthService::bootstrap()
 QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString username,
                                  QString password)
 {
+    bool waited = false;
+    while (m_signingIn) {
+        waited = true;
+        co_await qCoro(this, &AuthService::signInSettled);
+    }
+    if (waited && m_isLoggedIn)
+        co_return; // another way in finished first; its session stands
     const auto profile = dnsProfileId ? DnsService::instance()->byId(*dnsProfileId) : std::nullopt;
     if (!profile || profile->hostUrl.isEmpty())
         throw UserError(QStringLiteral("Please select a server"));
+
+    m_signingIn = true;
+    const int attempt = ++m_attempt;
+    const auto settled = qScopeGuard([this] {
+        m_signingIn = false;
+        emit signInSettled();
+    });
+    // A sign-out while the provider answers: the attempt leaves the session alone.
+    const auto current = [this, attempt] { return attempt == m_attempt; };
 
     // No co_await may stand inside a catch block: the outcome is carried out.
     bool unreachable = false;
@@ -43,6 +61,10 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
         QCoro::Task<bool> checking =
             XtreamService::instance()->authenticate(profile->hostUrl, username, password);
         const bool accepted = co_await std::move(checking);
+        if (!current()) {
+            XtreamSession::instance()->clear();
+            co_return;
+        }
         if (!accepted)
             throw UserError(QStringLiteral("Invalid username or password"));
         setLoggedIn(true);
@@ -54,7 +76,8 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
         unreachable = true;
     }
     if (unreachable) {
-        XtreamSession::instance()->clear();
+        if (current())
+            XtreamSession::instance()->clear();
         throw UserError(
             QStringLiteral("Cannot reach the server. Check the server URL and your connection."));
     }
@@ -62,6 +85,7 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
 
 QCoro::Task<> AuthService::logout()
 {
+    ++m_attempt;
     ApiClient::instance()->clearTokens();
     XtreamSession::instance()->clear();
     setLoggedIn(false);

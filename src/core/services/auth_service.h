@@ -30,12 +30,15 @@ public:
     // Signs in to the provider through a server profile. Fails with a
     // UserError whose text is shown as it stands: "Please select a server",
     // "Invalid username or password" or "Cannot reach the server. Check the
-    // server URL and your connection.".
+    // server URL and your connection.". One sign-in at a time: another one
+    // (the phone's while the keyboard's runs) waits for it, and ends without
+    // touching anything when the first one signed in.
     QCoro::Task<> login(std::optional<QString> dnsProfileId, QString username, QString password);
     QCoro::Task<> logout();
 
 signals:
     void isLoggedInChanged();
+    void signInSettled(); // a sign-in attempt ended, whatever its outcome
 
 protected:
     void setLoggedIn(bool loggedIn);
@@ -44,6 +47,8 @@ private:
     AuthService() = default;
 
     bool m_isLoggedIn = false;
+    bool m_signingIn = false;
+    int m_attempt = 0; // raised by every attempt and by sign-out
 };
 
 } // namespace velmora

@@ -255,6 +255,30 @@ TEST_F(SignInTest, Outcomes)
     EXPECT_EQ(XtreamSession::instance()->baseUrl, std::nullopt);
 }
 
+// The keyboard's and the phone's sign-in at once: the second waits, and the
+// first one's account is the session's; a sign-out during a sign-in wins.
+TEST_F(SignInTest, OneSignInAtATime)
+{
+    test::await(DnsService::instance()->getActiveProfiles());
+    peers->faults().set("/player_api.php?username=demo", "delay:300");
+    auto typed = AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo");
+    auto phone = AuthService::instance()->login(QString("velmora-noguide"), "trial", "trial");
+    test::await(std::move(typed));
+    test::await(std::move(phone));
+    EXPECT_TRUE(AuthService::instance()->isLoggedIn());
+    EXPECT_EQ(XtreamSession::instance()->username, "demo");
+    EXPECT_EQ(LocalStore::instance()->savedAccounts()[0]["username"], "demo");
+
+    test::await(AuthService::instance()->logout());
+    auto late = AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo");
+    QTest::qWait(100);
+    test::await(AuthService::instance()->logout());
+    test::await(std::move(late));
+    EXPECT_FALSE(AuthService::instance()->isLoggedIn());
+    EXPECT_EQ(XtreamSession::instance()->baseUrl, std::nullopt)
+        << "the signed-out session stays empty";
+}
+
 TEST_F(AccountServicesTest, Activation)
 {
     DeviceService device(&api);
