@@ -96,6 +96,7 @@ QCoro::Task<> ProfileService::onSignedIn(QString profileId, std::optional<QStrin
 void ProfileService::logout()
 {
     m_uploadTimer.stop();
+    m_pulledProfile.reset();
     m_store->setProfile(std::nullopt, std::nullopt);
 }
 
@@ -122,6 +123,7 @@ QCoro::Task<> ProfileService::pull()
 {
     if (!signedIn())
         co_return;
+    const std::optional<QString> profile = m_store->profileId();
     ApiClient::Request request;
     request.path = QStringLiteral("/profile/library");
     request.headers = profileHeader();
@@ -132,14 +134,27 @@ QCoro::Task<> ProfileService::pull()
     } catch (...) {
         co_return;
     }
+    // A sign-out or another profile while the answer was on its way: the
+    // library belongs to a profile that is no longer this store's.
+    if (m_store->profileId() != profile)
+        co_return;
     if (library.is_object())
         m_store->mergeLibrary(library);
+    else if (!library.is_null())
+        co_return; // unreadable: nothing is uploaded over it
+    m_pulledProfile = profile;
 }
 
 QCoro::Task<> ProfileService::push()
 {
     if (!signedIn())
         co_return;
+    if (m_pulledProfile != m_store->profileId()) {
+        QCoro::Task<> pulling = pull(); // not yet merged in this run: first that
+        co_await std::move(pulling);
+        if (!signedIn() || m_pulledProfile != m_store->profileId())
+            co_return;
+    }
     ApiClient::Request request;
     request.method = "PUT";
     request.path = QStringLiteral("/profile/library");

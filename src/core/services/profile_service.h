@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
 namespace velmora {
 
@@ -49,6 +50,10 @@ private:
     QTimer m_uploadTimer;
     std::chrono::milliseconds m_uploadDelay{3000};
     bool m_autoPush = false;
+    // The profile whose library was pulled in this run: only its library is
+    // ever uploaded, so a glitch at sign-in on a new device cannot replace
+    // the cloud library with an empty one.
+    std::optional<QString> m_pulledProfile;
 };
 
 } // namespace velmora

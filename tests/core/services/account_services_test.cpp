@@ -375,6 +375,40 @@ TEST_F(ProfileSyncTest, PullMergesAndLogoutCancelsThePendingUpload)
     EXPECT_EQ(count("PUT", "/v1/profile/library"), 0u);
 }
 
+// Signing in on a new device during a network glitch: the pull fails, so the
+// (empty) library here is never uploaded over the cloud's; once a pull has
+// worked, changes upload again.
+TEST_F(ProfileSyncTest, NothingIsUploadedBeforeAPullWorked)
+{
+    peers->faults().set("/v1/profile/library", "status:503");
+    test::await(profiles->signup("eve", "s3cret-pass", "Eve"));
+    ASSERT_TRUE(profiles->signedIn());
+    store->toggleFavorite({"1", "vod", "One", std::nullopt});
+    test::settle(500);
+    EXPECT_EQ(count("PUT", "/v1/profile/library"), 0u);
+
+    peers->faults().clear();
+    store->toggleFavorite({"2", "vod", "Two", std::nullopt});
+    EXPECT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") == 1u; }, 3000)));
+}
+
+// A pull still on its way when the profile signs out merges nothing.
+TEST_F(ProfileSyncTest, APullAcrossASignOutMergesNothing)
+{
+    test::await(profiles->signup("fay", "s3cret-pass", "Fay"));
+    httplib::Client client("127.0.0.1", peers->port());
+    client.Put("/v1/profile/library", {{"x-profile-id", store->profileId()->toStdString()}},
+               R"({"favorites":[{"id":"cloud","kind":"vod","name":"C","imageUrl":null}],
+                   "positions":{},"watching":[],"collections":{}})",
+               "application/json");
+    peers->faults().set("/v1/profile/library", "delay:300");
+    auto pulling = profiles->pull();
+    QTest::qWait(100);
+    profiles->logout();
+    test::await(std::move(pulling));
+    EXPECT_FALSE(store->isFavorite("cloud"));
+}
+
 TEST_F(ProfileSyncTest, StartUpWithAStoredProfilePullsBeforeAnyUpload)
 {
     EXPECT_THROW(test::await(profiles->login("nobody", "x")), RequestError);

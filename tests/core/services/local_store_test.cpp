@@ -271,6 +271,38 @@ TEST_F(LocalStoreTest, ProgressThresholds)
 // Stream addresses carry the provider password: the store and the cloud
 // library keep them without the account, also when an earlier version wrote
 // them whole, and they are completed with the session's account when read.
+TEST_F(LocalStoreTest, MergingKeepsTheTwentyNewestInProgress)
+{
+    using Report = LocalStore::ProgressReport;
+    for (int i = 0; i < 15; ++i)
+        store->saveProgress(Report{QString("l%1").arg(i),
+                                   1000,
+                                   {},
+                                   QString("vod:l%1").arg(i),
+                                   "movie",
+                                   100,
+                                   {},
+                                   "",
+                                   "Here"});
+    Json incoming = Json::array();
+    for (int i = 0; i < 10; ++i)
+        incoming.push_back(Json{{"key", "vod:c" + std::to_string(i)},
+                                {"kind", "movie"},
+                                {"title", "Cloud"},
+                                {"subtitle", ""},
+                                {"contentId", "c" + std::to_string(i)},
+                                {"imageUrl", nullptr},
+                                {"streamUrl", nullptr},
+                                {"positionSecs", 100},
+                                {"durationSecs", 1000},
+                                {"updatedAt", 1 + i}});
+    store->mergeLibrary(Json{{"watching", incoming}});
+    const QList<WatchProgress> entries = store->continueWatching();
+    ASSERT_EQ(entries.size(), 20);
+    EXPECT_EQ(entries.first().title, "Here") << "the newest first";
+    EXPECT_EQ(entries.last().key, "vod:c5") << "the oldest of the cloud's went";
+}
+
 TEST_F(LocalStoreTest, ProgressKeepsNoAccountInItsStreamAddresses)
 {
     XtreamSession* session = XtreamSession::instance();

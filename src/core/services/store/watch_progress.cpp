@@ -112,6 +112,8 @@ void WatchProgressList::mergeFrom(const Json& library)
                          [](const WatchProgress& a, const WatchProgress& b) {
                              return a.updatedAt > b.updatedAt;
                          });
+        if (m_watching.size() > kMaxEntries)
+            m_watching.resize(kMaxEntries); // the newest, as when saved here
     }
 }
 
