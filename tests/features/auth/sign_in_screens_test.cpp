@@ -183,6 +183,32 @@ TEST_F(SignInScreensTest, AnExpiredCodeIsRenewedWithOnePollRunning)
     EXPECT_LE(polls, 11u) << "one timer of 100 ms, not two";
 }
 
+// The code expires and no new one can be had for a while: the old code goes,
+// the panel says why, and a new code is asked for again until one comes.
+TEST_F(SignInScreensTest, ANewCodeIsAskedForAgainUntilOneComes)
+{
+    auto screen = std::make_unique<LoginScreen>();
+    screen->setPollInterval(100ms);
+    screen->setQrRetryDelay(100ms);
+    screen->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sessionCode().isEmpty(); }, 5000));
+    const QString first = screen->sessionCode();
+    peers->faults().set("/v1/auth/activation/init", "status:503");
+    peers->clearRequests();
+    peers->expireCodes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->qrPayload().isEmpty(); }, 5000))
+        << "the expired code is not shown";
+    EXPECT_FALSE(screen->polling());
+    EXPECT_TRUE(screen->qrStatus().contains("unavailable")) << screen->qrStatus().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/v1/auth/activation/init") >= 3; }, 5000))
+        << "asked again, with growing pauses";
+    peers->faults().clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->qrPayload().isEmpty(); }, 5000));
+    EXPECT_NE(screen->sessionCode(), first);
+    EXPECT_TRUE(screen->polling());
+    EXPECT_EQ(screen->qrStatus(), "Waiting for mobile sign-in…");
+}
+
 TEST_F(SignInScreensTest, ACompletedAnswerWithoutServerStartsOver)
 {
     auto screen = openLogin();

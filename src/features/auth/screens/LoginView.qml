@@ -162,6 +162,7 @@ ScreenPage {
                     Layout.topMargin: 28
                     Layout.fillWidth: true
                     payload: screen.qrPayload
+                    status: screen.qrStatus
                 }
             }
         }

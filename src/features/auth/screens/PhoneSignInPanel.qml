@@ -7,6 +7,7 @@ RowLayout {
     id: panel
 
     property string payload
+    property string status: "Waiting for mobile sign-in…"
 
     spacing: 18
 
@@ -62,7 +63,8 @@ RowLayout {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Waiting for mobile sign-in…"
+                objectName: "qrStatus"
+                text: panel.status
                 font: AppTheme.bodySmall
                 color: VlmColors.textSecondary
             }

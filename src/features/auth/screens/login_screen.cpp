@@ -12,6 +12,8 @@ namespace velmora {
 
 LoginScreen::LoginScreen(QObject* parent) : QObject(parent)
 {
+    m_qrRetryTimer.setSingleShot(true);
+    connect(&m_qrRetryTimer, &QTimer::timeout, this, [this] { initQrSignin(); });
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (!m_sessionCode.isEmpty() && !m_polling)
             pollOnce();
@@ -34,6 +36,7 @@ void LoginScreen::open()
 
 void LoginScreen::close()
 {
+    m_qrRetryTimer.stop();
     m_closed = true;
     m_pollTimer.stop();
 }
@@ -146,12 +149,27 @@ QCoro::Task<> LoginScreen::initQrSignin()
         QCoro::Task<ActivationInfo> starting = m_services.device->initActivation();
         info = co_await std::move(starting);
     } catch (const std::exception&) {
-        // The QR box keeps its spinner; the form works as usual.
+        // No code: the old one is gone (expired or used), so none is shown.
     }
-    if (!self || m_closed || !info)
+    if (!self || m_closed)
         co_return;
+    if (!info) {
+        // The form works as usual; a new code is asked for again, less and
+        // less often.
+        m_pollTimer.stop();
+        m_qrPayload.clear();
+        m_sessionCode.clear();
+        m_qrStatus = QStringLiteral("Phone sign-in is unavailable right now. Trying again…");
+        emit changed();
+        m_qrRetryTimer.start(m_qrRetryDelay);
+        m_qrRetryDelay =
+            std::min<std::chrono::milliseconds>(m_qrRetryDelay * 2, std::chrono::minutes(1));
+        co_return;
+    }
+    m_qrRetryDelay = m_qrRetryFirst;
     m_qrPayload = info->qrPayload;
     m_sessionCode = info->sessionCode;
+    m_qrStatus = QStringLiteral("Waiting for mobile sign-in…");
     emit changed();
     startPolling();
 }

@@ -30,12 +30,20 @@ class LoginScreen : public QObject
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
     Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
+    // What the phone panel says under its code: waiting, or why there is none.
+    Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY changed)
 
 public:
     explicit LoginScreen(QObject* parent = nullptr);
     ~LoginScreen() override;
 
     void setPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
+    // The first wait before a new phone code is asked again after a failure;
+    // it doubles on each failure, up to a minute.
+    void setQrRetryDelay(std::chrono::milliseconds delay)
+    {
+        m_qrRetryFirst = m_qrRetryDelay = delay;
+    }
     void setServices(Services services) { m_services = std::move(services); }
 
     // Starts loading the servers and a phone sign-in; waits for neither.
@@ -63,6 +71,7 @@ public:
     QString usernameError() const { return m_usernameError; }
     QString passwordError() const { return m_passwordError; }
     QString qrPayload() const { return m_qrPayload; }
+    QString qrStatus() const { return m_qrStatus; }
     QString sessionCode() const { return m_sessionCode; }
     bool polling() const { return m_pollTimer.isActive(); }
 
@@ -92,6 +101,10 @@ private:
     QString m_sessionCode;
     QTimer m_pollTimer;
     std::chrono::milliseconds m_pollInterval{3000};
+    QString m_qrStatus = QStringLiteral("Waiting for mobile sign-in…");
+    QTimer m_qrRetryTimer;
+    std::chrono::milliseconds m_qrRetryFirst{2000};
+    std::chrono::milliseconds m_qrRetryDelay{2000};
     Services m_services = Services::instances();
     bool m_polling = false; // a poll request is under way
     bool m_closed = false;
