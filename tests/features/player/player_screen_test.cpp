@@ -185,8 +185,8 @@ TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)
 // the saved place stays, and so does the continue-watching entry.
 TEST_F(PlayerScreenTest, ClosingBeforeTheResumeLandsKeepsTheSavedPlace)
 {
-    store->saveProgress({"keep", 320, std::nullopt, "vod:keep", "movie", 200, std::nullopt, "",
-                         "The Movie"});
+    store->saveProgress(
+        {"keep", 320, std::nullopt, "vod:keep", "movie", 200, std::nullopt, "", "The Movie"});
     auto player = screen(movie(longMovie(), "keep"));
     player->open();
     ASSERT_NE(player->engine(), nullptr);
@@ -398,8 +398,10 @@ TEST_F(PlayerScreenTest, KeysAndControls)
     auto player = screen(movie(longMovie(), "keys"));
     QSignalSpy leave(player.get(), &PlayerScreen::leaveRequested);
     player->open();
-    ASSERT_TRUE(started(*player));
+    // Checked before the picture starts: on a loaded machine the start can
+    // take longer than the overlay's short test delay.
     EXPECT_TRUE(player->controlsVisible());
+    ASSERT_TRUE(started(*player));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player->controlsVisible(); }, 3000));
 
     EXPECT_FALSE(player->handleKey(Qt::Key_A, false)) << "other keys pass on";
