@@ -47,8 +47,10 @@ QString LocalStore::folder() const
 
 QCoro::Task<> LocalStore::load()
 {
-    if (!QDir().mkpath(folder()))
-        co_return; // nothing of this run can be written
+    if (!QDir().mkpath(folder())) {
+        m_loaded = true; // with defaults: nothing of this run can be written
+        co_return;
+    }
     m_file.emplace(folder() + QStringLiteral("/store.json"));
     if (const std::optional<Json> root = m_file->read()) {
         store::Reader reader;
@@ -64,6 +66,7 @@ QCoro::Task<> LocalStore::load()
         m_startupProblem = QStringLiteral(
             "Your library could not be read, so changes made now will not be saved.");
     co_await loadSecrets();
+    m_loaded = true;
 }
 
 // An old file may still hold the secrets readable; they move to protected

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> load();
     void save() override;
     int changes() const { return m_changes; }
+    // True once load() has finished: no screen may exist before.
+    bool loaded() const { return m_loaded; }
     // What the user must be told about the store, once: the file is there
     // but could not be read, so nothing of this run is saved over it.
     std::optional<QString> takeStartupProblem() { return std::exchange(m_startupProblem, {}); }
@@ -196,6 +198,7 @@ private:
     QString m_folder;
     std::optional<store::StoreFile> m_file; // none until load(), or when it cannot be written
     int m_changes = 0;
+    bool m_loaded = false;
     std::optional<QString> m_startupProblem;
 
     store::Preferences m_prefs{*this};

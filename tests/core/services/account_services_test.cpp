@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -297,7 +298,11 @@ TEST_F(AccountServicesTest, Activation)
         }
     }
     EXPECT_EQ(inits, 2u);
-    EXPECT_NE(DeviceService(&api).deviceId(), QString()) << "a new run draws its own";
+    // A new run draws its own: five runs do not all share one id.
+    QSet<QString> drawn{id};
+    for (int run = 0; run < 5; ++run)
+        drawn.insert(DeviceService(&api).deviceId());
+    EXPECT_GT(drawn.size(), 1) << "a new run draws its own";
     EXPECT_EQ(test::await(device.pollActivation(first.sessionCode))["status"], "pending");
 
     peers->faults().setAnswer("/v1/auth/activation/init", 200,

@@ -1,6 +1,7 @@
 #include "core/images/decoded_image_cache.h"
 #include "core/router/app_router.h"
 #include "core/services/auth_service.h"
+#include "core/services/local_store.h"
 #include "core/startup/application.h"
 #include "support/await.h"
 #include "support/qml_test_support.h"
@@ -32,12 +33,19 @@ TEST(StartUp, OpensTheDarkWindowOnLogin)
     test::WarningCollector warnings;
     QQmlApplicationEngine engine;
     bool windowBeforeServices = false;
-    // The first window may only appear once the services are up.
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated,
-                     [&] { windowBeforeServices = AppRouter::instance()->location().isEmpty(); });
+    bool windowBeforeStore = false;
+    ASSERT_FALSE(LocalStore::instance()->loaded()) << "a process of its own";
+    // The first window may only appear once the services are up and the
+    // whole store has been read.
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, [&] {
+        windowBeforeServices = AppRouter::instance()->location().isEmpty();
+        windowBeforeStore = !LocalStore::instance()->loaded();
+    });
     test::await(startApplication(engine));
 
     EXPECT_FALSE(windowBeforeServices);
+    EXPECT_FALSE(windowBeforeStore);
+    EXPECT_TRUE(LocalStore::instance()->loaded());
     EXPECT_FALSE(AuthService::instance()->isLoggedIn());
     EXPECT_EQ(AppRouter::instance()->location(), "/login");
 

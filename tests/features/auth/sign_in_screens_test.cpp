@@ -312,8 +312,13 @@ TEST_F(LoadingScreenTest, AClosedScreenFinishesSilently)
     EXPECT_EQ(finished.count(), 0);
     screen.reset();
     peers->faults().set("/player_api.php?action=get_live_categories", "delay:200");
+    ContentCache::instance()->clear();
     loading()->start(); // destroyed at once, the fetch still under way
-    QTest::qWait(400);
+    // The fetch ends without the screen (sanitizers catch any touch of it)
+    // and still keeps the list for the next screen.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return ContentCache::instance()->categories(ContentCache::Kind::Live).has_value(); },
+        3000));
 }
 
 TEST(AutoUpdates, DueTable)

@@ -220,7 +220,11 @@ TEST_F(LiveTvScreenTest, CatchupOpensTheArchivedProgramme)
         ASSERT_EQ(pushed.size(), 1);
         const PlayerQuery query = parseLocation(pushed.first());
         EXPECT_EQ(query.path, "/player");
-        EXPECT_EQ(query.url, XtreamSession::instance()->timeshiftUrl("1001", start, c.minutes));
+        // Written out here, not asked of the session: the address the provider reads.
+        EXPECT_EQ(query.url, QString::fromStdString(peers->baseUrl()) +
+                                 "/streaming/timeshift.php?username=demo&password=demo"
+                                 "&stream=1001&start=2026-12-14:21-30&duration=" +
+                                 QString::number(c.minutes));
         EXPECT_EQ(query.title, "News 1 · Late News");
         EXPECT_EQ(query.type, "catchup");
     }

@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/content_cache.h"
 #include "core/services/dns_service.h"
+#include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
 #include "features/live_tv/screens/live_tv_screen.h"
@@ -32,6 +33,11 @@ protected:
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AnsweringPinGate> pins;
     Notices notices{nullptr};
+    // No XMLTV guide unless a test names one: rows then always ask the
+    // provider's short EPG, whatever earlier tests of the process loaded.
+    QTemporaryDir guideFolder;
+    EpgGuide noGuide{guideFolder.path()};
+    EpgGuide* guide = &noGuide;
     QSignalSpy posted{&notices, &Notices::posted};
     QStringList pushed; // where the screens navigated
     VideoEngine::Config savedDefaults = VideoEngine::defaults();
@@ -76,6 +82,7 @@ protected:
         own.store = store.get();
         own.pins = &pins->gate;
         own.notices = &notices;
+        own.guide = guide;
         own.push = [this](const QString& location) { pushed.append(location); };
         return own;
     }

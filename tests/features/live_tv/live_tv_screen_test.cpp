@@ -65,11 +65,10 @@ TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return screen->previewChannelId() == channels[3].id; }, 3000));
 
-    // Guide data: each visited row asked once, never more than four at a time.
+    // Guide data: each visited row asked once.
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channels[3].id); }, 5000));
-    EXPECT_LE(screen->guideRequests(), 4);
-    // (Zero when an XMLTV guide loaded earlier in this process covers them.)
     const size_t once = guideRequestsFor(channels[3].id);
+    EXPECT_GT(once, 0u);
     for (int i = 0; i <= 2; ++i)
         EXPECT_EQ(guideRequestsFor(channels[i].id), once) << "row " << i << " asked once";
     EXPECT_EQ(guideRequestsFor(channels[5].id), 0u) << "rows not visited are not asked";
@@ -79,8 +78,33 @@ TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
     EXPECT_EQ(guideRequestsFor(channels[3].id), once) << "loaded data is not asked again";
 }
 
+// Rows asked for while the provider is slow: four requests at a time, the
+// rest wait their turn, and every one is answered in the end.
+TEST_F(LiveTvScreenTest, AtMostFourGuideRequestsAtATime)
+{
+    auto screen = openScreen();
+    const QList<Channel> channels = screen->channels();
+    ASSERT_GE(channels.size(), 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 0; }, 5000));
+    peers->faults().set("/player_api.php?action=get_short_epg", "delay:400");
+    peers->faults().set("/player_api.php?action=get_simple_data_table", "delay:400");
+    for (int i = 1; i < 7; ++i)
+        screen->ensureEpg(channels[i]);
+    EXPECT_EQ(screen->guideRequests(), 4) << "the others wait";
+    int most = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, screen->guideRequests());
+            return std::all_of(channels.begin(), channels.begin() + 7,
+                               [&](const Channel& c) { return screen->hasGuide(c.id); });
+        },
+        10000));
+    EXPECT_LE(most, 4);
+}
+
 TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
 {
+    guide = EpgGuide::instance();
     test::await(AuthService::instance()->login(QString("velmora-main"), "demo", "demo"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !EpgGuide::instance()->loading(); }, 20000));
     ASSERT_TRUE(EpgGuide::instance()->loaded());
