@@ -131,11 +131,16 @@ static std::optional<QByteArray> inflated(const QByteArray& compressed)
     return out;
 }
 
+[[noreturn]] static void throwCutOff()
+{
+    throw RequestError(RequestError::Kind::Connection,
+                       QStringLiteral("The connection broke before the whole answer arrived."));
+}
+
 static void requireWholeBody(QNetworkReply* reply, qint64 received)
 {
     if (!wholeBodyArrived(reply, received))
-        throw RequestError(RequestError::Kind::Connection,
-                           QStringLiteral("The connection broke before the whole answer arrived."));
+        throwCutOff();
 }
 
 HttpClient::HttpClient() : HttpClient(Options()) {}
@@ -168,9 +173,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     if (encoding == "gzip" || encoding == "deflate") {
         std::optional<QByteArray> plain = inflated(body);
         if (!plain)
-            throw RequestError(
-                RequestError::Kind::Connection,
-                QStringLiteral("The connection broke before the whole answer arrived."));
+            throwCutOff(); // a compressed answer that stops before its end
         body = std::move(*plain);
     }
     co_return HttpResponse{status, std::move(body)};

@@ -4,20 +4,6 @@
 
 namespace velmora {
 
-namespace {
-
-bool isOk(int key)
-{
-    return RemoteKeys::isOk(key);
-}
-
-bool isBack(int key)
-{
-    return RemoteKeys::isBack(key);
-}
-
-} // namespace
-
 // OK on the guide: a short press goes full screen, a long one opens the
 // channel menu. The press is timed from key-down to key-up.
 bool LiveTvScreen::handleOk(KeyPhase phase)
@@ -47,7 +33,7 @@ bool LiveTvScreen::handleOk(KeyPhase phase)
 
 bool LiveTvScreen::onKey(int key, KeyPhase phase)
 {
-    if (isOk(key) && !m_fullscreen && !m_sidebarOpen)
+    if (RemoteKeys::isOk(key) && !m_fullscreen && !m_sidebarOpen)
         return handleOk(phase);
     if (phase == KeyPhase::Up)
         return false;
@@ -62,7 +48,7 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
             moveChannel(+1);
         else if (key == Qt::Key_Up)
             moveChannel(-1);
-        else if (isBack(key) || isOk(key))
+        else if (RemoteKeys::isBack(key) || RemoteKeys::isOk(key))
             exitFullscreen();
         return true; // every other key is swallowed while full screen
     }
@@ -72,7 +58,7 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
             moveCategory(+1);
         } else if (key == Qt::Key_Up) {
             moveCategory(-1);
-        } else if (key == Qt::Key_Right || isOk(key)) {
+        } else if (key == Qt::Key_Right || RemoteKeys::isOk(key)) {
             setSidebarOpen(false);
         } else {
             return false;
@@ -80,7 +66,7 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         return true;
     }
 
-    if (isBack(key)) {
+    if (RemoteKeys::isBack(key)) {
         setSidebarOpen(true);
         return true;
     }
