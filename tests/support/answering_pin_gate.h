@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
 
 #include <QList>
@@ -9,11 +10,14 @@ namespace velmora::test {
 
 // A PIN gate whose prompt is answered by the test: each request is recorded
 // with its title and given the next of `replies` (false when none is left),
-// as the prompt view would after the user typed or cancelled.
+// as the prompt view would after the user typed or cancelled. What the
+// gate tells the user lands in `told`.
 struct AnsweringPinGate
 {
-    explicit AnsweringPinGate(LocalStore* store) : gate(store)
+    explicit AnsweringPinGate(LocalStore* store) : gate(store, &notices)
     {
+        QObject::connect(&notices, &Notices::posted, &gate,
+                         [this](int, const QString& text) { told.append(text); });
         QObject::connect(&gate, &PinGate::promptRequested, &gate,
                          [this](int id, const QString& title) {
                              prompts.append(title);
@@ -21,8 +25,10 @@ struct AnsweringPinGate
                          });
     }
 
+    Notices notices{nullptr};
     PinGate gate;
     QStringList prompts;
+    QStringList told;
     QList<bool> replies;
 };
 

@@ -35,7 +35,8 @@ Options:
   --help             show this text
 
 Demo accounts: user "demo", password "demo" (active); "banned"/"banned" and
-"expired"/"expired" for the error paths.
+"expired"/"expired" for the error paths; "viewer"/"Zq8vT3xK" (active, with a
+password no other text contains).
 )";
 }
 

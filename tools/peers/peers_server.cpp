@@ -13,9 +13,13 @@ const ProviderAccount* PeersContext::account(const std::string& username,
                                              const std::string& password) const
 {
     static const ProviderAccount accounts[] = {
-        {"demo", "demo", "Active", false},        {"trial", "trial", "Active", true},
-        {"banned", "banned", "Banned", false},    {"disabled", "disabled", "DISABLED", false},
+        {"demo", "demo", "Active", false},
+        {"trial", "trial", "Active", true},
+        {"banned", "banned", "Banned", false},
+        {"disabled", "disabled", "DISABLED", false},
         {"expired", "expired", "Expired", false},
+        // A password unlike any other text, so that a test can look for it.
+        {"viewer", "Zq8vT3xK", "Active", false},
     };
     for (const ProviderAccount& account : accounts) {
         if (account.username == username && account.password == password)

@@ -80,18 +80,39 @@ QCoro::Task<> LocalStore::loadSecrets()
             secretChanged(QString::fromLatin1(kPinKey));
         }
         prefs.erase(kPinKey);
-    } else if (auto pin = co_await SecretStore::instance()->read(QString::fromLatin1(kPinKey))) {
-        m_locks.holdPin(*pin);
+    } else {
+        co_await readPin();
     }
+    // A storage that refuses or does not answer (a locked keyring whose
+    // prompt nobody answers) is not asked once per account: start-up would
+    // wait for each.
+    bool answering = true;
     for (Json& account : m_accounts.accounts()) {
         const QString key = store::SavedAccounts::secretKey(account);
         if (has(account, "password")) {
             secretChanged(key);
             continue;
         }
-        if (auto password = co_await SecretStore::instance()->read(key))
-            account["password"] = password->toStdString();
+        if (!answering)
+            continue;
+        const SecretStore::Reading password = co_await SecretStore::instance()->read(key);
+        if (password.outcome == SecretStore::Outcome::Done)
+            account["password"] = password.text.toStdString();
+        answering = password.outcome != SecretStore::Outcome::Failed;
     }
+}
+
+QCoro::Task<> LocalStore::readPin()
+{
+    QPointer<LocalStore> self(this);
+    const SecretStore::Reading reading =
+        co_await SecretStore::instance()->read(QString::fromLatin1(kPinKey));
+    if (!self)
+        co_return;
+    if (reading.outcome == SecretStore::Outcome::Done)
+        m_locks.holdPin(reading.text);
+    else
+        m_locks.setPinReadFailed(reading.outcome == SecretStore::Outcome::Failed);
 }
 
 Json LocalStore::toJson() const
@@ -134,16 +155,33 @@ QList<WatchProgress> LocalStore::continueWatching() const
 
 // The parental PIN --------------------------------------------------------------
 
-QString LocalStore::parentalPin() const
+std::optional<QString> LocalStore::parentalPin() const
 {
-    return m_locks.pin().value_or(AppSettings::current().defaultParentalPin);
+    return m_locks.pin(AppSettings::current().defaultParentalPin);
 }
 
-void LocalStore::setParentalPin(const QString& pin)
+QCoro::Task<bool> LocalStore::readPinAgain()
 {
+    if (!parentalPin())
+        co_await readPin();
+    co_return parentalPin().has_value();
+}
+
+QCoro::Task<bool> LocalStore::setParentalPin(QString pin)
+{
+    QPointer<LocalStore> self(this);
+    // An older PIN still on its way to storage must not land after this one.
+    co_await secretsSettled();
+    if (!self)
+        co_return false;
+    m_dirtySecrets.remove(QString::fromLatin1(kPinKey));
+    const SecretStore::Outcome outcome =
+        co_await SecretStore::instance()->write(QString::fromLatin1(kPinKey), pin);
+    if (!self || outcome != SecretStore::Outcome::Done)
+        co_return false; // the PIN held so far stays
     m_locks.holdPin(pin);
-    secretChanged(QString::fromLatin1(kPinKey));
     changed();
+    co_return true;
 }
 
 // Library exchange with the cloud profile -----------------------------------------
@@ -186,25 +224,41 @@ QCoro::Task<> LocalStore::flushSecrets()
     m_flushing = true;
     SecretStore* secrets = SecretStore::instance();
     QPointer<LocalStore> self(this); // the store may go away while a job runs
+    QSet<QString> unwritten;
+    QSet<QString> undeleted;
     while (!m_dirtySecrets.isEmpty() || !m_obsoleteSecrets.isEmpty()) {
         if (!m_obsoleteSecrets.isEmpty()) {
             const QString key = *m_obsoleteSecrets.begin();
             m_obsoleteSecrets.remove(key);
-            co_await secrets->remove(key);
+            const SecretStore::Outcome outcome = co_await secrets->remove(key);
             if (!self)
                 co_return;
+            if (outcome != SecretStore::Outcome::Done)
+                undeleted.insert(key);
             continue;
         }
         const QString key = *m_dirtySecrets.begin();
         m_dirtySecrets.remove(key);
         const std::optional<QString> value =
-            key == QLatin1String(kPinKey) ? m_locks.pin() : m_accounts.passwordFor(key);
-        if (value)
-            co_await secrets->write(key, *value);
+            key == QLatin1String(kPinKey) ? m_locks.heldPin() : m_accounts.passwordFor(key);
+        if (!value)
+            continue;
+        const SecretStore::Outcome outcome = co_await secrets->write(key, *value);
         if (!self)
             co_return;
+        if (outcome != SecretStore::Outcome::Done)
+            unwritten.insert(key);
     }
+    // What storage refused stays held and is tried again at the next save.
+    for (const QString& key : std::as_const(undeleted))
+        if (!m_dirtySecrets.contains(key))
+            m_obsoleteSecrets.insert(key);
+    for (const QString& key : std::as_const(unwritten))
+        if (!m_obsoleteSecrets.contains(key))
+            m_dirtySecrets.insert(key);
     m_flushing = false;
+    if (!unwritten.isEmpty() && !std::exchange(m_toldSecretNotKept, true))
+        emit secretNotKept();
     emit secretsFlushed();
 }
 

@@ -66,8 +66,15 @@ public:
     void setEpg24h(bool value) { setPref("epg24h", value); }
     bool hideAdult() const { return m_prefs.flag("hideAdult", false); }
     void setHideAdult(bool value) { setPref("hideAdult", value); }
-    QString parentalPin() const;
-    void setParentalPin(const QString& pin);
+    // The PIN that opens locked items: the one set, the default while none
+    // was ever set, none while a PIN that was set cannot be read.
+    std::optional<QString> parentalPin() const;
+    // Reads the PIN once more when it could not be read; true when a PIN
+    // is known afterwards.
+    QCoro::Task<bool> readPinAgain();
+    // Stores a new PIN in protected storage; false (and the PIN held so far
+    // stays) when storage does not take it.
+    QCoro::Task<bool> setParentalPin(QString pin);
 
     // Favourites and recent channels.
     const QList<StoredItem>& favorites() const { return m_library.favorites(); }
@@ -172,8 +179,8 @@ public:
     }
     static bool isAdultName(const QString& name) { return store::ParentalLocks::isAdultName(name); }
 
-    // Completes when every secret changed so far has reached protected storage
-    // (or is known to have nowhere to go).
+    // Completes when every secret changed so far has been offered to
+    // protected storage; what it refused waits for the next save.
     QCoro::Task<> secretsSettled();
 
     // For crash tests: runs after the new file is written, before it replaces
@@ -185,6 +192,9 @@ public:
 signals:
     void changesChanged();
     void secretsFlushed();
+    // Once a run: a password could not be put in protected storage. It is
+    // held for the run and tried again at every save.
+    void secretNotKept();
 
 private:
     void changed() override; // save, then announce
@@ -193,6 +203,7 @@ private:
     QString folder() const;
     Json toJson() const;
     QCoro::Task<> loadSecrets();
+    QCoro::Task<> readPin();
     QCoro::Task<> flushSecrets();
 
     QString m_folder;
@@ -211,6 +222,7 @@ private:
     QSet<QString> m_dirtySecrets;    // keys to write
     QSet<QString> m_obsoleteSecrets; // keys to delete
     bool m_flushing = false;
+    bool m_toldSecretNotKept = false;
     std::function<void()> m_beforeCommit;
 };
 

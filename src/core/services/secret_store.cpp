@@ -6,13 +6,24 @@
 namespace velmora {
 
 namespace {
-// A storage that does not answer is treated like one that is not there.
+// A storage that does not answer in time has failed this job, not for good.
 constexpr std::chrono::seconds kJobTimeout{10};
 
-bool storageMissing(QKeychain::Error error)
+SecretStore::Outcome outcomeOf(QKeychain::Error error, bool isRead)
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-           error == QKeychain::OtherError || error == QKeychain::AccessDenied;
+    switch (error) {
+    case QKeychain::NoError:
+        return SecretStore::Outcome::Done;
+    case QKeychain::EntryNotFound:
+        // Deleting what is not there leaves the wanted state.
+        return isRead ? SecretStore::Outcome::Absent : SecretStore::Outcome::Done;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError: // what the Secret Service client says without a session bus
+        return SecretStore::Outcome::NoStorage;
+    default: // access denied (a locked keyring), a failed delete
+        return SecretStore::Outcome::Failed;
+    }
 }
 } // namespace
 
@@ -22,71 +33,75 @@ SecretStore* SecretStore::instance()
     return store;
 }
 
-// Runs a job to its end and gives its text (reads) or an empty text (writes
-// and deletes) on success. The plaintext fallback stays off: a secret goes
-// to protected storage or nowhere.
-template <typename Job> QCoro::Task<std::optional<QString>> SecretStore::run(Job* job)
+// Runs a job to its end. The plaintext fallback stays off: a secret goes to
+// protected storage or nowhere.
+template <typename Job> QCoro::Task<SecretStore::Reading> SecretStore::run(Job* job)
 {
-    job->setAutoDelete(true); // also after a time-out, when nobody waits for it
+    // Deleted here once it has finished, not by itself: the wait below hears
+    // of the end through a queued call, which a deletion processed first
+    // would cancel, leaving this coroutine waiting for ever.
+    job->setAutoDelete(false);
     job->setInsecureFallback(false);
+    constexpr bool isRead = std::is_same_v<Job, QKeychain::ReadPasswordJob>;
     // Shared with the handler: after a time-out the job may still finish
     // once this coroutine is gone.
-    struct Outcome
+    struct Shared
     {
-        std::optional<QString> text;
-        QKeychain::Error error = QKeychain::OtherError;
+        Reading reading;
         bool done = false;
+        bool noBackend = false;
     };
-    auto outcome = std::make_shared<Outcome>();
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, job] {
-        outcome->done = true;
-        outcome->error = job->error();
-        if constexpr (std::is_same_v<Job, QKeychain::ReadPasswordJob>) {
-            if (outcome->error == QKeychain::NoError)
-                outcome->text = job->textData();
-        } else if (outcome->error == QKeychain::NoError ||
-                   outcome->error == QKeychain::EntryNotFound) {
-            outcome->text = QString();
+    auto shared = std::make_shared<Shared>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [shared, job] {
+        shared->done = true;
+        shared->reading.outcome = outcomeOf(job->error(), isRead);
+        shared->noBackend = job->error() == QKeychain::NoBackendAvailable ||
+                            job->error() == QKeychain::NotImplemented;
+        if constexpr (isRead) {
+            if (shared->reading.outcome == Outcome::Done)
+                shared->reading.text = job->textData();
         }
     });
     job->start();
     // A job may finish inside start(), before anything could wait for it.
-    bool finished = outcome->done;
-    if (!finished) {
-        const auto signalled = co_await qCoro(job, &QKeychain::Job::finished, kJobTimeout);
-        finished = signalled.has_value();
+    if (!shared->done)
+        co_await qCoro(job, &QKeychain::Job::finished, kJobTimeout);
+    if (!shared->done) {
+        job->setAutoDelete(true); // it goes when it ends, with nobody waiting
+        co_return Reading{Outcome::Failed, {}};
     }
-    if (!finished || storageMissing(outcome->error))
+    job->deleteLater();
+    if (shared->noBackend)
         m_available = false;
-    co_return finished ? outcome->text : std::nullopt;
+    co_return shared->reading;
 }
 
-QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
+QCoro::Task<SecretStore::Reading> SecretStore::read(QString key)
 {
     if (!m_available)
-        co_return std::nullopt;
+        co_return Reading{Outcome::NoStorage, {}};
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     co_return co_await run(job);
 }
 
-QCoro::Task<bool> SecretStore::write(QString key, QString value)
+QCoro::Task<SecretStore::Outcome> SecretStore::write(QString key, QString value)
 {
     if (!m_available)
-        co_return false;
+        co_return Outcome::NoStorage;
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    co_return (co_await run(job)).has_value();
+    co_return (co_await run(job)).outcome;
 }
 
-QCoro::Task<bool> SecretStore::remove(QString key)
+QCoro::Task<SecretStore::Outcome> SecretStore::remove(QString key)
 {
     if (!m_available)
-        co_return false;
+        co_return Outcome::NoStorage;
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    co_return (co_await run(job)).has_value();
+    co_return (co_await run(job)).outcome;
 }
 
 } // namespace velmora

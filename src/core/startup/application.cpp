@@ -5,9 +5,11 @@
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/app_settings.h"
+#include "core/services/local_store.h"
 #include "core/services/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/version.h"
+#include "shared/widgets/notices.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -93,8 +95,20 @@ void configureEngine(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
+// Told over whatever screen is showing: sign-in and the account switch are
+// where passwords are stored, and both leave their screen at once.
+void tellWhatTheStoreCannotKeep(LocalStore* store, Notices* notices)
+{
+    QObject::connect(store, &LocalStore::secretNotKept, notices, [notices] {
+        notices->post(QStringLiteral("Your password could not be saved in this system's "
+                                     "protected storage. It is kept until Velmora TV closes."),
+                      std::chrono::seconds(8));
+    });
+}
+
 QCoro::Task<> startApplication(QQmlApplicationEngine& engine)
 {
+    tellWhatTheStoreCannotKeep(LocalStore::instance(), Notices::instance());
     co_await setupServiceLocator();
     configureEngine(engine);
     engine.addImageProvider(QStringLiteral("net"), new NetworkImageProvider());

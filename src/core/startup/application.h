@@ -13,6 +13,9 @@ class QQmlEngine;
 
 namespace velmora {
 
+class LocalStore;
+class Notices;
+
 // Start-up happens in three stages around the application object's creation.
 
 // --help and --version, answered before any window system is needed.
@@ -35,6 +38,9 @@ std::optional<int> applySettings(const QStringList& arguments, const DemoStarter
 
 // Lets an engine find the application's QML module (compiled into resources).
 void configureEngine(QQmlEngine& engine);
+
+// Posts a message when the store could not put a password in protected storage.
+void tellWhatTheStoreCannotKeep(LocalStore* store, Notices* notices);
 
 // Boots the services, then shows the root object. No screen exists before
 // the services are ready.

@@ -15,11 +15,10 @@ VlmDialog {
     width: 360
 
     function submit() {
-        if (PinGate.isRightPin(field.text)) {
+        dialog.errorText = PinGate.checkPin(field.text)
+        if (dialog.errorText === "") {
             dialog.finished(true)
             dialog.close()
-        } else {
-            dialog.errorText = "Incorrect PIN"
         }
     }
 
@@ -56,12 +55,14 @@ VlmDialog {
         spacing: 12
         Item { Layout.fillWidth: true }
         VlmButton {
+            id: cancelButton
             objectName: "pinCancel"
             Layout.bottomMargin: 20
             outlined: true
             text: "Cancel"
             handler: () => { dialog.finished(false); dialog.close() }
             KeyNavigation.right: okButton
+            KeyNavigation.up: field
         }
         VlmButton {
             id: okButton
@@ -70,6 +71,8 @@ VlmDialog {
             Layout.rightMargin: 24
             text: "OK"
             handler: () => dialog.submit()
+            KeyNavigation.left: cancelButton
+            KeyNavigation.up: field
         }
     }
 }

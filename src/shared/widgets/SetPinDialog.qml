@@ -9,6 +9,8 @@ VlmDialog {
 
     property string errorText
     property bool done: false
+    // Storing may take a moment: protected storage answers asynchronously.
+    property bool saving: false
     signal finished(bool accepted)
 
     width: 380
@@ -16,19 +18,38 @@ VlmDialog {
 
     onOpened: {
         done = false
+        saving = false
         newPin.text = ""
         confirmPin.text = ""
         errorText = ""
         newPin.forceActiveFocus()
     }
     onFinished: done = true
-    onClosed: if (!done) finished(false)
+    onClosed: {
+        saving = false
+        if (!done)
+            finished(false)
+    }
 
     function save() {
-        errorText = PinGate.saveNewPin(newPin.text, confirmPin.text)
-        if (errorText === "") {
-            finished(true)
-            close()
+        if (saving)
+            return
+        saving = true
+        errorText = ""
+        PinGate.submitNewPin(newPin.text, confirmPin.text)
+    }
+
+    Connections {
+        target: PinGate
+        function onNewPinAnswered(error) {
+            if (!dialog.saving)
+                return
+            dialog.saving = false
+            dialog.errorText = error
+            if (error === "") {
+                dialog.finished(true)
+                dialog.close()
+            }
         }
     }
 
@@ -61,11 +82,13 @@ VlmDialog {
         spacing: 12
         Item { Layout.fillWidth: true }
         VlmButton {
+            id: cancelButton
             Layout.bottomMargin: 20
             outlined: true
             text: "Cancel"
             handler: () => { dialog.finished(false); dialog.close() }
             KeyNavigation.right: saveButton
+            KeyNavigation.up: confirmPin
         }
         VlmButton {
             id: saveButton
@@ -73,7 +96,10 @@ VlmDialog {
             Layout.bottomMargin: 20
             Layout.rightMargin: 24
             text: "Save"
+            loading: dialog.saving
             handler: () => dialog.save()
+            KeyNavigation.left: cancelButton
+            KeyNavigation.up: confirmPin
         }
     }
 }

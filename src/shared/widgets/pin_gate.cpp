@@ -1,18 +1,28 @@
 #include "pin_gate.h"
 
 #include "core/services/local_store.h"
+#include "notices.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <qcorosignal.h>
 
 namespace velmora {
 
-PinGate::PinGate(LocalStore* store, QObject* parent) : QObject(parent), m_store(store) {}
+QString PinGate::unreadablePinText()
+{
+    return QStringLiteral("The parental PIN could not be read from this system's protected "
+                          "storage, so locked items stay locked.");
+}
+
+PinGate::PinGate(LocalStore* store, Notices* notices, QObject* parent)
+    : QObject(parent), m_store(store), m_notices(notices)
+{}
 
 PinGate* PinGate::instance()
 {
-    static PinGate* gate = new PinGate(LocalStore::instance());
+    static PinGate* gate = new PinGate(LocalStore::instance(), Notices::instance());
     return gate;
 }
 
@@ -25,6 +35,12 @@ PinGate* PinGate::create(QQmlEngine*, QJSEngine*)
 
 QCoro::Task<bool> PinGate::verify(QString title)
 {
+    // A failed read is tried again at each use; it may have been passing.
+    QCoro::Task<bool> reading = m_store->readPinAgain();
+    if (!co_await std::move(reading)) {
+        m_notices->post(unreadablePinText(), std::chrono::seconds(6));
+        co_return false;
+    }
     const int id = m_nextId++;
     ++m_pending;
     // Ask once the waiting has begun, so an answer given at once is not lost.
@@ -64,20 +80,39 @@ QCoro::Task<std::optional<bool>> PinGate::toggleLock(QString kind, QString id)
     co_return m_store->isCatLocked(kind, id);
 }
 
-bool PinGate::isRightPin(const QString& text) const
+QString PinGate::checkPin(const QString& text) const
 {
-    return text == m_store->parentalPin();
+    const std::optional<QString> pin = m_store->parentalPin();
+    if (!pin)
+        return unreadablePinText();
+    return text == *pin ? QString() : QStringLiteral("Incorrect PIN");
 }
 
-QString PinGate::saveNewPin(const QString& pin, const QString& confirmation)
+QCoro::Task<QString> PinGate::saveNewPin(QString pin, QString confirmation)
 {
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     if (!fourDigits.match(pin).hasMatch())
-        return QStringLiteral("PIN must be 4 digits");
+        co_return QStringLiteral("PIN must be 4 digits");
     if (confirmation != pin)
-        return QStringLiteral("PINs do not match");
-    m_store->setParentalPin(pin);
-    return {};
+        co_return QStringLiteral("PINs do not match");
+    QCoro::Task<bool> storing = m_store->setParentalPin(pin);
+    if (!co_await std::move(storing))
+        co_return QStringLiteral("The PIN could not be saved. The old PIN still applies.");
+    co_return QString();
+}
+
+void PinGate::submitNewPin(const QString& pin, const QString& confirmation)
+{
+    answerNewPin(pin, confirmation);
+}
+
+QCoro::Task<> PinGate::answerNewPin(QString pin, QString confirmation)
+{
+    QPointer<PinGate> self(this);
+    QCoro::Task<QString> saving = saveNewPin(pin, confirmation);
+    const QString error = co_await std::move(saving);
+    if (self)
+        emit newPinAnswered(error);
 }
 
 void PinGate::answer(int id, bool accepted)

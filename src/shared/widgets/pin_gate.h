@@ -11,6 +11,7 @@ class QJSEngine;
 namespace velmora {
 
 class LocalStore;
+class Notices;
 
 // Every question for the parental PIN goes through here. The gate asks; a
 // view that shows the PIN prompt (the root window's) answers each request.
@@ -21,11 +22,15 @@ class PinGate : public QObject
     QML_SINGLETON
 
 public:
-    explicit PinGate(LocalStore* store, QObject* parent = nullptr);
+    // What the user is told when a PIN was set but cannot be read.
+    static QString unreadablePinText();
+
+    explicit PinGate(LocalStore* store, Notices* notices, QObject* parent = nullptr);
     static PinGate* instance();
     static PinGate* create(QQmlEngine*, QJSEngine*);
 
-    // True only when the prompt closed with the right PIN.
+    // True only when the prompt closed with the right PIN. While the PIN
+    // that was set cannot be read, nothing is asked and the answer is false.
     QCoro::Task<bool> verify(QString title);
     // True when the item may be opened: not locked, unlocked earlier in this
     // run, or the PIN given now (which unlocks it for the run).
@@ -34,10 +39,12 @@ public:
     // the prompt was cancelled.
     QCoro::Task<std::optional<bool>> toggleLock(QString kind, QString id);
 
-    // The dialogs' checks.
-    Q_INVOKABLE bool isRightPin(const QString& text) const;
-    // "" when the new PIN was stored; else why not.
-    Q_INVOKABLE QString saveNewPin(const QString& pin, const QString& confirmation);
+    // The dialogs' checks: "" for the right PIN, else what to show.
+    Q_INVOKABLE QString checkPin(const QString& text) const;
+    // "" when the new PIN was stored; else why not (the old PIN stays).
+    QCoro::Task<QString> saveNewPin(QString pin, QString confirmation);
+    // The same for the dialog, which hears back through newPinAnswered.
+    Q_INVOKABLE void submitNewPin(const QString& pin, const QString& confirmation);
 
     // The prompt's answer to request `id`.
     Q_INVOKABLE void answer(int id, bool accepted);
@@ -47,9 +54,13 @@ signals:
     // Shown by the prompt view; it calls answer() when the dialog closes.
     void promptRequested(int id, const QString& title);
     void answered(int id, bool accepted);
+    void newPinAnswered(const QString& error);
 
 private:
+    QCoro::Task<> answerNewPin(QString pin, QString confirmation);
+
     LocalStore* m_store;
+    Notices* m_notices;
     int m_nextId = 1;
     int m_pending = 0;
 };

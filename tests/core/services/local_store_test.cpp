@@ -4,6 +4,7 @@
 #include "core/services/secret_store.h"
 #include "core/services/xtream_session.h"
 #include "support/await.h"
+#include "support/keyring_lock.h"
 #include "support/qml_test_support.h"
 
 #include <QDir>
@@ -515,13 +516,13 @@ TEST_F(LocalStoreTest, SecretsLiveInProtectedStorage)
 {
     if (!secretServiceExpected())
         GTEST_SKIP() << "no Secret Service in this environment";
-    store->setParentalPin("1234");
+    ASSERT_TRUE(test::await(store->setParentalPin("1234")));
     store->addAccount("main", "ada", "s3cret");
     test::await(store->secretsSettled());
-    ASSERT_TRUE(SecretStore::instance()->available());
     const std::string text = file().dump();
     EXPECT_EQ(text.find("1234"), std::string::npos);
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    EXPECT_EQ(file()["prefs"]["pinSet"], true) << "only the fact that a PIN was set";
 
     const auto again = reopen();
     EXPECT_EQ(again->parentalPin(), "1234");
@@ -529,7 +530,8 @@ TEST_F(LocalStoreTest, SecretsLiveInProtectedStorage)
 
     again->removeAccount("ada");
     test::await(again->secretsSettled());
-    EXPECT_EQ(test::await(SecretStore::instance()->read("account:main:ada")), std::nullopt);
+    EXPECT_EQ(test::await(SecretStore::instance()->read("account:main:ada")).outcome,
+              SecretStore::Outcome::Absent);
 }
 
 TEST_F(LocalStoreTest, ReadableSecretsOfAnOldFileMoveToProtectedStorage)
@@ -553,18 +555,102 @@ TEST_F(LocalStoreTest, ReadableSecretsOfAnOldFileMoveToProtectedStorage)
     EXPECT_EQ(again->savedAccounts()[0]["password"], "old-secret");
 }
 
+// The default PIN opens locked items only while no PIN was ever set. A PIN
+// that was set but is not in protected storage any more opens nothing.
+TEST_F(LocalStoreTest, APinThatWasSetButIsGoneOpensNothing)
+{
+    if (!secretServiceExpected())
+        GTEST_SKIP() << "no Secret Service in this environment";
+    EXPECT_EQ(store->parentalPin(), "5739");
+    EXPECT_TRUE(test::await(store->readPinAgain()));
+    writeFile(R"({"prefs":{"pinSet":true}})");
+    const auto again = reopen();
+    EXPECT_EQ(again->parentalPin(), std::nullopt);
+    EXPECT_FALSE(test::await(again->readPinAgain()));
+}
+
+// These lock the keyring, so they run as their own test in a session bus and
+// keyring of their own (tests/support/with_own_keyring.sh).
+bool ownKeyring()
+{
+    return qEnvironmentVariableIsSet("VELMORA_OWN_KEYRING");
+}
+
+TEST_F(LocalStoreTest, LockedKeyringKeepsLockedItemsLockedUntilItOpens)
+{
+    if (!ownKeyring())
+        GTEST_SKIP() << "runs as its own test with a keyring of its own";
+    ASSERT_TRUE(test::await(store->setParentalPin("1234")));
+    ASSERT_TRUE(test::lockKeyring());
+    auto again = reopen();
+    EXPECT_EQ(again->parentalPin(), std::nullopt) << "never the default";
+    EXPECT_FALSE(test::await(again->readPinAgain()));
+
+    ASSERT_TRUE(test::unlockKeyring());
+    EXPECT_TRUE(test::await(again->readPinAgain())) << "tried again at the next use";
+    EXPECT_EQ(again->parentalPin(), "1234");
+}
+
+TEST_F(LocalStoreTest, LockedKeyringRefusesANewPinAndTheOldOneStays)
+{
+    if (!ownKeyring())
+        GTEST_SKIP() << "runs as its own test with a keyring of its own";
+    ASSERT_TRUE(test::await(store->setParentalPin("1234")));
+    const int changes = store->changes();
+    ASSERT_TRUE(test::lockKeyring());
+    EXPECT_FALSE(test::await(store->setParentalPin("4321")));
+    EXPECT_EQ(store->parentalPin(), "1234");
+    EXPECT_EQ(store->changes(), changes);
+
+    ASSERT_TRUE(test::unlockKeyring());
+    EXPECT_TRUE(test::await(store->setParentalPin("4321"))) << "a refusal does not stick";
+    EXPECT_EQ(reopen()->parentalPin(), "4321");
+}
+
+TEST_F(LocalStoreTest, LockedKeyringKeepsAPasswordToTryAgain)
+{
+    if (!ownKeyring())
+        GTEST_SKIP() << "runs as its own test with a keyring of its own";
+    QSignalSpy told(store.get(), &LocalStore::secretNotKept);
+    ASSERT_TRUE(test::lockKeyring());
+    store->addAccount("main", "ada", "s3cret");
+    test::await(store->secretsSettled());
+    store->addAccount("main", "bob", "b0b");
+    test::await(store->secretsSettled());
+    EXPECT_EQ(told.size(), 1) << "told once a run";
+    EXPECT_EQ(store->savedAccounts()[1]["password"], "s3cret") << "held for the run";
+    EXPECT_EQ(file().dump().find("s3cret"), std::string::npos);
+
+    ASSERT_TRUE(test::unlockKeyring());
+    store->toggleFavorite(item("1")); // the next save
+    test::await(store->secretsSettled());
+    for (const auto& [key, password] :
+         {std::pair{"account:main:ada", "s3cret"}, std::pair{"account:main:bob", "b0b"}}) {
+        const SecretStore::Reading stored = test::await(SecretStore::instance()->read(key));
+        EXPECT_EQ(stored.outcome, SecretStore::Outcome::Done) << key;
+        EXPECT_EQ(stored.text, password) << key;
+    }
+}
+
 TEST_F(LocalStoreTest, WithoutProtectedStorageSecretsStayInMemory)
 {
     if (!qEnvironmentVariableIsSet("VELMORA_EXPECT_NO_SECRET_SERVICE"))
         GTEST_SKIP() << "runs as its own test without a session bus";
+    EXPECT_EQ(store->parentalPin(), "5739") << "nothing could ever have been stored";
+    EXPECT_FALSE(test::await(store->setParentalPin("1111")));
+    EXPECT_EQ(store->parentalPin(), "5739");
+
     writeFile(kLegacyFile);
     auto loaded = reopen();
+    QSignalSpy told(loaded.get(), &LocalStore::secretNotKept);
+    EXPECT_EQ(loaded->parentalPin(), "2468");
     EXPECT_EQ(loaded->savedAccounts()[0]["password"], "old-secret");
-    loaded->setParentalPin("9999");
     loaded->addAccount("main", "bob", "bobs-secret");
     test::await(loaded->secretsSettled());
-    EXPECT_FALSE(SecretStore::instance()->available());
-    EXPECT_EQ(loaded->parentalPin(), "9999");
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_FALSE(test::await(loaded->setParentalPin("9999")));
+    EXPECT_EQ(loaded->parentalPin(), "2468") << "a PIN that could not be stored is not taken";
+    EXPECT_EQ(loaded->savedAccounts()[0]["password"], "bobs-secret");
     const std::string text = file().dump();
     for (const char* secret : {"old-secret", "bobs-secret", "9999", "2468"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
@@ -573,7 +659,7 @@ TEST_F(LocalStoreTest, WithoutProtectedStorageSecretsStayInMemory)
     store.reset();
     const auto again = reopen();
     EXPECT_EQ(ids(again->favorites()), QStringList{"1"});
-    EXPECT_EQ(again->parentalPin(), "5739");
+    EXPECT_EQ(again->parentalPin(), std::nullopt) << "a PIN was set and cannot be read";
     EXPECT_FALSE(again->savedAccounts()[0].contains("password"));
 }
 

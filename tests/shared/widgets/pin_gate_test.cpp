@@ -5,9 +5,11 @@
 #include "support/await.h"
 #include "support/qml_test_support.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -24,7 +26,9 @@ protected:
 
     void SetUp() override
     {
-        SecretStore::instance()->setServiceName("VelmoraTV-test-pin");
+        // Entries of one test never meet another's in the shared keyring.
+        SecretStore::instance()->setServiceName("VelmoraTV-test-pin-" +
+                                                QUuid::createUuid().toString(QUuid::Id128));
         store = std::make_unique<LocalStore>(folder.path());
         test::await(store->load());
         pins = std::make_unique<test::AnsweringPinGate>(store.get());
@@ -84,15 +88,41 @@ TEST_F(PinGateTest, NewPinRules)
         {"0042", "0042", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pins->gate.saveNewPin(c.pin, c.confirmation), c.error) << c.pin;
+        EXPECT_EQ(test::await(pins->gate.saveNewPin(c.pin, c.confirmation)), c.error) << c.pin;
     EXPECT_EQ(store->parentalPin(), "0042");
-    EXPECT_TRUE(pins->gate.isRightPin("0042"));
-    EXPECT_FALSE(pins->gate.isRightPin("0042 "));
+    EXPECT_EQ(pins->gate.checkPin("0042"), "");
+    EXPECT_EQ(pins->gate.checkPin("0042 "), "Incorrect PIN");
+}
+
+// A PIN was set (the store says so) but protected storage has none: nothing
+// opens, nothing is asked, and the user is told why.
+TEST_F(PinGateTest, AnUnreadablePinOpensNothingAndSaysWhy)
+{
+    QTemporaryDir other;
+    QFile file(other.filePath("store.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"prefs":{"pinSet":true,"lockedCats":["live:3"]}})");
+    file.close();
+    LocalStore locked(other.path());
+    test::await(locked.load());
+    test::AnsweringPinGate gate(&locked);
+    gate.replies = {true};
+
+    EXPECT_FALSE(test::await(gate.gate.ensureUnlocked("live", "3")));
+    EXPECT_EQ(test::await(gate.gate.toggleLock("live", "3")), std::nullopt);
+    EXPECT_TRUE(gate.prompts.isEmpty());
+    EXPECT_EQ(gate.told, QStringList(2, PinGate::unreadablePinText()));
+    EXPECT_EQ(gate.gate.checkPin("5739"), PinGate::unreadablePinText());
+    EXPECT_TRUE(locked.isCatLocked("live", "3"));
+    EXPECT_TRUE(test::await(gate.gate.ensureUnlocked("live", "4"))) << "what is not locked opens";
 }
 
 // The prompt in a real window, typed at with the keyboard.
 TEST(PinPrompt, TypedAtInAWindow)
 {
+    // The process's own store answers here; its PIN goes to entries of this test.
+    SecretStore::instance()->setServiceName("VelmoraTV-test-pin-window-" +
+                                            QUuid::createUuid().toString(QUuid::Id128));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     auto window = test::createQml(engine, R"(
@@ -102,13 +132,14 @@ TEST(PinPrompt, TypedAtInAWindow)
             width: 800; height: 600; visible: true; color: "#050615"
             PinPromptHost { anchors.fill: parent }
             PinDialog { objectName: "plainDialog"; title: "Check"; enterSubmits: false }
+            SetPinDialog { objectName: "setPinDialog" }
         })");
     ASSERT_TRUE(window);
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
     quickWindow->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
-    const QString pin = LocalStore::instance()->parentalPin();
+    const QString pin = LocalStore::instance()->parentalPin().value_or("<unreadable>");
 
     const auto type = [&](const QString& text) {
         for (QChar c : text)
@@ -163,6 +194,29 @@ TEST(PinPrompt, TypedAtInAWindow)
     EXPECT_TRUE(plain->property("opened").toBool());
     QMetaObject::invokeMethod(plain, "submit");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !plain->property("visible").toBool(); }, 3000));
+
+    // A new PIN, typed twice and saved with the keys alone; the dialog
+    // closes once protected storage has taken it.
+    QObject* setPin = test::findNamed(window.get(), "setPinDialog");
+    QMetaObject::invokeMethod(setPin, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setPin->property("opened").toBool(); }, 3000));
+    test::settle(100);
+    type("2580");
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    type("2581");
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return setPin->property("errorText").toString() == "PINs do not match"; }, 3000));
+    EXPECT_TRUE(setPin->property("opened").toBool());
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    QTest::keyClick(quickWindow, Qt::Key_Backspace);
+    type("0");
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !setPin->property("visible").toBool(); }, 5000))
+        << setPin->property("errorText").toString().toStdString();
+    EXPECT_EQ(LocalStore::instance()->parentalPin(), "2580");
 }
 
 } // namespace

@@ -19,6 +19,32 @@ bool ParentalLocks::isAdultName(const QString& name)
     return adultRe.match(name).hasMatch();
 }
 
+namespace {
+constexpr const char* kPinSet = "pinSet";
+}
+
+std::optional<QString> ParentalLocks::pin(const QString& defaultPin) const
+{
+    if (m_pin)
+        return m_pin;
+    if (m_pinReadFailed || pinWasSet())
+        return std::nullopt;
+    return defaultPin;
+}
+
+void ParentalLocks::holdPin(const QString& pin)
+{
+    m_pin = pin;
+    m_pinReadFailed = false;
+    if (!pinWasSet())
+        m_prefs.json()[kPinSet] = true;
+}
+
+bool ParentalLocks::pinWasSet() const
+{
+    return m_prefs.flag(kPinSet, false);
+}
+
 QStringList ParentalLocks::locked() const
 {
     QStringList keys;

@@ -10,7 +10,9 @@ namespace velmora::store {
 
 // Locked categories and channels (kept among the preferences as
 // "lockedCats"), what was unlocked in this run, and the parental PIN, which
-// is kept in protected storage and only held here.
+// is kept in protected storage and only held here. The preferences record
+// ("pinSet") that a PIN was set, so that a PIN which cannot be read is never
+// taken for one that was never set: the default opens nothing then.
 class ParentalLocks
 {
 public:
@@ -25,8 +27,16 @@ public:
     void unlockForRun(const QString& kind, const QString& id);
     bool isUnlockedForRun(const QString& kind, const QString& id) const;
 
-    const std::optional<QString>& pin() const { return m_pin; }
-    void holdPin(const QString& pin) { m_pin = pin; }
+    // The PIN that opens locked items: the one set, or `defaultPin` while
+    // none was ever set; none while a PIN that was set cannot be read (or
+    // the last read failed).
+    std::optional<QString> pin(const QString& defaultPin) const;
+    const std::optional<QString>& heldPin() const { return m_pin; }
+    // A PIN read from storage or just stored there; the marker is written
+    // with the next save.
+    void holdPin(const QString& pin);
+    void setPinReadFailed(bool failed) { m_pinReadFailed = failed; }
+    bool pinWasSet() const;
 
 private:
     QStringList locked() const;
@@ -34,6 +44,7 @@ private:
     Preferences& m_prefs;
     QSet<QString> m_runUnlocks;
     std::optional<QString> m_pin;
+    bool m_pinReadFailed = false;
 };
 
 } // namespace velmora::store
