@@ -3,6 +3,8 @@
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
 #include "core/services/xtream_session.h"
+#include "core/startup/application.h"
+#include "shared/widgets/notices.h"
 #include "support/await.h"
 #include "support/keyring_lock.h"
 #include "support/qml_test_support.h"
@@ -612,12 +614,17 @@ TEST_F(LocalStoreTest, LockedKeyringKeepsAPasswordToTryAgain)
     if (!ownKeyring())
         GTEST_SKIP() << "runs as its own test with a keyring of its own";
     QSignalSpy told(store.get(), &LocalStore::secretNotKept);
+    Notices notices(nullptr);
+    QSignalSpy posted(&notices, &Notices::posted);
+    tellWhatTheStoreCannotKeep(store.get(), &notices);
     ASSERT_TRUE(test::lockKeyring());
     store->addAccount("main", "ada", "s3cret");
     test::await(store->secretsSettled());
     store->addAccount("main", "bob", "b0b");
     test::await(store->secretsSettled());
     EXPECT_EQ(told.size(), 1) << "told once a run";
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted[0][1].toString().contains("password could not be saved"));
     EXPECT_EQ(store->savedAccounts()[1]["password"], "s3cret") << "held for the run";
     EXPECT_EQ(file().dump().find("s3cret"), std::string::npos);
 
