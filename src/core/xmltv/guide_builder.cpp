@@ -2,18 +2,58 @@
 
 namespace velmora::xmltv {
 
+namespace {
+// "en", "EN", "en-GB": an English text.
+bool isEnglish(std::string_view lang)
+{
+    const auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    if (lang.size() < 2 || lower(lang[0]) != 'e' || lower(lang[1]) != 'n')
+        return false;
+    return lang.size() == 2 || lang[2] == '-';
+}
+} // namespace
+
+// A programme may give its title and description in several languages; they
+// are never joined. The first English one is kept, else the first one.
+std::string* GuideBuilder::choose(Choice& choice, const xml::Attributes& attributes)
+{
+    if (choice.rank == Choice::English)
+        return nullptr;
+    size_t at = 0;
+    std::string_view name, raw;
+    bool english = false;
+    while (attributes.next(at, name, raw)) {
+        if (name == "lang") {
+            m_value.clear();
+            xml::decodeText(raw, m_value);
+            english = isEnglish(xml::trimmed(m_value));
+            break;
+        }
+    }
+    if (english) {
+        choice.text.clear();
+        choice.rank = Choice::English;
+        return &choice.text;
+    }
+    if (choice.rank == Choice::None) {
+        choice.rank = Choice::First;
+        return &choice.text;
+    }
+    return nullptr;
+}
+
 void GuideBuilder::startElement(std::string_view name, const xml::Attributes& attributes)
 {
     if (name == "programme") {
         m_inProgramme = true;
         readProgrammeAttributes(attributes);
-        m_title.clear();
-        m_description.clear();
+        m_title.reset();
+        m_description.reset();
         m_target = nullptr;
     } else if (name == "title") {
-        m_target = &m_title;
+        m_target = choose(m_title, attributes);
     } else if (name == "desc") {
-        m_target = &m_description;
+        m_target = choose(m_description, attributes);
     }
 }
 
@@ -72,8 +112,8 @@ void GuideBuilder::keepProgramme()
 {
     if (m_runs.empty() || m_runs.back().channel != m_channel)
         m_runs.push_back({m_channel, {}});
-    m_runs.back().rows.push_back(Row{*m_start, *m_stop, m_text->keep(xml::trimmed(m_title)),
-                                     m_text->keep(xml::trimmed(m_description))});
+    m_runs.back().rows.push_back(Row{*m_start, *m_stop, m_text->keep(xml::trimmed(m_title.text)),
+                                     m_text->keep(xml::trimmed(m_description.text))});
 }
 
 } // namespace velmora::xmltv

@@ -28,6 +28,18 @@ public:
     void text(std::string_view decoded) override { m_target->append(decoded); }
 
 private:
+    struct Choice
+    {
+        enum Rank { None, First, English };
+        std::string text;
+        Rank rank = None;
+        void reset() // keeps the text's room: a guide has a million programmes
+        {
+            text.clear();
+            rank = None;
+        }
+    };
+    std::string* choose(Choice& choice, const xml::Attributes& attributes);
     void readProgrammeAttributes(const xml::Attributes& attributes);
     std::optional<std::int64_t> time(std::string_view raw);
     void keepProgramme();
@@ -37,7 +49,8 @@ private:
     std::vector<ChannelRun> m_runs;
     bool m_inProgramme = false;
     bool m_hasChannel = false;
-    std::string m_channel, m_value, m_title, m_description;
+    std::string m_channel, m_value;
+    Choice m_title, m_description;
     std::optional<std::int64_t> m_start, m_stop;
     std::string* m_target = nullptr;
     std::string m_lastStamp;

@@ -74,9 +74,38 @@ TEST(XmltvParse, ProgrammeRules)
     const auto& rows = guide.at("a");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].title, "Ended 1 h ago");
-    EXPECT_EQ(rows[1].title, "One Deux");
+    EXPECT_EQ(rows[1].title, "One");
     EXPECT_EQ(rows[1].description, "Text & <cdata> & more");
     EXPECT_EQ(rows[1].startMs, kNow);
+}
+
+// Titles and descriptions in several languages are never joined: the first
+// English one is kept, else the first one.
+TEST(XmltvParse, OneTitleAndDescriptionAmongLanguages)
+{
+    const std::string ok = R"(channel="c" start="20240131220000" stop="20240131230000")";
+    const struct
+    {
+        const char* elements;
+        const char* title;
+        const char* description;
+    } cases[] = {
+        {R"(<title lang="fr">Titre</title><title lang="en">Title</title>)", "Title", ""},
+        {R"(<title lang="de">Titel</title><title lang="fr">Titre</title>)", "Titel", ""},
+        {R"(<title>Plain</title><title lang="EN-gb">British</title><title lang="en">US</title>)",
+         "British", ""},
+        {R"(<title lang="eng">Three letters</title><title lang="enx">X</title>)", "Three letters",
+         ""},
+        {R"(<title lang="en">A <![CDATA[B]]> &amp; C</title>)", "A B & C", ""},
+        {R"(<title>T</title><desc lang="fr">Le texte</desc><desc lang=" en ">The text</desc>)", "T",
+         "The text"},
+    };
+    for (const auto& c : cases) {
+        const Guide guide = parse(programme(ok, c.elements));
+        ASSERT_EQ(guide.count("c"), 1u) << c.elements;
+        EXPECT_EQ(guide.at("c")[0].title, c.title) << c.elements;
+        EXPECT_EQ(guide.at("c")[0].description, c.description) << c.elements;
+    }
 }
 
 TEST(XmltvParse, RowsComeSortedByStart)
@@ -180,16 +209,35 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
         xmlFree(value);
         return text;
     };
+    const auto trim = [](std::string s) {
+        const auto b = s.find_first_not_of(" \t\n\r");
+        const auto e = s.find_last_not_of(" \t\n\r");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    };
+    // Ranks: 0 none yet, 1 the first one, 2 an English one (final).
+    int titleRank = 0, descRank = 0;
+    const auto choose = [&](std::string& text, int& rank) -> std::string* {
+        if (rank == 2)
+            return nullptr;
+        std::string lang = trim(attribute("lang").value_or(""));
+        for (char& c : lang)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lang == "en" || lang.rfind("en-", 0) == 0) {
+            text.clear();
+            rank = 2;
+            return &text;
+        }
+        if (rank == 0) {
+            rank = 1;
+            return &text;
+        }
+        return nullptr;
+    };
     const auto endElement = [&](const std::string& name) {
         if (name == "title" || name == "desc") {
             target = nullptr;
         } else if (name == "programme") {
             if (hasChannel && !channel.empty() && start && stop && *stop >= cutoff) {
-                auto trim = [](std::string s) {
-                    const auto b = s.find_first_not_of(" \t\n\r");
-                    const auto e = s.find_last_not_of(" \t\n\r");
-                    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-                };
                 guide.add(channel, *start, *stop, trim(title), trim(desc));
             }
             hasChannel = false;
@@ -207,10 +255,11 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
                 stop = attribute("stop") ? xmltvTime(*attribute("stop")) : std::nullopt;
                 title.clear();
                 desc.clear();
+                titleRank = descRank = 0;
             } else if (name == "title") {
-                target = &title;
+                target = choose(title, titleRank);
             } else if (name == "desc") {
-                target = &desc;
+                target = choose(desc, descRank);
             }
             if (xmlTextReaderIsEmptyElement(reader))
                 endElement(name);
