@@ -1,5 +1,6 @@
 #include "demo_peers.h"
 
+#include "media.h"
 #include "peers_server.h"
 
 #include <QStandardPaths>
@@ -23,8 +24,8 @@ AppSettings startDemoPeers(AppSettings settings)
         options.dataDir =
             (QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/demo-peers")
                 .toStdString();
-        std::fputs("velmora-tv: starting the demo servers (the first start makes the media)\n",
-                   stderr);
+        if (peers::mediaMissing(options.dataDir + "/media"))
+            std::fputs("velmora-tv: making the demo's media once (this takes a minute)\n", stderr);
         running = std::make_unique<peers::PeersServer>(options);
         running->start();
     }

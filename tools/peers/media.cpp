@@ -66,15 +66,30 @@ const char* kVideoCodec = "-c:v libx264 -preset ultrafast -tune zerolatency -crf
                           "-pix_fmt yuv420p ";
 const char* kAudioCodec = "-c:a aac -b:a 48k ";
 
+MediaFiles filesIn(const fs::path& dir)
+{
+    return {(dir / "live.ts").string(), (dir / "movie-long.mkv").string(),
+            (dir / "movie-short.mp4").string(), (dir / "episode.mp4").string(),
+            (dir / "episode.mkv").string()};
+}
+
 } // namespace
+
+bool mediaMissing(const std::string& folder)
+{
+    const MediaFiles files = filesIn(folder);
+    for (const std::string* file :
+         {&files.live, &files.movieLong, &files.movieShort, &files.episodeMp4, &files.episodeMkv})
+        if (!fs::exists(*file))
+            return true;
+    return false;
+}
 
 MediaFiles ensureMedia(const std::string& folder)
 {
     const fs::path dir(folder);
     fs::create_directories(dir);
-    MediaFiles files{(dir / "live.ts").string(), (dir / "movie-long.mkv").string(),
-                     (dir / "movie-short.mp4").string(), (dir / "episode.mp4").string(),
-                     (dir / "episode.mkv").string()};
+    const MediaFiles files = filesIn(dir);
 
     make(files.live, video(30) + tone(440, 30) + kVideoCodec + kAudioCodec + "-f mpegts");
 

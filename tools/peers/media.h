@@ -19,4 +19,7 @@ struct MediaFiles
 // ffmpeg fails or is missing.
 MediaFiles ensureMedia(const std::string& folder);
 
+// Whether ensureMedia would have to make something first (which takes a while).
+bool mediaMissing(const std::string& folder);
+
 } // namespace velmora::peers

@@ -317,4 +317,27 @@ TEST(LiveTvTime, Floor30)
             << time.toString().toStdString();
 }
 
+TEST(LiveTvTime, WhatTheDetailSaysOfAProgrammesTime)
+{
+    const QDateTime now(QDate(2026, 12, 15), QTime(20, 10));
+    const struct
+    {
+        QTime start, stop;
+        const char* text;
+    } cases[] = {
+        {QTime(20, 0), QTime(20, 30), "20 min left"},
+        {QTime(20, 0), QTime(20, 10, 20), "1 min left"}, // never "0 min left" while it runs
+        {QTime(20, 35), QTime(21, 0), "starts in 25 min"},
+        {QTime(20, 10, 30), QTime(21, 0), "starts in 1 min"},
+        {QTime(21, 10), QTime(22, 0), "starts in 60 min"},
+        {QTime(21, 15), QTime(22, 0), "starts at 9:15 PM"},
+        {QTime(19, 0), QTime(20, 0), "ended at 8:00 PM"},
+    };
+    for (const auto& c : cases) {
+        const EpgEntry programme{"P", "", QDateTime(now.date(), c.start),
+                                 QDateTime(now.date(), c.stop)};
+        EXPECT_EQ(LiveTvScreen::timingText(programme, now), c.text) << c.text;
+    }
+}
+
 } // namespace

@@ -76,7 +76,7 @@ Item {
                 }
             }
             Text {
-                text: panel.detail.minutesLeft ?? ""
+                text: panel.detail.timing ?? ""
                 font: AppTheme.bodyMedium
                 color: VlmColors.textSecondary
             }

@@ -37,6 +37,19 @@ QString LiveTvScreen::dateLabel(const QDateTime& time)
              clockText(time.time()));
 }
 
+QString LiveTvScreen::timingText(const EpgEntry& programme, const QDateTime& now)
+{
+    if (programme.start > now) {
+        const qint64 minutes = (now.secsTo(programme.start) + 59) / 60; // "in 1 min", never "in 0"
+        return minutes > 60 ? QStringLiteral("starts at ") + clockText(programme.start.time())
+                            : QStringLiteral("starts in %1 min").arg(minutes);
+    }
+    if (programme.stop <= now)
+        return QStringLiteral("ended at ") + clockText(programme.stop.time());
+    const qint64 left = std::max<qint64>(1, (now.secsTo(programme.stop) + 59) / 60);
+    return QStringLiteral("%1 min left").arg(left);
+}
+
 QList<LiveTvScreen::Placed> LiveTvScreen::placeInWindow(const QList<EpgEntry>& programmes,
                                                         const QDateTime& windowStart)
 {
@@ -132,9 +145,7 @@ QVariantMap LiveTvScreen::detail() const
                                                 QStringLiteral(" — ") +
                                                 clockText(programme->stop.time()));
         map.insert(QStringLiteral("progress"), programme->progress(now()));
-        const qint64 left = std::clamp<qint64>(wholeMinutes(now(), programme->stop), 0, 9999);
-        map.insert(QStringLiteral("minutesLeft"),
-                   QString::number(left) + QStringLiteral(" min left"));
+        map.insert(QStringLiteral("timing"), timingText(*programme, now()));
     }
     if (m_selectedCategory >= 0 && m_selectedCategory < categories().size())
         map.insert(QStringLiteral("category"), categories()[m_selectedCategory].name);

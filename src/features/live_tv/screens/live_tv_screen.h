@@ -145,6 +145,9 @@ public:
                                   double pixelsPerMinute);
     static QString clockText(const QTime& time);
     static QString dateLabel(const QDateTime& time);
+    // The detail panel's words for a programme's time: what is left of it,
+    // when it starts, or when it ended.
+    static QString timingText(const EpgEntry& programme, const QDateTime& now);
     // A row's programmes in the window, placed in minutes from its start:
     // index, startMinute, minutes, title, focused, past, catchup.
     QVariantList programmeBlocks(int row) const;
