@@ -92,6 +92,8 @@ FocusScope {
             echoMode: field.hidden ? TextInput.Password : TextInput.Normal
             passwordCharacter: "\u2022"
             onAccepted: field.accepted()
+            // In the Tab order, before a trailing button (a password's eye).
+            activeFocusOnTab: true
         }
 
         Loader {

@@ -158,6 +158,71 @@ TEST(SignInLayouts, SidebarFocusAndHover)
         << sidebar->width();
 }
 
+// The sign-in form in key order: the arrows and Tab go from field to field
+// and never change the server; OK opens the server list.
+TEST(SignInRoad, TheFormInKeyOrder)
+{
+    test::RunningPeers peers;
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    DnsService::instance()->clear();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    auto window = test::createQml(engine, R"(
+        import QtQuick
+        import Velmora
+        Window { width: 1280; height: 800; visible: true; LoginView { anchors.fill: parent } })");
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window.get(), "serverCombo"); }, 5000));
+    test::settle(100);
+    QObject* combo = test::findNamed(window.get(), "serverCombo");
+    const int server = combo->property("currentIndex").toInt();
+
+    // The named part of the form that holds the focus.
+    const auto focused = [&]() -> QString {
+        for (QObject* at = quickWindow->activeFocusItem(); at; at = at->parent()) {
+            const QString name = at->objectName();
+            if (name == "revealButton" || name == "username" || name == "password" ||
+                name == "serverCombo" || name == "signInButton")
+                return name;
+        }
+        return "<elsewhere>";
+    };
+    const struct
+    {
+        Qt::Key key;
+        const char* lands;
+    } steps[] = {
+        {Qt::Key_Up, "serverCombo"},    {Qt::Key_Down, "username"}, {Qt::Key_Up, "serverCombo"},
+        {Qt::Key_Tab, "username"},      {Qt::Key_Tab, "password"},  {Qt::Key_Tab, "revealButton"},
+        {Qt::Key_Backtab, "password"},  {Qt::Key_Up, "username"},   {Qt::Key_Down, "password"},
+        {Qt::Key_Down, "signInButton"}, {Qt::Key_Up, "password"},   {Qt::Key_Tab, "revealButton"},
+        {Qt::Key_Tab, "signInButton"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        QTest::keyClick(quickWindow, steps[i].key);
+        EXPECT_EQ(focused(), steps[i].lands)
+            << "step " << i + 1 << " at " << focused().toStdString();
+    }
+    EXPECT_EQ(combo->property("currentIndex").toInt(), server) << "the arrows chose no server";
+
+    // OK on the field opens the list; there the arrows choose.
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    ASSERT_EQ(focused(), "serverCombo");
+    QObject* popup = qvariant_cast<QObject*>(combo->property("popup"));
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+    EXPECT_EQ(combo->property("currentIndex").toInt(), server + 1);
+}
+
 // Start, type the demo account with the keyboard alone, sign in, watch the
 // loading screen and arrive in the shell.
 TEST(SignInRoad, KeyboardFromStartToTheShell)

@@ -85,8 +85,7 @@ ScreenPage {
                     Layout.topMargin: 8
                     Layout.fillWidth: true
                     screen: screen
-                    KeyNavigation.down: username
-                    KeyNavigation.tab: username
+                    onLeaveDown: username.input.forceActiveFocus()
                 }
                 VlmTextField {
                     id: username
@@ -96,10 +95,9 @@ ScreenPage {
                     label: "Username"
                     leadingIcon: "qrc:/icons/person.svg"
                     errorText: screen.usernameError
+                    // The arrows land in the text, never in the eye the field held last.
                     KeyNavigation.up: server
-                    KeyNavigation.down: password
-                    KeyNavigation.tab: password
-                    KeyNavigation.backtab: server
+                    KeyNavigation.down: password.input
                     onAccepted: password.forceActiveFocus()
                 }
                 VlmTextField {
@@ -111,9 +109,8 @@ ScreenPage {
                     leadingIcon: "qrc:/icons/lock.svg"
                     hidden: screen.passwordHidden
                     errorText: screen.passwordError
-                    KeyNavigation.up: username
+                    KeyNavigation.up: username.input
                     KeyNavigation.down: signInButton
-                    KeyNavigation.backtab: username
                     onAccepted: signInButton.run()
                     trailing: Component {
                         AbstractButton {
@@ -151,7 +148,7 @@ ScreenPage {
                     icon.source: "qrc:/icons/login.svg"
                     loading: screen.busy
                     handler: () => screen.signIn(username.text, password.text)
-                    KeyNavigation.up: password
+                    KeyNavigation.up: password.input
                 }
                 OrDivider {
                     Layout.topMargin: 28

@@ -9,6 +9,11 @@ FocusScope {
     property LoginScreen screen: null
     readonly property bool loading: screen?.loadingServers ?? true
 
+    // Up and Down (and Tab) leave the field, as in the rest of the form; the
+    // list opens only on OK, and its own arrows choose inside it.
+    signal leaveUp()
+    signal leaveDown()
+
     implicitHeight: (loading ? 56 : combo.height) + (errorLabel.visible ? errorLabel.height + 6 : 0)
 
     Rectangle {
@@ -37,6 +42,46 @@ FocusScope {
         valueRole: "id"
         currentIndex: root.screen?.selectedIndex ?? -1
         onActivated: index => root.screen.selectServer(index)
+        // While the list is open, the control's own keys choose in it.
+        Keys.onPressed: event => {
+            if (combo.popup.visible) {
+                event.accepted = false
+                return
+            }
+            switch (event.key) {
+            case Qt.Key_Up:
+            case Qt.Key_Backtab:
+                root.leaveUp()
+                break
+            case Qt.Key_Down:
+            case Qt.Key_Tab:
+                root.leaveDown()
+                break
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+                combo.okDown = !event.isAutoRepeat || combo.okDown
+                break
+            default:
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+        }
+        // OK opens the list when it is let go (the control itself would close
+        // it again on the release); a release left over from choosing in the
+        // list opens nothing.
+        property bool okDown: false
+        Keys.onReleased: event => {
+            if (combo.popup.visible || (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)) {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+            if (combo.okDown && !event.isAutoRepeat) {
+                combo.okDown = false
+                combo.popup.open()
+            }
+        }
         font: AppTheme.bodyLarge
         leftPadding: 44
 
