@@ -4,7 +4,8 @@ import Velmora
 // Shows one navigator's page stack. Pages below the top stay alive (hidden),
 // so going back returns to them as they were left; they are told they are
 // covered, so that they rest (stop their pictures) until they are on top again.
-Item {
+// A focus scope: the focus given to the stack goes to its top page.
+FocusScope {
     id: root
 
     property PageStackModel pages: null

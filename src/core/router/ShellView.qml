@@ -2,7 +2,9 @@ import QtQuick
 import Velmora
 
 // Frames the in-shell routes: the sidebar beside the page on windows wider
-// than 1000 pixels, the bottom bar under it otherwise.
+// than 1000 pixels, the bottom bar under it otherwise. A remote reaches them
+// from any page: Left or Back that the page has no use for (it is at its
+// leftmost element) moves the focus into the navigation.
 ScreenPage {
     id: shell
 
@@ -27,11 +29,25 @@ ScreenPage {
         sourceComponent: TVSidebar {
             items: screen.navItems
             selectedIndex: screen.currentIndex
-            onNavigate: index => screen.navigate(index)
+            onNavigate: index => shell.open(index)
+            onLeave: pageStack.forceActiveFocus()
         }
     }
 
+    function open(index) {
+        screen.navigate(index)
+        pageStack.forceActiveFocus()
+    }
+
+    function enterNavigation() {
+        if (shell.wide)
+            (sidebar.item as TVSidebar).enter()
+        else
+            bottomBar.enter()
+    }
+
     PageStackView {
+        id: pageStack
         objectName: "shellPages"
         anchors {
             left: sidebar.right
@@ -42,6 +58,13 @@ ScreenPage {
         focus: true
         pages: shell.nestedPages
         covered: shell.covered
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Left || RemoteKeys.back(event.key)) {
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    shell.enterNavigation()
+            }
+        }
     }
 
     BottomNavBar {
@@ -52,6 +75,7 @@ ScreenPage {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         items: screen.navItems
         selectedIndex: screen.currentIndex
-        onNavigate: index => screen.navigate(index)
+        onNavigate: index => shell.open(index)
+        onLeave: pageStack.forceActiveFocus()
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import Velmora
 
-// One destination of the sidebar. Focus highlights it; only a tap opens it.
+// One destination of the sidebar. Focus highlights it; a tap or OK opens it.
 FocusScope {
     id: item
 
@@ -10,6 +10,7 @@ FocusScope {
     property bool selected: false
     property bool expanded: false
     signal tapped()
+    signal back()
 
     readonly property bool active: selected || activeFocus
 
@@ -48,6 +49,18 @@ FocusScope {
             font.pixelSize: 15
             font.weight: item.active ? Font.DemiBold : Font.Normal
             color: item.active ? VlmColors.white : VlmColors.textSecondary
+        }
+    }
+
+    Keys.onPressed: event => {
+        if (RemoteKeys.ok(event.key)) {
+            if (!event.isAutoRepeat)
+                item.tapped()
+            event.accepted = true
+        } else if (RemoteKeys.back(event.key)) {
+            if (!event.isAutoRepeat)
+                item.back()
+            event.accepted = true
         }
     }
 

@@ -9,6 +9,15 @@ Rectangle {
     property int selectedIndex: 0
     property bool expanded: false
     signal navigate(int index)
+    // Right or Back: the remote hands the focus back to the page.
+    signal leave()
+
+    // Takes the focus on the selected destination (from the page's Left or Back).
+    function enter() {
+        const entry = entries.children[Math.max(0, bar.selectedIndex)] as Item
+        if (entry)
+            entry.forceActiveFocus()
+    }
 
     // 0 collapsed, 1 expanded: moves at a steady pace and turns back from
     // wherever it is; the width follows it along an ease-out-cubic curve.
@@ -85,6 +94,18 @@ Rectangle {
                     selected: index === bar.selectedIndex
                     expanded: bar.expanded
                     onTapped: bar.navigate(index)
+                    Keys.onUpPressed: event => {
+                        const above = entries.children[index - 1] as Item
+                        if (index > 0 && above)
+                            above.forceActiveFocus()
+                    }
+                    Keys.onDownPressed: event => {
+                        const below = entries.children[index + 1] as Item
+                        if (index + 1 < bar.items.length && below)
+                            below.forceActiveFocus()
+                    }
+                    Keys.onRightPressed: bar.leave()
+                    onBack: bar.leave()
                 }
             }
         }

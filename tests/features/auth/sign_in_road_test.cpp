@@ -120,7 +120,7 @@ TEST(SignInLayouts, SidebarFocusAndHover)
     EXPECT_TRUE(item(4)->property("active").toBool()) << "focus highlights Library";
     EXPECT_TRUE(item(1)->property("active").toBool()) << "and Live TV stays selected";
     QTest::keyClick(quickWindow, Qt::Key_Return);
-    EXPECT_EQ(AppRouter::instance()->location(), "/live") << "keys do not open an entry";
+    EXPECT_EQ(AppRouter::instance()->location(), "/library") << "OK opens the focused entry";
 
     auto* caption = qobject_cast<QQuickItem*>(test::findNamed(item(4), "caption"));
     ASSERT_NE(caption, nullptr);
@@ -399,6 +399,56 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
                    screen->engine()->isPlaying();
         },
         10000));
+
+    // Out of live TV with keys alone: Left at the first programme opens the
+    // categories, Left again reaches the sidebar on "Live TV". Right goes
+    // back; Back from the categories comes again.
+    const auto navFocused = [&](int i) {
+        auto* entry =
+            qobject_cast<QQuickItem*>(test::findNamed(window, QString("sidebarItem%1").arg(i)));
+        return entry && entry->hasActiveFocus();
+    };
+    while (screen->programmeIndex() > 0)
+        QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Left);
+    ASSERT_TRUE(screen->sidebarOpen());
+    QTest::keyClick(window, Qt::Key_Left);
+    ASSERT_TRUE(navFocused(1));
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_FALSE(navFocused(1));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(screen->sidebarOpen()) << "the keys are live TV's again";
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(navFocused(1));
+    // Down to Movies, OK; Back returns to the sidebar; on to Settings.
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(navFocused(2));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(AppRouter::instance()->location(), "/movies");
+    EXPECT_FALSE(navFocused(2)) << "the page has the keys";
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(navFocused(2));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(navFocused(5));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(navFocused(5)) << "the last entry stays";
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(AppRouter::instance()->location(), "/settings");
+    test::settle(300);
+    saveShot(window, "settings-by-keys.png");
+    QTest::keyClick(window, Qt::Key_Left);
+    ASSERT_TRUE(navFocused(5));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(AppRouter::instance()->location(), "/live");
+    auto* again = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->channelCount() > 0; }, 5000));
+    ASSERT_TRUE(again->sidebarOpen()) << "a new live TV starts in its categories";
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_FALSE(again->sidebarOpen()) << "live TV has the keys again";
 
     // The stand-in catalogue's logos point at a host that does not exist, so
     // that rows show their fallback icon; those failures are expected here.
