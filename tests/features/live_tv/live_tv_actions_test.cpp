@@ -276,6 +276,47 @@ TEST_F(LiveTvScreenTest, TappingAProgrammeDependsOnItsTime)
     EXPECT_EQ(query.title, archived->name + " · " + programmes[1].title);
 }
 
+// OK reaches what a tap does: a coming programme's reminder, an ended one's
+// archive; the current programme goes full screen.
+TEST_F(LiveTvScreenTest, OkOnAProgrammeDependsOnItsTime)
+{
+    using Phase = LiveTvScreen::KeyPhase;
+    QDateTime clock = QDateTime::currentDateTime();
+    auto tv = openScreen();
+    tv->setClock([&] { return clock; });
+    const std::optional<Channel> archived = selectArchiveChannel(*tv);
+    ASSERT_TRUE(archived);
+    const int row = int(tv->channels().indexOf(*archived));
+    tv->tapRow(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(archived->id); }, 5000));
+    const QList<EpgEntry> programmes = tv->programmesFor(*archived);
+    ASSERT_GE(programmes.size(), 2);
+    const auto ok = [&] {
+        tv->onKey(Qt::Key_Return, Phase::Down);
+        tv->onKey(Qt::Key_Return, Phase::Up);
+    };
+
+    posted.clear();
+    tv->onKey(Qt::Key_Right, Phase::Down);
+    ASSERT_EQ(tv->programmeIndex(), 1);
+    ok();
+    ASSERT_EQ(posted.count(), 1);
+    EXPECT_EQ(posted[0][1], QString("Remind me when \"%1\" starts?").arg(programmes[1].title));
+    EXPECT_FALSE(tv->fullscreen());
+
+    tv->onKey(Qt::Key_Left, Phase::Down);
+    ok();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tv->fullscreen(); }, 3000)) << "the current one";
+    ok();
+    EXPECT_FALSE(tv->fullscreen());
+
+    clock = programmes.last().stop.addSecs(60);
+    tv->onKey(Qt::Key_Right, Phase::Down);
+    ok();
+    ASSERT_EQ(pushed.size(), 1);
+    EXPECT_EQ(parseLocation(pushed.first()).type, "catchup");
+}
+
 TEST_F(LiveTvScreenTest, RemindersAreAnnouncedWhenDue)
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -4,8 +4,9 @@
 
 namespace velmora {
 
-// OK on the guide: a short press goes full screen, a long one opens the
-// channel menu. The press is timed from key-down to key-up.
+// OK on the guide: a short press acts on the focused programme (see
+// activateFocused), a long one opens the channel menu. The press is timed
+// from key-down to key-up.
 bool LiveTvScreen::handleOk(KeyPhase phase)
 {
     if (phase == KeyPhase::Down) {
@@ -25,10 +26,31 @@ bool LiveTvScreen::handleOk(KeyPhase phase)
     m_okPressedAt.reset();
     const std::optional<Channel> channel = focusedChannel();
     if (held < m_timings.longPress.count() || !channel)
-        enterFullscreen();
+        activateFocused();
     else
         openChannelMenu(*channel);
     return true;
+}
+
+// What a remote can reach of the guide: a programme still to come offers its
+// reminder, an ended one of a channel with an archive plays from it, and
+// anything else (the current programme, a row without a guide) goes full screen.
+void LiveTvScreen::activateFocused()
+{
+    const std::optional<Channel> channel = focusedChannel();
+    const std::optional<EpgEntry> programme = focusedProgramme();
+    if (channel && programme) {
+        const QDateTime at = now();
+        if (programme->start > at) {
+            offerReminder(*channel, *programme);
+            return;
+        }
+        if (channel->tvArchive && programme->stop < at) {
+            playCatchup(*channel, *programme);
+            return;
+        }
+    }
+    enterFullscreen();
 }
 
 bool LiveTvScreen::onKey(int key, KeyPhase phase)

@@ -238,6 +238,7 @@ private:
     void stopPreview();
     void startPreviewOf(const Channel& channel);
     bool handleOk(KeyPhase phase);
+    void activateFocused();
 
     Timings m_timings;
     std::function<QDateTime()> m_clock;
