@@ -304,6 +304,46 @@ TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
     ADD_FAILURE() << "the guide holds no programme beyond the window";
 }
 
+// The guide stays live: each minute moves the now-line and the detail's
+// minutes; a window that follows now moves on at the half hour.
+TEST_F(LiveTvScreenTest, TheGuideMovesWithTheClock)
+{
+    // Near the stand-in guide's own time, 1 min 50 s before a half hour.
+    const QDateTime base = LiveTvScreen::floor30(QDateTime::currentDateTime());
+    QDateTime clock = base.addSecs(28 * 60 + 10);
+    auto tv = openScreen();
+    tv->setClock([&] { return clock; });
+    tv->open(); // again, on this clock
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tv->loading() && tv->channelCount() > 0; }, 5000));
+    const QDateTime start = tv->windowStart();
+    ASSERT_EQ(start, base);
+    const double line = tv->nowMinutes();
+    QSignalSpy window(tv.get(), &LiveTvScreen::windowChanged);
+    QSignalSpy detail(tv.get(), &LiveTvScreen::detailChanged);
+
+    clock = clock.addSecs(60);
+    tv->minuteTick();
+    EXPECT_EQ(tv->nowMinutes(), line + 1);
+    EXPECT_GE(window.size(), 1);
+    EXPECT_GE(detail.size(), 1);
+    EXPECT_EQ(tv->windowStart(), start) << "still inside its half hour";
+
+    clock = clock.addSecs(120); // 20:31
+    tv->minuteTick();
+    const QDateTime next = base.addSecs(30 * 60);
+    EXPECT_EQ(tv->windowStart(), next) << "following now";
+
+    // Moved by the user to later: it stays where it was put.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(tv->focusedChannel()->id); }, 5000));
+    for (int i = 0; i < 40 && tv->windowStart() == next; ++i)
+        tv->onKey(Qt::Key_Right, LiveTvScreen::KeyPhase::Down);
+    const QDateTime later = tv->windowStart();
+    ASSERT_NE(later, next);
+    clock = clock.addSecs(60);
+    tv->minuteTick();
+    EXPECT_EQ(tv->windowStart(), later);
+}
+
 TEST(LiveTvTime, Floor30)
 {
     const QDate day(2026, 12, 15);

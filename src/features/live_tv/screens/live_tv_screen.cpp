@@ -23,6 +23,8 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     m_numberTimer.setSingleShot(true);
     connect(&m_numberTimer, &QTimer::timeout, this, &LiveTvScreen::commitNumber);
     connect(&m_reminderTimer, &QTimer::timeout, this, &LiveTvScreen::checkReminders);
+    m_minuteTimer.setSingleShot(true);
+    connect(&m_minuteTimer, &QTimer::timeout, this, &LiveTvScreen::minuteTick);
 }
 
 LiveTvScreen::~LiveTvScreen()
@@ -46,8 +48,33 @@ bool LiveTvScreen::pseudoSelected() const
 void LiveTvScreen::open()
 {
     m_windowStart = floor30(now());
+    m_lastTick = now();
     m_reminderTimer.start(m_timings.reminderCheck);
+    armMinuteTimer();
     loadCategories();
+}
+
+void LiveTvScreen::armMinuteTimer()
+{
+    const QDateTime at = now();
+    const QTime time = at.time();
+    const int toNextMinute = 60000 - (time.second() * 1000 + time.msec());
+    m_minuteTimer.start(toNextMinute + 50); // just past the boundary, never just before
+}
+
+void LiveTvScreen::minuteTick()
+{
+    if (m_closed)
+        return;
+    const QDateTime at = now();
+    // Following now: the window still starts at the half hour the last tick was in.
+    if (m_windowStart == floor30(m_lastTick))
+        setWindowStart(floor30(at));
+    m_lastTick = at;
+    m_rows.refreshAll({GuideRowModel::ProgrammesRole}); // what has ended since
+    emit windowChanged();
+    emit detailChanged();
+    armMinuteTimer();
 }
 
 void LiveTvScreen::close()
@@ -58,6 +85,7 @@ void LiveTvScreen::close()
     m_previewTimer.stop();
     m_numberTimer.stop();
     m_reminderTimer.stop();
+    m_minuteTimer.stop();
     m_menuChannel.reset();
     if (m_reorder) {
         m_reorder.reset();

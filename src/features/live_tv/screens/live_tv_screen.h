@@ -189,6 +189,9 @@ public:
     void playCatchup(const Channel& channel, const EpgEntry& programme);
     void offerReminder(const Channel& channel, const EpgEntry& programme);
     Q_INVOKABLE void checkReminders();
+    // At each minute boundary: the now-line, the ruler, what ended and the
+    // detail's minutes move on; a window that followed now follows it on.
+    void minuteTick();
 
     CategoryListModel* categoryModel() { return &m_categoryModel; }
     GuideRowModel* rows() { return &m_rows; }
@@ -276,6 +279,9 @@ private:
     std::optional<Channel> m_menuChannel;
     std::unique_ptr<ChannelOrderModel> m_reorder;
     QTimer m_reminderTimer;
+    QTimer m_minuteTimer;
+    QDateTime m_lastTick;
+    void armMinuteTimer();
 };
 
 } // namespace velmora
