@@ -138,10 +138,13 @@ TEST_F(LiveTvScreenTest, ChannelNumbersAreRowPositions)
     EXPECT_EQ(screen->numberBuffer(), "2345") << "the last four digits";
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->numberBuffer().isEmpty(); }, 2000));
     EXPECT_EQ(screen->focusedIndex(), 0) << "no row 2345";
+    ASSERT_FALSE(posted.isEmpty());
+    EXPECT_EQ(posted.last()[1], "No channel 2345");
 
     screen->onDigit('0');
     screen->commitNumber();
     EXPECT_EQ(screen->focusedIndex(), 0) << "row 0 does not exist";
+    EXPECT_EQ(posted.last()[1], "No channel 0");
 
     screen->onDigit('3');
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->focusedIndex() == 2; }, 2000));
@@ -265,6 +268,8 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     screen->moveChannel(+1);
     QTest::qWait(300);
     EXPECT_EQ(screen->previewChannelId(), std::nullopt);
+    EXPECT_TRUE(screen->detail()["locked"].toBool()) << "the preview says why it is black";
+    EXPECT_EQ(screen->detail()["channelLine"], "2 · " + second.name);
     pins->replies = {false};
     test::await(screen->enterFullscreen());
     EXPECT_FALSE(screen->fullscreen());

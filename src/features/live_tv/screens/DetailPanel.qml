@@ -29,6 +29,24 @@ Item {
             size: 56
             color: VlmColors.textMuted
         }
+        Column {
+            objectName: "lockedPreview"
+            anchors.centerIn: parent
+            visible: panel.detail.locked ?? false
+            spacing: 8
+            VlmIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "lock"
+                size: 36
+                color: VlmColors.textSecondary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Locked — press OK to enter the PIN"
+                font: AppTheme.bodySmall
+                color: VlmColors.textSecondary
+            }
+        }
         TapHandler {
             onTapped: panel.screen.enterFullscreenFocused()
         }
@@ -37,6 +55,16 @@ Item {
     ColumnLayout {
         anchors { left: videoBox.right; right: parent.right; top: videoBox.top; leftMargin: 24; rightMargin: 24 }
         spacing: 8
+
+        Text {
+            objectName: "detailChannel"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: panel.detail.channelLine ?? ""
+            font: AppTheme.bodySmall
+            color: VlmColors.textSecondary
+            elide: Text.ElideRight
+        }
 
         RowLayout {
             spacing: 10

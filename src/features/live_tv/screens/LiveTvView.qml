@@ -109,7 +109,7 @@ ScreenPage {
         objectName: "numberBox"
         anchors { top: parent.top; right: parent.right; margins: 24 }
         visible: screen.numberBuffer !== ""
-        color: VlmColors.scrim
+        color: VlmColors.surface // opaque: what lies under it must not show through
         radius: AppTheme.cardRadius
         border.width: 1
         border.color: VlmColors.accent

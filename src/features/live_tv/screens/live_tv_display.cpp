@@ -134,6 +134,12 @@ QVariantMap LiveTvScreen::detail() const
     if (channel) {
         map.insert(QStringLiteral("channelId"), channel->id);
         map.insert(QStringLiteral("channelName"), channel->name);
+        map.insert(QStringLiteral("channelLine"),
+                   QStringLiteral("%1 · %2").arg(m_focusedIndex + 1).arg(channel->name));
+        // Its preview does not play until the PIN is given.
+        map.insert(QStringLiteral("locked"),
+                   m_services.store->isChannelLocked(channel->id) &&
+                       !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel->id));
     }
     map.insert(QStringLiteral("title"), programme ? programme->title
                                         : channel ? channel->name

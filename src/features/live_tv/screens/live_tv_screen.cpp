@@ -356,8 +356,12 @@ void LiveTvScreen::commitNumber()
     const int number = m_numberBuffer.toInt(&ok);
     m_numberBuffer.clear();
     emit numberBufferChanged();
-    if (!ok || number - 1 < 0 || number - 1 >= channels().size())
+    if (!ok)
         return;
+    if (number - 1 < 0 || number - 1 >= channels().size()) {
+        notify(QStringLiteral("No channel %1").arg(number)); // rather than nothing at all
+        return;
+    }
     focusRow(number - 1, false); // the time window stays
     openPreview(channels()[number - 1], m_fullscreen);
     emit scrollToFocused();
