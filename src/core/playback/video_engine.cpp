@@ -1,5 +1,7 @@
 #include "video_engine.h"
 
+#include "hardware_decoding.h"
+
 #include <QVariantMap>
 #include <cmath>
 #include <mpv/client.h>
@@ -126,7 +128,7 @@ VideoEngine::VideoEngine(const Config& config, QObject* parent)
     option("vo", config.videoOutput);
     if (!config.audioOutput.isEmpty())
         option("ao", config.audioOutput);
-    option("hwdec", config.hwdec);
+    option("hwdec", config.hwdec == u"auto-safe" ? hardwareDecoding() : config.hwdec);
     option("demuxer-max-bytes", QString::number(config.demuxerBytes));
     option("demuxer-max-back-bytes", QString::number(config.demuxerBytes));
     // At the end the picture stays on its last frame and eof-reached reports it.

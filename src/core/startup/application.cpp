@@ -32,6 +32,10 @@ void configureApplication(QGuiApplication& app)
     app.setApplicationName(QStringLiteral("VelmoraTV"));
     app.setApplicationDisplayName(QStringLiteral("Velmora TV"));
     app.setApplicationVersion(QString::fromLatin1(kAppVersion));
+    // The VA-API library prints an info line to the console at every stream
+    // opened; its errors still show. A user's own setting wins.
+    if (!qEnvironmentVariableIsSet("LIBVA_MESSAGING_LEVEL"))
+        qputenv("LIBVA_MESSAGING_LEVEL", "1");
     // The video engine parses numbers with the C locale; Qt resets it on start.
     std::setlocale(LC_NUMERIC, "C");
     if (!AppTheme::installFonts())

@@ -1,11 +1,16 @@
 #include "catalogue.h"
+#include "core/playback/hardware_decoding.h"
 #include "core/playback/video_engine.h"
 #include "faults.h"
 #include "support/peers_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -172,6 +177,34 @@ TEST_F(VideoEngineTest, SeveralEnginesPlayAtOnceAndCloseWhileOpening)
     timer.start();
     opening.reset();
     EXPECT_LT(timer.elapsed(), 5000) << "closing must not wait out the stream";
+}
+
+} // namespace
+
+namespace {
+
+// Only the decoders whose devices exist are named, so that absent CUDA and
+// VDPAU libraries are never probed (their loaders print at every stream).
+TEST(HardwareDecoding, FollowsTheDevicesThatExist)
+{
+    const struct
+    {
+        QStringList nodes;
+        const char* hwdec;
+    } cases[] = {
+        {{}, "no"},
+        {{"dri/card0"}, "no"},
+        {{"dri/card0", "dri/renderD128"}, "vaapi"},
+        {{"nvidiactl", "dri/renderD128"}, "auto-safe"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir devices;
+        for (const QString& node : c.nodes) {
+            QDir(devices.path()).mkpath(QFileInfo(node).path());
+            QFile(devices.filePath(node)).open(QIODevice::WriteOnly);
+        }
+        EXPECT_EQ(hardwareDecoding(devices.path()), c.hwdec) << c.nodes.join(',').toStdString();
+    }
 }
 
 } // namespace
