@@ -128,7 +128,12 @@ VideoEngine::VideoEngine(const Config& config, QObject* parent)
     option("vo", config.videoOutput);
     if (!config.audioOutput.isEmpty())
         option("ao", config.audioOutput);
-    option("hwdec", config.hwdec == u"auto-safe" ? hardwareDecoding() : config.hwdec);
+    const QString hwdec = config.hwdec == u"auto-safe" ? hardwareDecoding() : config.hwdec;
+    option("hwdec", hwdec);
+    // The picture's interop with the decoder is probed too (CUDA among them):
+    // without hardware decoding there is nothing to share.
+    if (hwdec == u"no")
+        option("gpu-hwdec-interop", QStringLiteral("no"));
     option("demuxer-max-bytes", QString::number(config.demuxerBytes));
     option("demuxer-max-back-bytes", QString::number(config.demuxerBytes));
     // At the end the picture stays on its last frame and eof-reached reports it.

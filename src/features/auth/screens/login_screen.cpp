@@ -63,6 +63,8 @@ void LoginScreen::selectServer(int index)
     if (index < -1 || index >= m_profiles.size() || index == m_selected)
         return;
     m_selected = index;
+    if (m_selected >= 0)
+        m_serverError.clear(); // "Select a server" is answered
     emit changed();
 }
 
@@ -90,6 +92,8 @@ QCoro::Task<> LoginScreen::loadDnsProfiles()
     if (profiles) {
         m_profiles = *profiles;
         m_selected = preselect(m_profiles);
+        if (m_selected >= 0)
+            m_serverError.clear(); // asked for before the list came
     }
     emit changed();
 }
