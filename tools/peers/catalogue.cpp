@@ -117,11 +117,6 @@ void writeCategoryId(JsonOut& json, int categoryId, std::uint32_t quirks)
         json.str(std::to_string(categoryId));
 }
 
-std::string imageUrl(const char* kind, long long id)
-{
-    return "http://images.invalid/" + std::string(kind) + "/" + std::to_string(id) + ".jpg";
-}
-
 std::optional<int> parseCategory(const std::optional<std::string>& text)
 {
     if (!text || text->empty()) // panels ignore an empty category

@@ -94,6 +94,15 @@ public:
     std::vector<Programme> programmes(const LiveChannel& channel, std::int64_t from,
                                       std::int64_t to) const;
 
+    // Where the answers point pictures: the server's own image routes once it
+    // listens; before that (and for benchmarks) a host that does not exist.
+    // Set before the first answer is built.
+    void setImageBase(std::string base) { m_imageBase = std::move(base); }
+    std::string imageUrl(const char* kind, long long id) const
+    {
+        return m_imageBase + "/" + kind + "/" + std::to_string(id) + ".png";
+    }
+
     // Metadata-catalogue ids ("tt" and seven digits) of titles containing `query`.
     std::vector<std::pair<std::string, std::string>> searchTitles(bool series,
                                                                   const std::string& query) const;
@@ -103,6 +112,7 @@ private:
     std::string buildSeriesList(const std::optional<int>& category) const;
 
     std::uint64_t m_seed;
+    std::string m_imageBase = "http://images.invalid";
     std::vector<Category> m_live, m_vod, m_series;
     std::vector<LiveChannel> m_channels;
     std::vector<Movie> m_movies;

@@ -86,6 +86,10 @@ void addGuideRoutes(httplib::Server& server, PeersContext& context);
 void addBackendRoutes(httplib::Server& server, PeersContext& context);
 void addPhonePages(httplib::Server& server, PeersContext& context);
 void addAddonRoutes(httplib::Server& server, PeersContext& context);
+void addImageRoutes(httplib::Server& server, PeersContext& context);
+
+// The picture served for an image of `kind` ("logo", "poster", …) and `id`: PNG bytes.
+std::string pictureFor(const std::string& kind, long long id);
 
 // The server profiles that "/v1/dns" lists, as JSON text.
 std::string serverProfilesJson(const PeersContext& context, bool activeOnly);

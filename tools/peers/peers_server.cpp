@@ -178,6 +178,7 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     });
     addProviderRoutes(server, context);
     addGuideRoutes(server, context);
+    addImageRoutes(server, context);
     addBackendRoutes(server, context);
     addPhonePages(server, context);
     addAddonRoutes(server, context);
@@ -200,6 +201,7 @@ void PeersServer::start()
     const bool ipv6 = context.options.host.find(':') != std::string::npos;
     context.baseUrl = "http://" + (ipv6 ? "[" + context.options.host + "]" : context.options.host) +
                       ":" + std::to_string(d->port);
+    context.catalogue.setImageBase(context.baseUrl + "/images");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     while (!d->server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

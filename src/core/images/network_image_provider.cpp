@@ -11,10 +11,23 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent>
+#include <climits>
 
 namespace velmora {
 
 namespace {
+
+// The size to decode at: within the view's bound, where a side of 0 (a view
+// that sets only sourceSize.width) leaves that side free. Never larger than
+// the picture; invalid when the picture is used as it is.
+QSize decodeSize(const QSize& full, const QSize& requested)
+{
+    const int maxWidth = requested.width() > 0 ? requested.width() : INT_MAX;
+    const int maxHeight = requested.height() > 0 ? requested.height() : INT_MAX;
+    if (!full.isValid() || (full.width() <= maxWidth && full.height() <= maxHeight))
+        return {};
+    return full.scaled(QSize(maxWidth, maxHeight), Qt::KeepAspectRatio);
+}
 
 QImage decode(const QByteArray& bytes, const QSize& requestedSize)
 {
@@ -22,10 +35,8 @@ QImage decode(const QByteArray& bytes, const QSize& requestedSize)
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (requestedSize.isValid() && full.isValid() &&
-        (full.width() > requestedSize.width() || full.height() > requestedSize.height()))
-        reader.setScaledSize(full.scaled(requestedSize, Qt::KeepAspectRatio));
+    if (const QSize size = decodeSize(reader.size(), requestedSize); size.isValid())
+        reader.setScaledSize(size);
     return reader.read();
 }
 

@@ -450,8 +450,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     QTest::keyClick(window, Qt::Key_Right);
     EXPECT_FALSE(again->sidebarOpen()) << "live TV has the keys again";
 
-    // The stand-in catalogue's logos point at a host that does not exist, so
-    // that rows show their fallback icon; those failures are expected here.
+    // Some of the stand-in's rows name a logo that is not there, as real
+    // panels do, so that rows show their fallback icon; those failures are expected.
     QStringList unexpected = warnings.warnings();
     unexpected.removeIf([](const QString& line) { return line.contains("image download failed"); });
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();

@@ -3,6 +3,7 @@
 #include "peers_options.h"
 #include "support/peers_fixture.h"
 
+#include <QImage>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -381,6 +382,34 @@ TEST_F(PeersTest, ServesTheGuidePlainAndCompressed)
     const json live = getJson("/v1/iptv/live");
     EXPECT_TRUE(live["categories"].is_array());
     EXPECT_TRUE(live["channelsByCategory"].is_object());
+}
+
+// The lists point logos and posters at the server's own pictures: real PNGs,
+// a different one for each channel.
+TEST_F(PeersTest, ServesPicturesForEveryLogoAndPoster)
+{
+    const json channels = getJson("/player_api.php?username=demo&password=demo"
+                                  "&action=get_live_streams");
+    std::vector<std::string> logos;
+    for (const json& channel : channels)
+        if (channel.contains("stream_icon") && channel["stream_icon"].is_string() &&
+            channel["stream_icon"].get<std::string>().rfind(peers->baseUrl(), 0) == 0)
+            logos.push_back(channel["stream_icon"].get<std::string>());
+    ASSERT_GE(logos.size(), 2u) << "most channels have a logo on this server";
+    std::vector<QImage> pictures;
+    for (size_t i = 0; i < 2; ++i) {
+        const auto answer = client.Get(logos[i].substr(peers->baseUrl().size()));
+        ASSERT_EQ(answer->status, 200) << logos[i];
+        EXPECT_EQ(answer->get_header_value("Content-Type"), "image/png");
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(answer->body.data()),
+                                         int(answer->body.size()), "PNG"));
+        EXPECT_EQ(picture.size(), QSize(128, 128));
+        pictures.push_back(picture);
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "one picture per channel";
+    EXPECT_EQ(client.Get("/images/poster/10000.png")->status, 200);
+    EXPECT_EQ(client.Get("/images/logo/../../x.png")->status, 404);
 }
 
 TEST_F(PeersTest, MetadataAndSubtitles)
