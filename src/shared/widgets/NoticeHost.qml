@@ -65,6 +65,12 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
 
+        // The message takes the clicks that land on it, so nothing under it reacts.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+
         Row {
             id: content
             anchors.centerIn: parent
@@ -87,8 +93,12 @@ Item {
                 font: AppTheme.labelLarge
                 color: VlmColors.accent
 
-                TapHandler { onTapped: host.finish(true) }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8 // a finger-sized target
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: host.finish(true)
+                }
             }
         }
     }

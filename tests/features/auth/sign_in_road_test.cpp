@@ -7,6 +7,7 @@
 #include "core/startup/application.h"
 #include "core/theme/app_theme.h"
 #include "features/live_tv/screens/live_tv_screen.h"
+#include "shared/widgets/notices.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
@@ -15,6 +16,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -305,6 +307,16 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     EXPECT_TRUE(QTest::qWaitFor([&] { return video->property("framesDrawn").toInt() > 5; }, 10000));
     test::settle(1500);
     saveShot(window, "live-tv-fullscreen.png");
+    // A click on the picture shows its caption and nothing under it reacts:
+    // the guide row below keeps its place and no reminder is offered.
+    const int fullscreenRow = screen->focusedIndex();
+    QSignalSpy offered(Notices::instance(), &Notices::posted);
+    for (const QPoint at : {QPoint(700, 420), QPoint(1000, 560), QPoint(500, 300)})
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    test::settle(300);
+    EXPECT_TRUE(screen->fullscreen());
+    EXPECT_EQ(screen->focusedIndex(), fullscreenRow);
+    EXPECT_EQ(offered.size(), 0);
     QTest::keyClick(window, Qt::Key_Escape);
     test::settle(200);
     EXPECT_FALSE(shown(window, "fullscreenChannel"));
@@ -366,6 +378,28 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     const int focused = screen->focusedIndex();
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_EQ(screen->focusedIndex(), focused + 1);
+
+    // OK on the next programme offers its reminder; a click on "Remind me"
+    // stores it, and the row under the message keeps out of it.
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(screen->programmeIndex(), 1);
+    const int remindersBefore = int(LocalStore::instance()->reminders().size());
+    QTest::keyClick(window, Qt::Key_Return);
+    auto* remindMe = qobject_cast<QQuickItem*>(test::findNamed(window, "noticeAction"));
+    ASSERT_NE(remindMe, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return remindMe->isVisible() && remindMe->property("text") == "Remind me"; }, 3000));
+    test::settle(200);
+    const int rowUnder = screen->focusedIndex();
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        remindMe->mapToScene(QPointF(remindMe->width() / 2, remindMe->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return int(LocalStore::instance()->reminders().size()) == remindersBefore + 1; },
+        3000));
+    EXPECT_EQ(screen->focusedIndex(), rowUnder);
+    EXPECT_EQ(screen->programmeIndex(), 1);
+    QTest::keyClick(window, Qt::Key_Left);
 
     // A reminder falls due: its message offers "Watch", which opens the player.
     const Channel first = screen->channels().first();

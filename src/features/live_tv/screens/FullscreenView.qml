@@ -32,9 +32,15 @@ Rectangle {
         onTriggered: view.infoVisible = false
     }
 
-    TapHandler {
-        onTapped: view.bump()
-        onDoubleTapped: view.screen.exitFullscreen()
+    // Takes every click that lands on the picture: a tap handler alone would
+    // let it through to the guide rows under the overlay.
+    MouseArea {
+        objectName: "fullscreenClicks"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onClicked: view.bump()
+        onDoubleClicked: view.screen.exitFullscreen()
+        onWheel: wheel => wheel.accepted = true
     }
 
     Rectangle {
