@@ -13,6 +13,8 @@
 #include "support/qml_test_support.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -321,12 +323,31 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     test::settle(200);
     EXPECT_FALSE(shown(window, "fullscreenChannel"));
 
-    // OK held for longer than 1.2 s: the channel menu rises.
+    // OK held for longer than 1.2 s, as X11 delivers a hold: repeats every
+    // 40 ms, and now and then a release and a press not flagged as repeats.
+    // The menu rises while the key is still down; the rest of the hold lands
+    // on the menu and must choose nothing ("Add to Favorites" is its first entry).
     const QStringList before = channelIds(*screen);
-    QTest::keyPress(window, Qt::Key_Return);
-    QTest::qWait(1400);
-    QTest::keyRelease(window, Qt::Key_Return);
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QGuiApplication::sendEvent(window, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 40; ++i) { // 1.6 s
+        QTest::qWait(40);
+        if (i % 5 == 4) {
+            send(QEvent::KeyRelease, false);
+            send(QEvent::KeyPress, false);
+        } else {
+            send(QEvent::KeyPress, true);
+        }
+    }
+    EXPECT_TRUE(shown(window, "channelMenu")) << "risen while the key is down";
+    send(QEvent::KeyRelease, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelMenu"); }, 3000));
+    test::settle(300);
+    EXPECT_TRUE(shown(window, "channelMenu")) << "the held key chose nothing";
+    EXPECT_FALSE(LocalStore::instance()->isFavorite(screen->focusedChannel()->id));
     EXPECT_FALSE(screen->fullscreen());
     auto* lockEntry = test::findNamed(window, "channelMenuEntry_lock");
     ASSERT_NE(lockEntry, nullptr);

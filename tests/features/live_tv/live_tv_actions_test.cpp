@@ -294,6 +294,7 @@ TEST_F(LiveTvScreenTest, OkOnAProgrammeDependsOnItsTime)
     const auto ok = [&] {
         tv->onKey(Qt::Key_Return, Phase::Down);
         tv->onKey(Qt::Key_Return, Phase::Up);
+        QTest::qWait(200); // a release counts once no stray press follows it
     };
 
     posted.clear();

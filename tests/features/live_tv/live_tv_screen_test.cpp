@@ -309,6 +309,46 @@ TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
     ADD_FAILURE() << "the guide holds no programme beyond the window";
 }
 
+// OK held as X11 delivers it: repeats, and now and then a release and a
+// press that are not flagged as repeats. The hold counts from its first
+// key-down, opens the menu once, and the rest of it chooses nothing.
+TEST_F(LiveTvScreenTest, AHeldOkSurvivesStrayReleasesAndOpensTheMenuOnce)
+{
+    using Phase = LiveTvScreen::KeyPhase;
+    auto tv = openScreen(); // long press: 300 ms
+    tv->onKey(Qt::Key_Right, Phase::Down);
+    ASSERT_FALSE(tv->sidebarOpen());
+    const QString focused = tv->focusedChannel()->id;
+    const auto holdWithStrayPairs = [&](int ms) {
+        tv->onKey(Qt::Key_Return, Phase::Down);
+        for (int at = 40, i = 0; at <= ms; at += 40, ++i) {
+            QTest::qWait(40);
+            if (i % 3 == 2) {
+                tv->onKey(Qt::Key_Return, Phase::Up);
+                tv->onKey(Qt::Key_Return, Phase::Down);
+            } else {
+                tv->onKey(Qt::Key_Return, Phase::Repeat);
+            }
+        }
+    };
+
+    holdWithStrayPairs(520);
+    EXPECT_EQ(tv->channelMenu().value("channelId"), focused) << "opened while still held";
+    EXPECT_TRUE(tv->okHeld());
+    tv->onKey(Qt::Key_Return, Phase::Up);
+    QTest::qWait(250);
+    EXPECT_FALSE(tv->okHeld());
+    EXPECT_FALSE(tv->fullscreen()) << "the end of the hold runs nothing";
+    EXPECT_FALSE(tv->channelMenu().isEmpty()) << "the menu stays open";
+    tv->dismissChannelMenu();
+
+    // Shorter than the long press, stray pairs and all: one short press.
+    holdWithStrayPairs(200);
+    tv->onKey(Qt::Key_Return, Phase::Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tv->fullscreen(); }, 3000));
+    EXPECT_TRUE(tv->channelMenu().isEmpty());
+}
+
 // The guide stays live: each minute moves the now-line and the detail's
 // minutes; a window that follows now moves on at the half hour.
 TEST_F(LiveTvScreenTest, TheGuideMovesWithTheClock)

@@ -66,7 +66,20 @@ Popup {
         focus: true
         spacing: 0
 
+        // The OK that opened the menu by being held is the guide's until it is
+        // let go: its repeats and stray presses must not choose an entry.
+        Keys.onReleased: event => {
+            if (RemoteKeys.ok(event.key) && sheet.screen.okHeld) {
+                sheet.screen.keyUp(event.key)
+                event.accepted = true
+            }
+        }
         Keys.onPressed: event => {
+            if (RemoteKeys.ok(event.key) && sheet.screen.okHeld) {
+                sheet.screen.keyDown(event.key, event.isAutoRepeat)
+                event.accepted = true
+                return
+            }
             if (event.key === Qt.Key_Down) {
                 sheet.current = Math.min(sheet.current + 1, sheet.entries.length - 1)
             } else if (event.key === Qt.Key_Up) {

@@ -5,31 +5,59 @@
 namespace velmora {
 
 // OK on the guide: a short press acts on the focused programme (see
-// activateFocused), a long one opens the channel menu. The press is timed
-// from key-down to key-up.
+// activateFocused); held for the long-press time from its first key-down,
+// it opens the channel menu at once, and the rest of that hold (repeats, its
+// release) does nothing more. X11's auto-repeat sometimes sends a release and
+// a press not flagged as repeat in the middle of a hold: a release counts only
+// when no press follows within the stray gap.
 bool LiveTvScreen::handleOk(KeyPhase phase)
 {
-    if (phase == KeyPhase::Down) {
-        if (!m_okPressedAt) {
-            m_okPressedAt.emplace();
-            m_okPressedAt->start();
+    switch (phase) {
+    case KeyPhase::Down:
+        if (m_okReleaseTimer.isActive()) {
+            m_okReleaseTimer.stop(); // a stray pair: the hold goes on
+            if (!m_okLongTimer.isActive())
+                okHoldReachedLongPress(); // it got there while the release was in doubt
+        } else if (!m_okHeld) {
+            m_okHeld = true;
+            m_okHoldDone = false;
+            m_okLongTimer.start(m_timings.longPress);
+            emit okHeldChanged();
         }
         return true;
+    case KeyPhase::Repeat:
+        return true;
+    case KeyPhase::Up:
+        // A release whose press was taken by another rule (leaving full
+        // screen, closing the sidebar) is ignored: it must not reopen what
+        // OK just left.
+        if (m_okHeld)
+            m_okReleaseTimer.start(m_timings.strayGap);
+        return true;
     }
-    if (phase == KeyPhase::Repeat)
-        return true;
-    // A release whose press was taken by another rule (leaving full screen,
-    // closing the sidebar) is ignored: it must not reopen what OK just left.
-    if (!m_okPressedAt)
-        return true;
-    const qint64 held = m_okPressedAt->elapsed();
-    m_okPressedAt.reset();
-    const std::optional<Channel> channel = focusedChannel();
-    if (held < m_timings.longPress.count() || !channel)
-        activateFocused();
-    else
-        openChannelMenu(*channel);
     return true;
+}
+
+void LiveTvScreen::okHoldReachedLongPress()
+{
+    // A release that came before the long-press time counts from when it came.
+    if (!m_okHeld || m_okHoldDone || m_okReleaseTimer.isActive())
+        return;
+    if (const std::optional<Channel> channel = focusedChannel()) {
+        m_okHoldDone = true;
+        openChannelMenu(*channel);
+    }
+}
+
+void LiveTvScreen::okHoldEnded()
+{
+    m_okLongTimer.stop();
+    const bool done = m_okHoldDone;
+    m_okHeld = false;
+    m_okHoldDone = false;
+    emit okHeldChanged();
+    if (!done && !m_closed)
+        activateFocused();
 }
 
 // What a remote can reach of the guide: a programme still to come offers its

@@ -23,6 +23,10 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     m_numberTimer.setSingleShot(true);
     connect(&m_numberTimer, &QTimer::timeout, this, &LiveTvScreen::commitNumber);
     connect(&m_reminderTimer, &QTimer::timeout, this, &LiveTvScreen::checkReminders);
+    m_okLongTimer.setSingleShot(true);
+    connect(&m_okLongTimer, &QTimer::timeout, this, &LiveTvScreen::okHoldReachedLongPress);
+    m_okReleaseTimer.setSingleShot(true);
+    connect(&m_okReleaseTimer, &QTimer::timeout, this, &LiveTvScreen::okHoldEnded);
     m_minuteTimer.setSingleShot(true);
     connect(&m_minuteTimer, &QTimer::timeout, this, &LiveTvScreen::minuteTick);
 }
@@ -86,6 +90,8 @@ void LiveTvScreen::close()
     m_numberTimer.stop();
     m_reminderTimer.stop();
     m_minuteTimer.stop();
+    m_okLongTimer.stop();
+    m_okReleaseTimer.stop();
     m_menuChannel.reset();
     if (m_reorder) {
         m_reorder.reset();

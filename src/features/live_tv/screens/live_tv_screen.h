@@ -10,7 +10,6 @@
 #include "shared/services.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -41,6 +40,9 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool sidebarOpen READ sidebarOpen NOTIFY sidebarOpenChanged)
+    // OK is still held from the guide: a sheet it opened ignores it until it
+    // is let go and pressed again (and hands it back here meanwhile).
+    Q_PROPERTY(bool okHeld READ okHeld NOTIFY okHeldChanged)
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
     Q_PROPERTY(QString numberBuffer READ numberBuffer NOTIFY numberBufferChanged)
     // The focused channel and programme, as the detail panel and full screen show them.
@@ -67,6 +69,8 @@ public:
         std::chrono::milliseconds numberCommit{1500};
         std::chrono::milliseconds longPress{1200};
         std::chrono::milliseconds reminderCheck{30000};
+        // A release followed by a press within this is X11's auto-repeat, not the user.
+        std::chrono::milliseconds strayGap{100};
     };
 
     explicit LiveTvScreen(QObject* parent = nullptr);
@@ -204,6 +208,7 @@ public:
     bool loading() const { return m_loading; }
     bool channelsLoading() const { return m_channelsLoading; }
     bool sidebarOpen() const { return m_sidebarOpen; }
+    bool okHeld() const { return m_okHeld; }
     bool fullscreen() const { return m_fullscreen; }
     QString numberBuffer() const { return m_numberBuffer; }
     std::optional<QString> previewChannelId() const { return m_previewChannelId; }
@@ -215,6 +220,7 @@ signals:
     void focusChanged();
     void loadingChanged();
     void sidebarOpenChanged();
+    void okHeldChanged();
     void fullscreenChanged();
     void numberBufferChanged();
     void detailChanged();
@@ -241,6 +247,8 @@ private:
     void stopPreview();
     void startPreviewOf(const Channel& channel);
     bool handleOk(KeyPhase phase);
+    void okHoldReachedLongPress();
+    void okHoldEnded();
     void activateFocused();
 
     Timings m_timings;
@@ -274,7 +282,10 @@ private:
 
     QString m_numberBuffer;
     QTimer m_numberTimer;
-    std::optional<QElapsedTimer> m_okPressedAt;
+    bool m_okHeld = false;     // OK is down on the guide (stray release/press pairs included)
+    bool m_okHoldDone = false; // this hold opened the menu: the rest of it does nothing
+    QTimer m_okLongTimer;
+    QTimer m_okReleaseTimer;
 
     std::optional<Channel> m_menuChannel;
     std::unique_ptr<ChannelOrderModel> m_reorder;
