@@ -29,22 +29,28 @@ Item {
             size: 56
             color: VlmColors.textMuted
         }
-        Column {
+        // Over the picture (which keeps the last frame of the channel before).
+        Rectangle {
             objectName: "lockedPreview"
-            anchors.centerIn: parent
+            anchors.fill: parent
+            z: 1
+            color: "black"
             visible: panel.detail.locked ?? false
-            spacing: 8
-            VlmIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "lock"
-                size: 36
-                color: VlmColors.textSecondary
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Locked — press OK to enter the PIN"
-                font: AppTheme.bodySmall
-                color: VlmColors.textSecondary
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                VlmIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "lock"
+                    size: 36
+                    color: VlmColors.textSecondary
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Locked — press OK to enter the PIN"
+                    font: AppTheme.bodySmall
+                    color: VlmColors.textSecondary
+                }
             }
         }
         TapHandler {
