@@ -1,6 +1,7 @@
 // velmora-tool: the product's own parsers as command-line programs, for
 // diagnosing a provider and for benchmarking whole processes.
 #include "core/catalogue_index/index_rows.h"
+#include "core/services/epg_guide.h"
 #include "core/xmltv/xmltv_parse.h"
 
 #include <chrono>
@@ -54,7 +55,9 @@ int xmltvCommand(const std::vector<std::string>& args)
         }
     }
     try {
-        const auto guide = velmora::xmltv::parseXmltvFile(args[0], now - 2 * 3600 * 1000);
+        // The rows the product keeps: ended ones as far back as catch-up reaches.
+        const auto guide =
+            velmora::xmltv::parseXmltvFile(args[0], now - velmora::EpgGuide::kKeepBackMs);
         // Channels in a stable order, so that outputs can be compared.
         const std::map<std::string, const std::vector<velmora::xmltv::Row>*> sorted = [&] {
             std::map<std::string, const std::vector<velmora::xmltv::Row>*> m;

@@ -44,6 +44,14 @@ Channel Channel::fromJson(const Json& json)
     return channel;
 }
 
+std::optional<QDateTime> Channel::archiveStart(const QDateTime& now) const
+{
+    if (!tvArchive)
+        return std::nullopt;
+    const int days = archiveDays > 0 ? std::min(archiveDays, kMaxArchiveDays) : kMaxArchiveDays;
+    return now.addDays(-days);
+}
+
 Category Category::fromJson(const Json& json)
 {
     Category category;

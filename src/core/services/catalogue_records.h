@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,13 @@ struct Channel
     std::optional<QString> logoUrl;
     std::optional<QString> epgChannelId;
     bool tvArchive = false;
+    int archiveDays = 0; // how many days the archive keeps; 0 when the provider does not say
+
+    // Catch-up never reaches further back than this, whatever a panel claims.
+    static constexpr int kMaxArchiveDays = 7;
+    // The oldest moment the archive still holds at `now`; none without an
+    // archive. An archive of unknown length is taken to reach the limit.
+    std::optional<QDateTime> archiveStart(const QDateTime& now) const;
 
     // The backend's JSON form; throws FormatError on a wrong-typed field.
     static Channel fromJson(const Json& json);

@@ -97,7 +97,7 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
             co_await download(url);
 
         const std::string path = cachePath().toStdString();
-        const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kCutoffMs;
+        const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kKeepBackMs;
         QCoro::Task<std::shared_ptr<xmltv::Guide>> parsing =
             onWorker([path, cutoff] { return xmltv::parseXmltvFile(path, cutoff); });
         m_guide = co_await std::move(parsing);
@@ -113,7 +113,8 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
 }
 
 std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>& channelId,
-                                                    const QDateTime& now) const
+                                                    const QDateTime& now,
+                                                    const std::optional<QDateTime>& keepFrom) const
 {
     if (!m_loaded || !m_guide || !channelId || channelId->isEmpty())
         return std::nullopt;
@@ -125,10 +126,10 @@ std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>
                         QDateTime::fromMSecsSinceEpoch(row.startMs),
                         QDateTime::fromMSecsSinceEpoch(row.stopMs)};
     };
-    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qint64 fromMs = keepFrom.value_or(now).toMSecsSinceEpoch();
     QList<EpgEntry> entries;
     for (const xmltv::Row& row : *rows)
-        if (row.stopMs > nowMs)
+        if (row.stopMs > fromMs)
             entries.append(entry(row));
     if (entries.isEmpty()) // every programme has ended: all of them
         for (const xmltv::Row& row : *rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue_records.h"
 #include "core/net/http_client.h"
 #include "epg_entry.h"
 
@@ -26,7 +27,8 @@ public:
     static constexpr std::chrono::seconds kReceiveTimeout{300};
     static constexpr qint64 kCacheSeconds = 12 * 3600;
     static constexpr qint64 kMinCacheBytes = 1024;
-    static constexpr qint64 kCutoffMs = 2 * 3600 * 1000;
+    // Ended programmes are kept as far back as a catch-up archive can reach.
+    static constexpr qint64 kKeepBackMs = qint64(Channel::kMaxArchiveDays) * 24 * 3600 * 1000;
 
     static EpgGuide* instance();
     // `folder`: where epg.xml lives; empty means the data folder.
@@ -43,11 +45,13 @@ public:
     // its own load fails. Completes at once when another load is running.
     QCoro::Task<> refresh(QString url);
 
-    // The channel's programmes that have not ended (all of them when every
-    // one has), or none.
+    // The channel's programmes that end after `keepFrom` (the start of its
+    // catch-up archive; `now` when not given), all of them when every one
+    // ended before; none when the guide does not know the channel.
     std::optional<QList<EpgEntry>>
     forChannel(const std::optional<QString>& channelId,
-               const QDateTime& now = QDateTime::currentDateTime()) const;
+               const QDateTime& now = QDateTime::currentDateTime(),
+               const std::optional<QDateTime>& keepFrom = std::nullopt) const;
 
     void setReceiveTimeout(std::chrono::milliseconds timeout);
     QString cachePath() const;

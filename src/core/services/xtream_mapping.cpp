@@ -99,6 +99,9 @@ Channel liveItem(const Json& element, const XtreamSession& session)
     // not serve catch-up.
     const auto archive = element.find("tv_archive");
     channel.tvArchive = archive != element.end() && archive->is_number() && *archive == 1;
+    // Days, as a number or as text; anything else leaves the length unknown.
+    if (channel.tvArchive && has(element, "tv_archive_duration"))
+        channel.archiveDays = std::max(0, textForm(element.at("tv_archive_duration")).toInt());
     return channel;
 }
 

@@ -236,7 +236,8 @@ QCoro::Task<QList<Json>> XtreamService::epgListings(Params params)
     co_return listings;
 }
 
-QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateTime now)
+QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateTime now,
+                                                        std::optional<QDateTime> keepFrom)
 {
     const Params query{{"action", "get_simple_data_table"}, {"stream_id", streamId}};
     QList<Json> listings = co_await epgListings(query);
@@ -251,11 +252,7 @@ QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateT
         entries.append(xtream::epgListing(listing));
     std::stable_sort(entries.begin(), entries.end(),
                      [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
-    QList<EpgEntry> current;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(current),
-                 [&](const EpgEntry& entry) { return entry.stop > now; });
-    QList<EpgEntry>& chosen = current.isEmpty() ? entries : current;
-    co_return chosen.mid(0, 40);
+    co_return programmesForRow(entries, now, keepFrom.value_or(now), 40);
 }
 
 } // namespace velmora

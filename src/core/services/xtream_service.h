@@ -53,9 +53,12 @@ public:
     QCoro::Task<ContentItem> getVodDetail(QString vodId);
     QCoro::Task<SeriesDetail> getSeriesDetail(QString seriesId);
 
-    // At most 40 programmes of a channel, current and coming ones first.
+    // A channel's programmes in start order: at most 40 current and coming
+    // ones, after those that ended since `keepFrom` (the start of its
+    // catch-up archive; none when not given).
     QCoro::Task<QList<EpgEntry>> getShortEpg(QString streamId,
-                                             QDateTime now = QDateTime::currentDateTime());
+                                             QDateTime now = QDateTime::currentDateTime(),
+                                             std::optional<QDateTime> keepFrom = std::nullopt);
 
     // The whole-catalogue index (movies and series), kept on disk for a day.
     static constexpr std::chrono::seconds kIndexReceiveTimeout{360};

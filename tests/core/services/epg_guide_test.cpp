@@ -56,6 +56,14 @@ TEST_F(EpgGuideTest, LoadsOnceAndAnswersPerChannel)
     test::await(guide->loadFromUrl(url));
     EXPECT_EQ(guideRequests(), 1u) << "a second load of the same URL does nothing";
 
+    // A channel with catch-up asks back to its archive's start: the guide
+    // keeps what ended then (the stand-in's reaches a day back).
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto archived = guide->forChannel(QString("ch1000.velmora"), now, now.addDays(-3));
+    ASSERT_TRUE(archived);
+    EXPECT_LT(archived->first().stop, now.addSecs(-20 * 3600));
+    EXPECT_EQ(archived->mid(archived->size() - entries->size()), *entries);
+
     // Everything ended: the whole list rather than nothing.
     const auto later =
         guide->forChannel(QString("ch1000.velmora"), QDateTime::currentDateTime().addDays(30));

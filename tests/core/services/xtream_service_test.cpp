@@ -111,14 +111,18 @@ TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
         Channel expected;
     } cases[] = {
         {R"({"stream_id":1234,"name":"  News HD ","stream_icon":"http://i/l.png",
-             "epg_channel_id":"news.uk","tv_archive":1})",
-         {"1234", "News HD", live + "1234.ts", "http://i/l.png", "news.uk", true}},
-        {R"({"stream_id":"55","name":null,"stream_icon":"","tv_archive":"1"})",
-         {"55", "", live + "55.ts", std::nullopt, std::nullopt, false}},
+             "epg_channel_id":"news.uk","tv_archive":1,"tv_archive_duration":"3"})",
+         {"1234", "News HD", live + "1234.ts", "http://i/l.png", "news.uk", true, 3}},
+        {R"({"stream_id":"55","name":null,"stream_icon":"","tv_archive":"1",
+             "tv_archive_duration":"3"})",
+         {"55", "", live + "55.ts", std::nullopt, std::nullopt, false, 0}},
         {R"({"stream_id":7,"stream_icon":"/img/7.png","epg_channel_id":42,"tv_archive":0})",
          {"7", "", live + "7.ts", std::nullopt, "42", false}},
-        {R"({"stream_id":8,"name":"Eight","epg_channel_id":null,"tv_archive":1.0})",
-         {"8", "Eight", live + "8.ts", std::nullopt, std::nullopt, true}},
+        {R"({"stream_id":8,"name":"Eight","epg_channel_id":null,"tv_archive":1.0,
+             "tv_archive_duration":14})",
+         {"8", "Eight", live + "8.ts", std::nullopt, std::nullopt, true, 14}},
+        {R"({"stream_id":9,"name":"Nine","tv_archive":1,"tv_archive_duration":"a week"})",
+         {"9", "Nine", live + "9.ts", std::nullopt, std::nullopt, true, 0}},
     };
     std::string body = "[";
     for (const Case& c : cases)
@@ -131,6 +135,14 @@ TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
 
     answer("get_live_streams", R"([{"name":"no id"}])");
     EXPECT_THROW(run(service->getLiveStreams("1")), FormatError);
+
+    // How far back catch-up reaches: its own length, never over a week, and a
+    // week when the panel does not say.
+    const QDateTime now(QDate(2026, 12, 15), QTime(20, 0));
+    EXPECT_EQ(channels[0].archiveStart(now), now.addDays(-3));
+    EXPECT_EQ(channels[1].archiveStart(now), std::nullopt);
+    EXPECT_EQ(channels[3].archiveStart(now), now.addDays(-7));
+    EXPECT_EQ(channels[4].archiveStart(now), now.addDays(-7));
 }
 
 TEST_F(XtreamServiceTest, MoviesMapEveryFieldWithItsFallback)
@@ -298,6 +310,18 @@ TEST_F(XtreamServiceTest, ShortEpgFallsBackSortsFiltersAndCuts)
     EXPECT_EQ(finished[0].title, QString::fromUtf8("\u2713"));
     EXPECT_EQ(finished[1].title, "SGVsbG8");
     EXPECT_EQ(finished[2].title, "Plain title!");
+
+    // A channel with catch-up: what ended since its archive's start, then 40 to come.
+    std::string table = R"({"epg_listings":[)";
+    for (int hour = -48; hour < 48; ++hour)
+        table += listing(t + hour * 3600, t + hour * 3600 + 3600, "QXJjaGl2ZQ==") +
+                 (hour < 47 ? "," : "");
+    answer("get_simple_data_table", table + "]}");
+    const auto archived = run(service->getShortEpg("1000", now, now.addDays(-1)));
+    ASSERT_EQ(archived.size(), 24 + 40);
+    EXPECT_EQ(archived.first().start, now.addDays(-1));
+    EXPECT_EQ(archived[24].start, now);
+    EXPECT_EQ(run(service->getShortEpg("1000", now)).first().start, now) << "without: none ended";
 
     answer("get_simple_data_table", R"({"epg_listings":[{"start_timestamp":"9000000000000"}]})");
     EXPECT_THROW(run(service->getShortEpg("1000", now)), FormatError);

@@ -402,8 +402,9 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
 
     // OK on the next programme offers its reminder; a click on "Remind me"
     // stores it, and the row under the message keeps out of it.
+    const int onNow = screen->programmeIndex(); // a row with catch-up starts with ended ones
     QTest::keyClick(window, Qt::Key_Right);
-    ASSERT_EQ(screen->programmeIndex(), 1);
+    ASSERT_EQ(screen->programmeIndex(), onNow + 1);
     const int remindersBefore = int(LocalStore::instance()->reminders().size());
     QTest::keyClick(window, Qt::Key_Return);
     auto* remindMe = qobject_cast<QQuickItem*>(test::findNamed(window, "noticeAction"));
@@ -419,7 +420,7 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
         [&] { return int(LocalStore::instance()->reminders().size()) == remindersBefore + 1; },
         3000));
     EXPECT_EQ(screen->focusedIndex(), rowUnder);
-    EXPECT_EQ(screen->programmeIndex(), 1);
+    EXPECT_EQ(screen->programmeIndex(), onNow + 1);
     QTest::keyClick(window, Qt::Key_Left);
 
     // A reminder falls due: its message offers "Watch", which opens the player.
@@ -455,16 +456,30 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
         },
         10000));
 
-    // Out of live TV with keys alone: Left at the first programme opens the
-    // categories, Left again reaches the sidebar on "Live TV". Right goes
-    // back; Back from the categories comes again.
+    // Out of live TV with keys alone: Left at the first programme (the oldest
+    // one a catch-up archive keeps) opens the categories, Left again reaches
+    // the sidebar on "Live TV". Right goes back; Back from the categories
+    // comes again.
     const auto navFocused = [&](int i) {
         auto* entry =
             qobject_cast<QQuickItem*>(test::findNamed(window, QString("sidebarItem%1").arg(i)));
         return entry && entry->hasActiveFocus();
     };
+    // On a row with catch-up, Left first walks back through what ended.
+    for (int i = 0; i < screen->channelCount() && !screen->focusedChannel()->tvArchive; ++i)
+        QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(screen->focusedChannel()->tvArchive) << "the demo has channels with catch-up";
+    const QString archived = screen->focusedChannel()->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(archived); }, 5000));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_FALSE(screen->sidebarOpen());
+    EXPECT_TRUE(screen->detail().value("timing").toString().startsWith("ended "));
+    test::settle(400);
+    saveShot(window, "live-tv-catchup.png");
     while (screen->programmeIndex() > 0)
         QTest::keyClick(window, Qt::Key_Left);
+    QTest::qWait(150); // apart from the clicks before: not X11's auto-repeat
     QTest::keyClick(window, Qt::Key_Left);
     ASSERT_TRUE(screen->sidebarOpen());
     QTest::keyClick(window, Qt::Key_Left);

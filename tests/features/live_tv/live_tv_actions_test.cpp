@@ -241,39 +241,41 @@ TEST_F(LiveTvScreenTest, TappingAProgrammeDependsOnItsTime)
     tv->tapRow(row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(archived->id); }, 5000));
     const QList<EpgEntry> programmes = tv->programmesFor(*archived);
-    ASSERT_GE(programmes.size(), 2);
+    const int onNow = tv->programmeIndex(); // after what the archive keeps
+    ASSERT_GE(programmes.size(), onNow + 2);
 
     // The current programme only takes the focus.
     posted.clear();
-    tv->tapProgramme(row, 0);
-    EXPECT_EQ(tv->programmeIndex(), 0);
+    tv->tapProgramme(row, onNow);
+    EXPECT_EQ(tv->programmeIndex(), onNow);
     EXPECT_TRUE(pushed.isEmpty());
     EXPECT_EQ(posted.count(), 0);
 
     // A coming one offers a reminder; offered twice, one is stored.
-    tv->tapProgramme(row, 1);
-    EXPECT_EQ(tv->programmeIndex(), 1);
+    const int next = onNow + 1;
+    tv->tapProgramme(row, next);
+    EXPECT_EQ(tv->programmeIndex(), next);
     ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted[0][1], QString("Remind me when \"%1\" starts?").arg(programmes[1].title));
+    EXPECT_EQ(posted[0][1], QString("Remind me when \"%1\" starts?").arg(programmes[next].title));
     EXPECT_EQ(posted[0][3], "Remind me");
     notices.choose(posted[0][0].toInt());
-    tv->tapProgramme(row, 1);
+    tv->tapProgramme(row, next);
     notices.choose(posted[1][0].toInt());
     ASSERT_EQ(store->reminders().size(), 1);
-    EXPECT_EQ(store->reminders()[0], (Reminder{archived->id, archived->name, programmes[1].title,
-                                               programmes[1].start.toMSecsSinceEpoch()}));
-    tv->tapProgramme(row, 1);
+    EXPECT_EQ(store->reminders()[0], (Reminder{archived->id, archived->name, programmes[next].title,
+                                               programmes[next].start.toMSecsSinceEpoch()}));
+    tv->tapProgramme(row, next);
     notices.dismiss(posted[2][0].toInt());
     EXPECT_EQ(notices.pendingActions(), 0);
     EXPECT_EQ(store->reminders().size(), 1) << "an ignored offer stores nothing";
 
     // A day later every one of them has ended: a tap plays it from the archive.
     clock = programmes.last().stop.addSecs(60);
-    tv->tapProgramme(row, 1);
+    tv->tapProgramme(row, next);
     ASSERT_EQ(pushed.size(), 1);
     const PlayerQuery query = parseLocation(pushed.first());
     EXPECT_EQ(query.type, "catchup");
-    EXPECT_EQ(query.title, archived->name + " · " + programmes[1].title);
+    EXPECT_EQ(query.title, archived->name + " · " + programmes[next].title);
 }
 
 // OK reaches what a tap does: a coming programme's reminder, an ended one's
@@ -290,7 +292,8 @@ TEST_F(LiveTvScreenTest, OkOnAProgrammeDependsOnItsTime)
     tv->tapRow(row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(archived->id); }, 5000));
     const QList<EpgEntry> programmes = tv->programmesFor(*archived);
-    ASSERT_GE(programmes.size(), 2);
+    const int onNow = tv->programmeIndex();
+    ASSERT_GE(programmes.size(), onNow + 2);
     const auto ok = [&] {
         tv->onKey(Qt::Key_Return, Phase::Down);
         tv->onKey(Qt::Key_Return, Phase::Up);
@@ -299,10 +302,11 @@ TEST_F(LiveTvScreenTest, OkOnAProgrammeDependsOnItsTime)
 
     posted.clear();
     tv->onKey(Qt::Key_Right, Phase::Down);
-    ASSERT_EQ(tv->programmeIndex(), 1);
+    ASSERT_EQ(tv->programmeIndex(), onNow + 1);
     ok();
     ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted[0][1], QString("Remind me when \"%1\" starts?").arg(programmes[1].title));
+    EXPECT_EQ(posted[0][1],
+              QString("Remind me when \"%1\" starts?").arg(programmes[onNow + 1].title));
     EXPECT_FALSE(tv->fullscreen());
 
     tv->onKey(Qt::Key_Left, Phase::Down);
@@ -316,6 +320,66 @@ TEST_F(LiveTvScreenTest, OkOnAProgrammeDependsOnItsTime)
     ok();
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(parseLocation(pushed.first()).type, "catchup");
+}
+
+// A channel with catch-up keeps what ended since its archive's start: the
+// focus starts on what is on now, Left walks back through the ended
+// programmes with the window following them to an earlier day, and only the
+// oldest one's Left opens the categories. A row without an archive starts now.
+TEST_F(LiveTvScreenTest, AnArchiveRowReachesBackInTime)
+{
+    using Phase = LiveTvScreen::KeyPhase;
+    auto tv = openScreen();
+    const std::optional<Channel> archived = selectArchiveChannel(*tv);
+    ASSERT_TRUE(archived);
+    const int row = int(tv->channels().indexOf(*archived));
+    tv->tapRow(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(archived->id); }, 5000));
+    const QList<EpgEntry> programmes = tv->programmesFor(*archived);
+    const QDateTime now = QDateTime::currentDateTime();
+    const int onNow = tv->programmeIndex();
+    ASSERT_GT(onNow, 0) << "ended programmes come first";
+    EXPECT_TRUE(programmes[onNow].start <= now && programmes[onNow].stop > now);
+    EXPECT_LT(programmes.first().stop, now.addSecs(-20 * 3600)) << "the stand-in's reach a day";
+    EXPECT_GT(programmes.first().stop, *archived->archiveStart(now));
+
+    tv->onKey(Qt::Key_Left, Phase::Down);
+    EXPECT_FALSE(tv->sidebarOpen());
+    ASSERT_EQ(tv->programmeIndex(), onNow - 1);
+    EXPECT_LE(tv->windowStart(), programmes[onNow - 1].start);
+    EXPECT_TRUE(tv->detail().value("timing").toString().startsWith("ended "));
+    bool drawnAsArchived = false;
+    for (const QVariant& block :
+         tv->rows()->index(row).data(GuideRowModel::ProgrammesRole).toList())
+        if (block.toMap().value("index") == onNow - 1)
+            drawnAsArchived = block.toMap().value("past").toBool() &&
+                              block.toMap().value("catchup").toBool() &&
+                              block.toMap().value("focused").toBool();
+    EXPECT_TRUE(drawnAsArchived);
+
+    for (int i = onNow - 1; i > 0; --i)
+        tv->onKey(Qt::Key_Left, Phase::Repeat);
+    EXPECT_EQ(tv->programmeIndex(), 0);
+    EXPECT_FALSE(tv->sidebarOpen());
+    EXPECT_EQ(tv->windowStart(), LiveTvScreen::floor30(programmes.first().start));
+    EXPECT_FALSE(tv->windowDayLabel().isEmpty()) << "the ruler says which day";
+    // Held, Left stops there; X11 sends some repeats as presses, and one of
+    // those does not run on into the categories either. A fresh press does.
+    tv->onKey(Qt::Key_Left, Phase::Repeat);
+    tv->onKey(Qt::Key_Left, Phase::Down);
+    EXPECT_FALSE(tv->sidebarOpen()) << "the hold stops at the archive's start";
+    QTest::qWait(150);
+    tv->onKey(Qt::Key_Left, Phase::Down);
+    EXPECT_TRUE(tv->sidebarOpen()) << "at the archive's start Left opens the categories";
+
+    // Another row starts on what is on now.
+    const auto plain = std::find_if(tv->channels().begin(), tv->channels().end(),
+                                    [](const Channel& channel) { return !channel.tvArchive; });
+    ASSERT_NE(plain, tv->channels().end()) << "the category mixes both kinds";
+    tv->tapRow(int(plain - tv->channels().begin()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tv->hasGuide(plain->id); }, 5000));
+    EXPECT_EQ(tv->programmeIndex(), 0);
+    EXPECT_GT(tv->programmesFor(*plain).first().stop, now) << "no archive: nothing ended";
 }
 
 TEST_F(LiveTvScreenTest, RemindersAreAnnouncedWhenDue)

@@ -118,12 +118,18 @@ TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
     for (int i = 0; i < std::min<qsizetype>(channels.size(), 6); ++i) {
         const Channel& channel = channels[i];
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasGuide(channel.id); }, 5000)) << i;
-        const auto fromXmltv = EpgGuide::instance()->forChannel(channel.epgChannelId);
+        // A channel with catch-up has its ended programmes as well.
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto fromXmltv =
+            EpgGuide::instance()->forChannel(channel.epgChannelId, now, channel.archiveStart(now));
         if (!fromXmltv)
             continue;
         ++covered;
         EXPECT_EQ(guideRequestsFor(channel.id), 0u) << "row " << i << ": no short EPG request";
-        EXPECT_EQ(screen->programmesFor(channel), fromXmltv->mid(0, 40));
+        const QList<EpgEntry> shown = screen->programmesFor(channel);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown == fromXmltv->mid(0, shown.size())) << "row " << i;
+        EXPECT_EQ(shown.first().stop < now, channel.tvArchive) << "row " << i;
     }
     EXPECT_GT(covered, 0) << "the stand-in guide covers some of these channels";
 }
@@ -201,6 +207,9 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
     EXPECT_EQ(posted[1][1], "Removed from Favorites");
     EXPECT_EQ(posted[0][2], 1200);
 
+    while (screen->programmeIndex() > 0) // back through what a catch-up archive keeps
+        EXPECT_TRUE(screen->onKey(Qt::Key_Left, Phase::Repeat));
+    QTest::qWait(150); // a fresh press, not the end of a hold
     EXPECT_TRUE(screen->onKey(Qt::Key_Left, Phase::Down));
     EXPECT_TRUE(screen->sidebarOpen()) << "Left on the first programme opens the sidebar";
     EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Down));
@@ -423,6 +432,9 @@ TEST(LiveTvTime, WhatTheDetailSaysOfAProgrammesTime)
                                  QDateTime(now.date(), c.stop)};
         EXPECT_EQ(LiveTvScreen::timingText(programme, now), c.text) << c.text;
     }
+    // One from the archive, ended on an earlier day, says which.
+    const EpgEntry yesterday{"P", "", now.addDays(-1).addSecs(-3600), now.addDays(-1)};
+    EXPECT_EQ(LiveTvScreen::timingText(yesterday, now), "ended Mon, Dec 14, 8:10 PM");
 }
 
 } // namespace

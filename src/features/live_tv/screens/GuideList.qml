@@ -58,7 +58,9 @@ Item {
         height: list.height
         color: VlmColors.accent
         opacity: 0.8
+        // Only while now is inside the window: moved along a row, it may not be.
         visible: list.visible && guide.screen !== null && guide.screen.channelCount > 0
+                 && guide.screen.nowMinutes >= 0 && guide.screen.nowMinutes <= AppTheme.guideWindowMinutes
         x: AppTheme.guideChannelColumn + (guide.screen ? guide.screen.nowMinutes : 0) * guide.pixelsPerMinute
     }
 }

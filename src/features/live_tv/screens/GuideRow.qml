@@ -86,7 +86,7 @@ Item {
             spacing: 4
             VlmIcon { size: 14; name: "heart"; color: VlmColors.error; visible: row.favorite }
             VlmIcon { size: 14; name: "lock"; color: VlmColors.textSecondary; visible: row.locked }
-            VlmIcon { size: 14; name: "refresh"; color: VlmColors.textSecondary; visible: row.archive }
+            VlmIcon { size: 14; name: "history"; color: VlmColors.textSecondary; visible: row.archive }
         }
         TapHandler {
             onTapped: row.screen.tapRow(row.index)
@@ -106,7 +106,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             x: 12
             visible: row.guideLoading || row.programmes.length === 0
-            text: row.guideLoading ? "Loading guide…" : "No information"
+            // A window gone back before now shows no ended programmes of a
+            // channel without catch-up: say why the row is empty.
+            text: row.guideLoading ? "Loading guide…"
+                : !row.archive && row.screen.nowMinutes > AppTheme.guideWindowMinutes ? "No catch-up on this channel"
+                : "No information"
             font: AppTheme.bodySmall
             color: VlmColors.textMuted
         }
@@ -121,7 +125,10 @@ Item {
                 width: Math.max(0, modelData.minutes * row.pixelsPerMinute - 2)
                 height: programmes.height - 6
                 radius: 4
-                color: modelData.focused ? VlmColors.accentFocus : VlmColors.card
+                // Ended programmes are dimmed, the block as well as its title.
+                color: modelData.focused ? VlmColors.accentFocus
+                     : modelData.past ? Qt.rgba(VlmColors.card.r, VlmColors.card.g, VlmColors.card.b, 0.5)
+                     : VlmColors.card
                 border.width: modelData.focused ? 1.5 : 0
                 border.color: VlmColors.accent
                 clip: true
@@ -131,7 +138,7 @@ Item {
                     VlmIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 14
-                        name: "refresh"
+                        name: "history"
                         color: VlmColors.textSecondary
                         visible: block.modelData.catchup
                     }

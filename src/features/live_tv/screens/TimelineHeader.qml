@@ -1,7 +1,8 @@
 import QtQuick
 import Velmora
 
-// The date, then a time every half hour across the window.
+// The date, then a time every half hour across the window. Gone back to an
+// earlier day for catch-up, the date is that day's, in the accent colour.
 Rectangle {
     id: ruler
 
@@ -17,9 +18,10 @@ Rectangle {
         x: ruler.guideX + 12
         anchors.verticalCenter: parent.verticalCenter
         width: 280
-        text: ruler.screen ? ruler.screen.nowLabel : ""
+        readonly property string pastDay: ruler.screen ? ruler.screen.windowDayLabel : ""
+        text: pastDay !== "" ? pastDay : ruler.screen ? ruler.screen.nowLabel : ""
         font: AppTheme.labelLarge
-        color: VlmColors.white
+        color: pastDay !== "" ? VlmColors.accent : VlmColors.white
         elide: Text.ElideRight
     }
     Repeater {

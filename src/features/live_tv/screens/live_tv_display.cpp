@@ -45,7 +45,9 @@ QString LiveTvScreen::timingText(const EpgEntry& programme, const QDateTime& now
                             : QStringLiteral("starts in %1 min").arg(minutes);
     }
     if (programme.stop <= now)
-        return QStringLiteral("ended at ") + clockText(programme.stop.time());
+        return programme.stop.date() == now.date()
+                   ? QStringLiteral("ended at ") + clockText(programme.stop.time())
+                   : QStringLiteral("ended ") + dateLabel(programme.stop);
     const qint64 left = std::max<qint64>(1, (now.secsTo(programme.stop) + 59) / 60);
     return QStringLiteral("%1 min left").arg(left);
 }
@@ -85,7 +87,7 @@ QVariantList LiveTvScreen::programmeBlocks(int row) const
         return {};
     const Channel& channel = channels()[row];
     const QList<EpgEntry> programmes = programmesFor(channel);
-    const int focusedProgramme = rowFocused(row) ? m_programmeIndex : -1;
+    const int focusedProgramme = rowFocused(row) ? programmeIndexIn(programmes) : -1;
     const QDateTime current = now();
     QVariantList list;
     for (const Placed& place : placeInWindow(programmes, m_windowStart)) {
@@ -124,6 +126,17 @@ QStringList LiveTvScreen::rulerLabels() const
 QString LiveTvScreen::nowLabel() const
 {
     return dateLabel(now());
+}
+
+QString LiveTvScreen::windowDayLabel() const
+{
+    const QDate today = now().date();
+    const QDate shown = m_windowStart.date();
+    if (shown >= today)
+        return {};
+    if (shown == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return dateLabel(m_windowStart).section(QStringLiteral(", "), 0, 1); // "Mon, Dec 14"
 }
 
 QVariantMap LiveTvScreen::detail() const

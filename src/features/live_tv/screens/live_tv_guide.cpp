@@ -67,18 +67,23 @@ void LiveTvScreen::pumpEpg()
 {
     while (m_guideRequests < 4 && !m_guideQueue.isEmpty() && !m_closed) {
         const Channel channel = m_guideQueue.takeFirst();
+        const QDateTime at = now();
+        // A channel with catch-up keeps its ended programmes as far back as its archive reaches.
+        const std::optional<QDateTime> archiveStart = channel.archiveStart(at);
         // The XMLTV guide wins whenever it knows the channel.
-        if (const auto programmes = m_services.guide->forChannel(channel.epgChannelId, now())) {
-            guideArrived(channel.id, programmes->mid(0, 40));
+        if (const auto programmes =
+                m_services.guide->forChannel(channel.epgChannelId, at, archiveStart)) {
+            guideArrived(channel.id,
+                         programmesForRow(*programmes, at, archiveStart.value_or(at), 40));
             continue;
         }
         m_guideInFlight.insert(channel.id);
         ++m_guideRequests;
-        [](QPointer<LiveTvScreen> self, XtreamService* catalogue, QString id,
-           QDateTime at) -> QCoro::Task<> {
+        [](QPointer<LiveTvScreen> self, XtreamService* catalogue, QString id, QDateTime at,
+           std::optional<QDateTime> archiveStart) -> QCoro::Task<> {
             QList<EpgEntry> entries;
             try {
-                QCoro::Task<QList<EpgEntry>> asking = catalogue->getShortEpg(id, at);
+                QCoro::Task<QList<EpgEntry>> asking = catalogue->getShortEpg(id, at, archiveStart);
                 entries = co_await std::move(asking);
             } catch (const std::exception&) {
                 // "No information" for this row; not asked again.
@@ -89,7 +94,7 @@ void LiveTvScreen::pumpEpg()
             --self->m_guideRequests;
             self->guideArrived(id, entries);
             self->pumpEpg();
-        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel.id, now());
+        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel.id, at, archiveStart);
     }
 }
 
@@ -110,6 +115,27 @@ QList<EpgEntry> LiveTvScreen::programmesFor(const Channel& channel) const
     return m_guideByChannel.value(channel.id);
 }
 
+// The programme on now is the first that has not ended (the first of all in
+// a guide that has run out). A row of an archive channel starts with ended
+// programmes, so that is not the first of the list.
+int LiveTvScreen::programmeIndexIn(const QList<EpgEntry>& programmes) const
+{
+    if (programmes.isEmpty())
+        return 0;
+    if (m_programmeIndex != kProgrammeOnNow)
+        return std::clamp(m_programmeIndex, 0, int(programmes.size()) - 1);
+    const QDateTime at = now();
+    const auto onNow = std::find_if(programmes.begin(), programmes.end(),
+                                    [&](const EpgEntry& programme) { return programme.stop > at; });
+    return onNow == programmes.end() ? 0 : int(onNow - programmes.begin());
+}
+
+int LiveTvScreen::programmeIndex() const
+{
+    const std::optional<Channel> channel = focusedChannel();
+    return channel ? programmeIndexIn(programmesFor(*channel)) : 0;
+}
+
 std::optional<EpgEntry> LiveTvScreen::focusedProgramme() const
 {
     const std::optional<Channel> channel = focusedChannel();
@@ -118,7 +144,7 @@ std::optional<EpgEntry> LiveTvScreen::focusedProgramme() const
     const QList<EpgEntry> programmes = programmesFor(*channel);
     if (programmes.isEmpty())
         return std::nullopt;
-    return programmes[std::clamp(m_programmeIndex, 0, int(programmes.size()) - 1)];
+    return programmes[programmeIndexIn(programmes)];
 }
 
 void LiveTvScreen::moveProgramme(int step)
@@ -129,7 +155,8 @@ void LiveTvScreen::moveProgramme(int step)
     const QList<EpgEntry> programmes = programmesFor(*channel);
     if (programmes.isEmpty())
         return;
-    const int target = std::clamp(m_programmeIndex + step, 0, int(programmes.size()) - 1);
+    const int target =
+        std::clamp(programmeIndexIn(programmes) + step, 0, int(programmes.size()) - 1);
     const QDateTime start = programmes[target].start;
     if (start < m_windowStart || m_windowStart.secsTo(start) > guide::kWindowMinutes * 60)
         setWindowStart(floor30(start));

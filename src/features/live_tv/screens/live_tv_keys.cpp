@@ -81,6 +81,21 @@ void LiveTvScreen::activateFocused()
     enterFullscreen();
 }
 
+// Left goes back in time through what a catch-up archive keeps, then opens
+// the categories. A held Left stops at the oldest programme instead of
+// running on into them: only a fresh press opens them, and a press that comes
+// within the stray gap of the last Left is X11's auto-repeat, not the user.
+void LiveTvScreen::handleLeft(KeyPhase phase)
+{
+    const bool held = phase == KeyPhase::Repeat ||
+                      (m_sinceLeft.isValid() && m_sinceLeft.elapsed() < m_timings.strayGap.count());
+    m_sinceLeft.start();
+    if (programmeIndex() > 0)
+        moveProgramme(-1);
+    else if (!held)
+        setSidebarOpen(true);
+}
+
 bool LiveTvScreen::onKey(int key, KeyPhase phase)
 {
     if (RemoteKeys::isOk(key) && !m_fullscreen && !m_sidebarOpen)
@@ -131,10 +146,7 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         moveProgramme(+1);
         return true;
     case Qt::Key_Left:
-        if (m_programmeIndex == 0)
-            setSidebarOpen(true);
-        else
-            moveProgramme(-1);
+        handleLeft(phase);
         return true;
     case Qt::Key_F:
         toggleFavoriteFocused();

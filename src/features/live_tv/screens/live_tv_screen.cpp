@@ -249,7 +249,7 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
     // does not orphan the category that is still loading.
     const int generation = ++m_selectGeneration;
     selectCategoryRow(index);
-    setFocus(0, 0);
+    setFocus(0, kProgrammeOnNow);
     if (CategoryListModel::isPseudo(category)) {
         setLoading(m_loading, false);
         setChannels(category.id == kFavoritesId ? favoriteChannels() : recentChannelsList());
@@ -338,7 +338,7 @@ void LiveTvScreen::moveChannel(int step)
 
 void LiveTvScreen::focusRow(int index, bool resetWindow)
 {
-    setFocus(index, 0);
+    setFocus(index, kProgrammeOnNow);
     if (resetWindow)
         setWindowStart(floor30(now()));
     ensureEpg(channels()[index]);

@@ -10,6 +10,7 @@
 #include "shared/services.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -50,6 +51,7 @@ class LiveTvScreen : public QObject
     // The time window: its five ruler times, the date line and where now is.
     Q_PROPERTY(QStringList rulerLabels READ rulerLabels NOTIFY windowChanged)
     Q_PROPERTY(QString nowLabel READ nowLabel NOTIFY windowChanged)
+    Q_PROPERTY(QString windowDayLabel READ windowDayLabel NOTIFY windowChanged)
     Q_PROPERTY(double nowMinutes READ nowMinutes NOTIFY windowChanged)
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
     // The open channel menu: channelId, name, favorite, locked; empty when closed.
@@ -160,6 +162,8 @@ public:
     double nowMinutes() const;
     QStringList rulerLabels() const;
     QString nowLabel() const;
+    // The day the window shows when it went back before today, else empty.
+    QString windowDayLabel() const;
     QVariantMap detail() const;
     Q_INVOKABLE void tapRow(int index);
     Q_INVOKABLE void doubleTapRow(int index);
@@ -204,7 +208,8 @@ public:
     const QList<Channel>& channels() const { return m_rows.channels(); }
     int channelCount() const { return int(channels().size()); }
     int focusedIndex() const { return m_focusedIndex; }
-    int programmeIndex() const { return m_programmeIndex; }
+    // The focused programme's position in the focused row's list.
+    int programmeIndex() const;
     bool loading() const { return m_loading; }
     bool channelsLoading() const { return m_channelsLoading; }
     bool sidebarOpen() const { return m_sidebarOpen; }
@@ -244,9 +249,11 @@ private:
     void setChannels(QList<Channel> channels);
     void selectCategoryRow(int index);
     void guideArrived(const QString& channelId, QList<EpgEntry> programmes);
+    int programmeIndexIn(const QList<EpgEntry>& programmes) const;
     void stopPreview();
     void startPreviewOf(const Channel& channel);
     bool handleOk(KeyPhase phase);
+    void handleLeft(KeyPhase phase);
     void okHoldReachedLongPress();
     void okHoldEnded();
     void activateFocused();
@@ -266,7 +273,10 @@ private:
     bool m_sidebarOpen = true;
     bool m_fullscreen = false;
     int m_focusedIndex = 0;
-    int m_programmeIndex = 0;
+    // A position in the focused row's programmes once moved along the row;
+    // before that, whichever programme is on now, as time passes.
+    static constexpr int kProgrammeOnNow = -1;
+    int m_programmeIndex = kProgrammeOnNow;
     QDateTime m_windowStart;
     int m_selectGeneration = 0;
 
@@ -286,6 +296,7 @@ private:
     bool m_okHoldDone = false; // this hold opened the menu: the rest of it does nothing
     QTimer m_okLongTimer;
     QTimer m_okReleaseTimer;
+    QElapsedTimer m_sinceLeft; // since the last Left press or repeat
 
     std::optional<Channel> m_menuChannel;
     std::unique_ptr<ChannelOrderModel> m_reorder;
