@@ -69,13 +69,17 @@ public:
             reply->deleteLater();
             if (m_cancelled)
                 return finish({}, QStringLiteral("cancelled"));
+            // A picture that is missing or broken is ordinary for a provider:
+            // it ends as no picture rather than an error, so the view shows
+            // its placeholder (it checks for a zero size) and the console
+            // gets no warning per missing poster.
             const QByteArray bytes = reply->readAll();
             if (!wholeBodyArrived(reply, bytes.size()))
-                return finish({}, QStringLiteral("image download failed"));
+                return finish({}, {});
             auto future = QtConcurrent::run(decode, bytes, requestedSize);
             future.then(this, [=, this](const QImage& image) {
                 if (image.isNull())
-                    return finish({}, QStringLiteral("image could not be decoded"));
+                    return finish({}, {});
                 DecodedImageCache::instance().insert(key, image);
                 finish(image, {});
             });

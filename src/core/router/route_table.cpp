@@ -12,8 +12,8 @@ const QList<RouteDef>& routeTable()
         {"/login", false, "LoginScreen", "features/auth/screens/LoginView.qml"},
         {"/loading", false, "LoadingScreen", "features/auth/screens/LoadingView.qml"},
         {"/live", true, "LiveTvScreen", "features/live_tv/screens/LiveTvView.qml"},
-        {"/movies", true, "VodHomeScreen", {}},
-        {"/movies/:id", true, "VodDetailScreen", {}},
+        {"/movies", true, "VodHomeScreen", "features/movies/screens/VodHomeView.qml"},
+        {"/movies/:id", true, "VodDetailScreen", "features/movies/screens/VodDetailView.qml"},
         {"/series", true, "SeriesHomeScreen", {}},
         {"/series/:id", true, "SeriesDetailScreen", {}},
         {"/search", true, "SearchScreen", {}},
@@ -24,7 +24,7 @@ const QList<RouteDef>& routeTable()
         {"/multiview", false, "MultiviewScreen", {}},
         {"/profiles", false, "ProfileScreen", {}},
         {"/playlist-settings", false, "PlaylistSettingsScreen", {}},
-        {"/browse", false, "BrowseScreen", {}},
+        {"/browse", false, "BrowseScreen", "features/movies/screens/BrowseView.qml"},
     };
     return table;
 }

@@ -12,7 +12,8 @@ using namespace velmora;
 namespace {
 
 // A logo of the stand-in server, fetched and decoded at the size a row asks
-// for; an address that answers 404 ends in an error, never an empty picture.
+// for; an address that answers 404 gives no picture and no error, so that the
+// view shows its placeholder without a warning.
 TEST(NetworkImageProvider, FetchesAndDecodesAtTheAskedSize)
 {
     test::RunningPeers peers;
@@ -41,7 +42,7 @@ TEST(NetworkImageProvider, FetchesAndDecodesAtTheAskedSize)
         EXPECT_EQ(image.size(), decoded) << asked.width() << "x" << asked.height();
     }
     const auto [missing, none] = fetch("/images/missing.jpg", QSize(96, 96));
-    EXPECT_FALSE(missing.isEmpty());
+    EXPECT_EQ(missing, "");
     EXPECT_TRUE(none.isNull());
 }
 

@@ -55,16 +55,16 @@ protected:
 
 TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
 {
-    router.go("/movies");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/movies"});
-    router.push("/movies/5");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/movies/:id"});
+    router.go("/series");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/series"});
+    router.push("/series/5");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/series/:id"});
     router.push("/multiview");
     EXPECT_EQ(visibleRoutes(), QStringList{"/multiview"});
     router.back();
-    EXPECT_EQ(visibleRoutes(), QStringList{"/movies/:id"});
-    router.go("/browse?type=series");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/browse"});
+    EXPECT_EQ(visibleRoutes(), QStringList{"/series/:id"});
+    router.go("/profiles");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/profiles"});
 }
 
 // Every page the router keeps, with whether it is told it is covered, by route name.
@@ -87,18 +87,18 @@ QMap<QString, bool> coveredPages(QQuickItem* item)
 
 TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
 {
-    router.go("/movies");
-    router.push("/movies/5");
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", false}}));
+    router.go("/series");
+    router.push("/series/5");
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/series", true}, {"/series/:id", false}}));
     // A page pushed over the whole shell covers the shell's pages too.
     router.push("/multiview");
     EXPECT_EQ(
         coveredPages(view),
-        (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", true}, {"/multiview", false}}));
+        (QMap<QString, bool>{{"/series", true}, {"/series/:id", true}, {"/multiview", false}}));
     router.back();
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", true}, {"/movies/:id", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/series", true}, {"/series/:id", false}}));
     router.back();
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/movies", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/series", false}}));
 }
 
 TEST_F(PageStackViewTest, UnknownPathShowsNotFoundWithAWayBack)

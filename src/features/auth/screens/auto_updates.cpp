@@ -6,6 +6,7 @@
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/services.h"
+#include "shared/widgets/lazy_category_row.h"
 
 namespace velmora {
 
@@ -44,6 +45,7 @@ void applyAutoUpdates(const Services& services, qint64 nowMs)
     LocalStore* store = services.store;
     if (due(modePref(store, "playlistAuto"), timePref(store, "playlistLastUpdate"), nowMs)) {
         ContentCache::instance()->clear();
+        LazyCategoryRow::clearCache();
         services.catalogue->invalidateCatalog();
         store->setPref(QStringLiteral("playlistLastUpdate"), nowMs);
     }

@@ -69,7 +69,7 @@ Item {
                 size: 22
                 name: "live_tv"
                 color: VlmColors.textMuted
-                visible: logo.status !== Image.Ready
+                visible: logo.status !== Image.Ready || logo.implicitWidth === 0
             }
         }
         Text {

@@ -1,0 +1,142 @@
+import QtQuick
+import Velmora
+
+// "/browse": a whole category as a poster grid. Arrows move in the grid, OK
+// opens the title, Back returns.
+ScreenPage {
+    id: page
+
+    BrowseScreen {
+        id: screen
+        objectName: "browseScreen"
+    }
+
+    Component.onCompleted: {
+        screen.setArgs(page.args)
+        screen.open()
+        page.forceActiveFocus()
+    }
+
+    Keys.onPressed: event => {
+        if (RemoteKeys.back(event.key)) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                screen.back()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    Item {
+        id: topBar
+        width: parent.width
+        height: 64
+        Rectangle {
+            id: backButton
+            objectName: "browseBack"
+            x: 20
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 20
+            color: backHover.hovered ? VlmColors.card : "transparent"
+            VlmIcon { anchors.centerIn: parent; size: 22; name: "back" }
+            HoverHandler { id: backHover }
+            TapHandler { onTapped: screen.back() }
+        }
+        Text {
+            anchors { left: backButton.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+            text: screen.title
+            font.family: AppTheme.displayFamily
+            font.pixelSize: 26
+            font.bold: true
+            color: VlmColors.white
+            elide: Text.ElideRight
+        }
+    }
+
+    VlmSpinner {
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        visible: screen.loading
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: !screen.loading && grid.count === 0
+        text: "Nothing here"
+        font: AppTheme.bodyLarge
+        color: VlmColors.textMuted
+    }
+
+    GridView {
+        id: grid
+        objectName: "browseGrid"
+        // Cells at most 170 wide, 16 apart, 20 between rows, width to height 0.62.
+        readonly property real area: width - leftMargin - rightMargin
+        readonly property int columns: Math.max(1, Math.ceil((area + 16) / (170 + 16)))
+        readonly property real cardWidth: (area + 16) / columns - 16
+        anchors { top: topBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        leftMargin: 20
+        rightMargin: 20
+        topMargin: 20
+        bottomMargin: 20
+        focus: true
+        clip: true
+        model: screen.items
+        // Items that arrive after the grid is made start on the first one.
+        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
+        cellWidth: cardWidth + 16
+        cellHeight: cardWidth / 0.62 + 20
+        cacheBuffer: 600
+        highlightRangeMode: GridView.ApplyRange
+        preferredHighlightBegin: 20
+        preferredHighlightEnd: height - 20
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string title
+            required property string poster
+            width: grid.cardWidth
+            height: grid.cellHeight - 20
+            objectName: "cell" + index
+            PosterImage {
+                id: picture
+                width: parent.width
+                height: parent.height - 44
+                radius: AppTheme.cardRadius
+                url: cell.poster
+                decodeWidth: 340
+                ring: cell.GridView.isCurrentItem && grid.activeFocus ? 2 : 0
+                scale: ring > 0 ? 1.04 : 1.0
+                Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            }
+            Text {
+                anchors { top: picture.bottom; topMargin: 6; left: parent.left; right: parent.right }
+                text: cell.title
+                font: AppTheme.bodySmall
+                color: cell.GridView.isCurrentItem ? VlmColors.white : VlmColors.textSecondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            TapHandler {
+                onTapped: {
+                    grid.currentIndex = cell.index
+                    screen.openItem(cell.index)
+                }
+            }
+        }
+        Keys.onPressed: event => {
+            if (RemoteKeys.ok(event.key)) {
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    screen.openItem(grid.currentIndex)
+            }
+        }
+    }
+}

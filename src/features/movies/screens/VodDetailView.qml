@@ -1,0 +1,202 @@
+import QtQuick
+import Velmora
+
+// "/movies/:id": the artwork under two shades, the facts, "Play" (focused
+// first) and the favourite button. Back returns.
+ScreenPage {
+    id: page
+
+    VodDetailScreen {
+        id: screen
+        objectName: "vodDetailScreen"
+        movieId: page.args.id ?? ""
+    }
+
+    Component.onCompleted: {
+        screen.open()
+        page.forceActiveFocus()
+    }
+
+    // "Play" has the keys first; "Go Back" when there is no movie.
+    Connections {
+        target: screen
+        function onMovieChanged() {
+            if (!screen.loading && page.activeFocus)
+                (screen.found ? playButton : goBackButton).forceActiveFocus()
+        }
+    }
+
+    Keys.onPressed: event => {
+        if (RemoteKeys.back(event.key)) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                screen.back()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    VlmSpinner {
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        visible: screen.loading
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 16
+        visible: !screen.loading && !screen.found
+        VlmIcon { anchors.horizontalCenter: parent.horizontalCenter; size: 48; name: "error"; color: VlmColors.error }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Movie not found"
+            font: AppTheme.titleLarge
+            color: VlmColors.white
+        }
+        VlmButton {
+            id: goBackButton
+            objectName: "goBack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Go Back"
+            focus: !screen.loading && !screen.found
+            handler: () => screen.back()
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        visible: !screen.loading && screen.found
+        focus: screen.found
+        contentHeight: hero.height + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Item {
+            id: hero
+            width: scroller.width
+            height: page.height * 0.6
+
+            PosterImage {
+                anchors.fill: parent
+                url: screen.artwork
+                decodeWidth: 1280
+                showIcon: false
+            }
+            // Dark towards the left edge where the text is, clear over the right 30 %.
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.93) }
+                    GradientStop { position: 0.7; color: "transparent" }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.5; color: "transparent" }
+                    GradientStop { position: 1.0; color: VlmColors.background }
+                }
+            }
+            Rectangle {
+                objectName: "detailBack"
+                x: 24
+                y: 24
+                width: 44
+                height: 44
+                radius: 22
+                color: Qt.rgba(0, 0, 0, 0.5)
+                VlmIcon { anchors.centerIn: parent; size: 22; name: "back" }
+                TapHandler { onTapped: screen.back() }
+            }
+
+            Column {
+                x: 48
+                anchors { bottom: parent.bottom; bottomMargin: 48 }
+                width: Math.min(520, hero.width - 96)
+                spacing: 14
+
+                Row {
+                    spacing: 8
+                    visible: screen.genres.length > 0
+                    Repeater {
+                        model: screen.genres
+                        delegate: Rectangle {
+                            required property string modelData
+                            width: genre.implicitWidth + 20
+                            height: 26
+                            radius: 13
+                            color: Qt.rgba(1, 1, 1, 0.12)
+                            Text {
+                                id: genre
+                                anchors.centerIn: parent
+                                text: parent.modelData
+                                font: AppTheme.bodySmall
+                                color: VlmColors.white
+                            }
+                        }
+                    }
+                }
+                Text {
+                    objectName: "movieTitle"
+                    width: parent.width
+                    text: screen.title
+                    font.family: AppTheme.displayFamily
+                    font.pixelSize: 48
+                    font.bold: true
+                    color: VlmColors.white
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Row {
+                    spacing: 16
+                    Row {
+                        spacing: 4
+                        visible: screen.rating !== ""
+                        Text { text: "★"; color: VlmColors.rating; font: AppTheme.bodyMedium }
+                        Text { text: screen.rating; color: VlmColors.white; font: AppTheme.bodyMedium }
+                    }
+                    Text { visible: screen.year !== ""; text: screen.year; color: VlmColors.textSecondary; font: AppTheme.bodyMedium }
+                    Text { objectName: "duration"; visible: screen.duration !== ""; text: screen.duration; color: VlmColors.textSecondary; font: AppTheme.bodyMedium }
+                }
+                Text {
+                    width: parent.width
+                    visible: screen.plot !== ""
+                    text: screen.plot
+                    font: AppTheme.bodyMedium
+                    color: VlmColors.textSecondary
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                }
+                Row {
+                    spacing: 12
+                    VlmButton {
+                        id: playButton
+                        objectName: "playButton"
+                        text: "Play"
+                        icon.source: "qrc:/icons/play.svg"
+                        focus: screen.found
+                        handler: () => screen.play()
+                        KeyNavigation.right: favoriteButton
+                    }
+                    VlmButton {
+                        id: favoriteButton
+                        objectName: "favoriteButton"
+                        outlined: true
+                        text: screen.favorite ? "In Favorites" : "Add to Favorites"
+                        icon.source: screen.favorite ? "qrc:/icons/heart_filled.svg" : "qrc:/icons/heart.svg"
+                        handler: () => screen.toggleFavorite()
+                        KeyNavigation.left: playButton
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#include "browse_screen.h"
+
+#include "core/router/app_router.h"
+#include "core/services/xtream_service.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace velmora {
+
+BrowseScreen::BrowseScreen(QObject* parent) : QObject(parent), m_services(Services::instances()) {}
+
+void BrowseScreen::setArgs(const QVariantMap& args)
+{
+    m_type = args.value(QStringLiteral("type"), m_type).toString();
+    m_catId = args.value(QStringLiteral("catId"), m_catId).toString();
+    m_title = args.value(QStringLiteral("title"), m_title).toString();
+    emit argsChanged();
+}
+
+QCoro::Task<> BrowseScreen::load()
+{
+    QPointer<BrowseScreen> self(this);
+    XtreamService* catalogue = m_services.catalogue;
+    try {
+        QCoro::Task<QList<ContentItem>> fetching = m_type == u"series"
+                                                       ? catalogue->getSeriesList(m_catId)
+                                                       : catalogue->getVodStreams(m_catId);
+        QList<ContentItem> items = co_await std::move(fetching);
+        if (self)
+            m_items.setItems(std::move(items));
+    } catch (const std::exception&) {
+        // "Nothing here".
+    }
+    if (self) {
+        m_loading = false;
+        emit loadingChanged();
+    }
+}
+
+void BrowseScreen::openItem(int row)
+{
+    if (const std::optional<ContentItem> item = m_items.at(row))
+        m_services.push(
+            (m_type == u"series" ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
+            QString::fromLatin1(QUrl::toPercentEncoding(item->id)));
+}
+
+void BrowseScreen::back()
+{
+    AppRouter::instance()->back(m_type == u"series" ? QStringLiteral("/series")
+                                                    : QStringLiteral("/movies"));
+}
+
+} // namespace velmora

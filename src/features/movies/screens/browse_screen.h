@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shared/services.h"
+#include "shared/widgets/content_item_model.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+namespace velmora {
+
+// "/browse": one whole category of movies or series as a poster grid. It
+// always asks the provider, whatever the rows and the index hold.
+class BrowseScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString type READ type NOTIFY argsChanged)
+    Q_PROPERTY(QString title READ title NOTIFY argsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(velmora::ContentItemModel* items READ items CONSTANT)
+
+public:
+    explicit BrowseScreen(QObject* parent = nullptr);
+
+    void setServices(Services services) { m_services = std::move(services); }
+    // The route's arguments: "type", "catId", "title".
+    Q_INVOKABLE void setArgs(const QVariantMap& args);
+    Q_INVOKABLE void open() { load(); }
+    QCoro::Task<> load();
+
+    Q_INVOKABLE void openItem(int row);
+    // Back to the previous page; with none, to the home of the type.
+    Q_INVOKABLE void back();
+
+    QString type() const { return m_type; }
+    QString catId() const { return m_catId; }
+    QString title() const { return m_title; }
+    bool loading() const { return m_loading; }
+    ContentItemModel* items() { return &m_items; }
+
+signals:
+    void argsChanged();
+    void loadingChanged();
+
+private:
+    Services m_services;
+    QString m_type = QStringLiteral("vod");
+    QString m_catId;
+    QString m_title = QStringLiteral("Browse");
+    bool m_loading = true;
+    ContentItemModel m_items;
+};
+
+} // namespace velmora

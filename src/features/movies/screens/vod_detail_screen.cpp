@@ -1,0 +1,116 @@
+#include "vod_detail_screen.h"
+
+#include "core/router/app_router.h"
+#include "core/router/route_table.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+#include "shared/widgets/content_item_model.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+VodDetailScreen::VodDetailScreen(QObject* parent) : QObject(parent)
+{
+    setServices(Services::instances());
+}
+
+void VodDetailScreen::setServices(Services services)
+{
+    m_services = std::move(services);
+    disconnect(m_watch);
+    // The favourite may change elsewhere (a cloud merge, another page).
+    m_watch = connect(m_services.store, &LocalStore::changesChanged, this,
+                      &VodDetailScreen::favoriteChanged);
+}
+
+void VodDetailScreen::setMovieId(const QString& id)
+{
+    if (id == m_id)
+        return;
+    m_id = id;
+    emit movieChanged();
+}
+
+QCoro::Task<> VodDetailScreen::load()
+{
+    QPointer<VodDetailScreen> self(this);
+    std::optional<ContentItem> movie;
+    try {
+        QCoro::Task<ContentItem> fetching = m_services.catalogue->getVodDetail(m_id);
+        movie = co_await std::move(fetching);
+    } catch (const std::exception&) {
+        // "Movie not found".
+    }
+    if (!self)
+        co_return;
+    m_movie = std::move(movie);
+    m_loading = false;
+    emit movieChanged();
+    emit favoriteChanged();
+}
+
+QString VodDetailScreen::artwork() const
+{
+    if (!m_movie)
+        return {};
+    return m_movie->backdropUrl.value_or(m_movie->posterUrl.value_or(QString()));
+}
+
+QStringList VodDetailScreen::shownGenres(const std::optional<QStringList>& genres)
+{
+    return genres ? genres->mid(0, 3) : QStringList();
+}
+
+QString VodDetailScreen::rating() const
+{
+    return m_movie ? ContentItemModel::ratingText(m_movie->rating) : QString();
+}
+
+QString VodDetailScreen::year() const
+{
+    return m_movie && m_movie->year ? QString::number(*m_movie->year) : QString();
+}
+
+QString VodDetailScreen::durationText(const std::optional<int>& minutes)
+{
+    return minutes ? QString::number(*minutes) + u'm' : QString();
+}
+
+QString VodDetailScreen::playLocation(const ContentItem& movie)
+{
+    PlayerArgs args;
+    args.url = movie.streamUrl;
+    args.title = movie.title;
+    args.type = QStringLiteral("vod");
+    args.contentId = movie.id;
+    args.poster = movie.posterUrl ? movie.posterUrl : movie.backdropUrl;
+    return args.toLocation();
+}
+
+void VodDetailScreen::play()
+{
+    if (m_movie)
+        m_services.push(playLocation(*m_movie));
+}
+
+bool VodDetailScreen::favorite() const
+{
+    return m_movie && m_services.store->isFavorite(m_movie->id);
+}
+
+void VodDetailScreen::toggleFavorite()
+{
+    if (!m_movie)
+        return;
+    m_services.store->toggleFavorite(
+        {m_movie->id, QStringLiteral("vod"), m_movie->title, m_movie->posterUrl});
+    emit favoriteChanged();
+}
+
+void VodDetailScreen::back()
+{
+    AppRouter::instance()->back(QStringLiteral("/movies"));
+}
+
+} // namespace velmora

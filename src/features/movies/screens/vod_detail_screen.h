@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/services/catalogue_records.h"
+#include "shared/services.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <qcorotask.h>
+
+namespace velmora {
+
+// "/movies/:id": one movie with its artwork and facts, "Play" and the
+// favourite button.
+class VodDetailScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString movieId READ movieId WRITE setMovieId NOTIFY movieChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY movieChanged)
+    Q_PROPERTY(bool found READ found NOTIFY movieChanged)
+    Q_PROPERTY(QString title READ title NOTIFY movieChanged)
+    Q_PROPERTY(QString artwork READ artwork NOTIFY movieChanged)
+    Q_PROPERTY(QStringList genres READ genres NOTIFY movieChanged)
+    Q_PROPERTY(QString rating READ rating NOTIFY movieChanged)
+    Q_PROPERTY(QString year READ year NOTIFY movieChanged)
+    Q_PROPERTY(QString duration READ duration NOTIFY movieChanged)
+    Q_PROPERTY(QString plot READ plot NOTIFY movieChanged)
+    Q_PROPERTY(bool favorite READ favorite NOTIFY favoriteChanged)
+
+public:
+    explicit VodDetailScreen(QObject* parent = nullptr);
+
+    void setServices(Services services);
+    QString movieId() const { return m_id; }
+    void setMovieId(const QString& id);
+    Q_INVOKABLE void open() { load(); }
+    QCoro::Task<> load();
+
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void toggleFavorite();
+    // Back to the previous page; with none, to "/movies".
+    Q_INVOKABLE void back();
+
+    // The player's route for a movie: the poster, else the backdrop, else none.
+    static QString playLocation(const ContentItem& movie);
+    // The genre chips: the first three.
+    static QStringList shownGenres(const std::optional<QStringList>& genres);
+    // "104m"; empty when not known.
+    static QString durationText(const std::optional<int>& minutes);
+
+    bool loading() const { return m_loading; }
+    bool found() const { return m_movie.has_value(); }
+    QString title() const { return m_movie ? m_movie->title : QString(); }
+    // The backdrop, or the poster when there is none; empty for the placeholder.
+    QString artwork() const;
+    QStringList genres() const { return m_movie ? shownGenres(m_movie->genres) : QStringList(); }
+    QString rating() const;
+    QString year() const;
+    QString duration() const { return m_movie ? durationText(m_movie->durationMins) : QString(); }
+    QString plot() const { return m_movie ? m_movie->plot.value_or(QString()) : QString(); }
+    bool favorite() const;
+    const std::optional<ContentItem>& movie() const { return m_movie; }
+
+signals:
+    void movieChanged();
+    void favoriteChanged();
+
+private:
+    Services m_services;
+    QString m_id;
+    bool m_loading = true;
+    std::optional<ContentItem> m_movie;
+    QMetaObject::Connection m_watch;
+};
+
+} // namespace velmora

@@ -1,0 +1,147 @@
+import QtQuick
+import Velmora
+
+// A titled row of poster cards with "See all →". Left/Right move along it,
+// the focused card kept in view; OK opens it, held OK is the row's long press.
+// A remote reaches "See all →" as the tile after the last card.
+FocusScope {
+    id: row
+
+    property string title
+    property var items: null // a ContentItemModel
+    readonly property alias currentIndex: cards.currentIndex
+
+    signal activated(int index)
+    signal longPressed()
+    signal seeAll()
+
+    implicitHeight: header.height + cards.height
+
+    Item {
+        id: header
+        width: parent.width
+        height: 40
+        Rectangle {
+            id: bar
+            x: 24
+            anchors.verticalCenter: parent.verticalCenter
+            width: 4
+            height: 20
+            radius: 2
+            AccentGradient { anchors.fill: parent; radius: 2 }
+        }
+        Text {
+            anchors { left: bar.right; leftMargin: 10; right: seeAllLink.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            text: row.title
+            font.family: AppTheme.displayFamily
+            font.pixelSize: 20
+            font.bold: true
+            color: VlmColors.white
+            elide: Text.ElideRight
+        }
+        Text {
+            id: seeAllLink
+            objectName: "seeAll"
+            anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            text: "See all →"
+            font: AppTheme.bodySmall
+            color: seeAllTap.hovered ? VlmColors.white : VlmColors.accent
+            HoverHandler { id: seeAllTap }
+            TapHandler { onTapped: row.seeAll() }
+        }
+    }
+
+    ListView {
+        id: cards
+        objectName: "cards"
+        anchors.top: header.bottom
+        width: parent.width
+        height: 287
+        focus: true
+        orientation: ListView.Horizontal
+        spacing: 16
+        leftMargin: 24
+        rightMargin: 24
+        clip: true
+        model: row.items
+        // Items that arrive after the list is made start on the first one.
+        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
+        // The focused card stays in view, a little in from the edges.
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: 24
+        preferredHighlightEnd: width - 174
+        highlightMoveDuration: 150
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: ContentCard {
+            required property int index
+            required title
+            required poster
+            required rating
+            required year
+            objectName: "card" + index
+            y: 14 // room for the focus zoom
+            focus: ListView.isCurrentItem
+            onTapped: {
+                cards.currentIndex = index
+                cards.forceActiveFocus()
+                row.activated(index)
+            }
+            onLongPressed: row.longPressed()
+        }
+        footer: Item {
+            width: 166
+            height: 225
+            property alias tile: seeAllTile
+            Rectangle {
+                id: seeAllTile
+                objectName: "seeAllTile"
+                x: 16
+                y: 14
+                width: 150
+                height: 225
+                radius: AppTheme.cardRadius
+                color: activeFocus ? VlmColors.accentFocus : VlmColors.card
+                border.width: activeFocus ? 2 : 0
+                border.color: VlmColors.accent
+                Text {
+                    anchors.centerIn: parent
+                    text: "See all →"
+                    font: AppTheme.bodyMedium
+                    color: seeAllTile.activeFocus ? VlmColors.white : VlmColors.accent
+                }
+                TapHandler { onTapped: row.seeAll() }
+                Keys.onPressed: event => {
+                    if (RemoteKeys.ok(event.key)) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            row.seeAll()
+                    } else if (event.key === Qt.Key_Left) {
+                        event.accepted = true
+                        cards.forceActiveFocus()
+                        cards.positionViewAtEnd()
+                    }
+                }
+            }
+        }
+        Keys.onPressed: event => {
+            if (RemoteKeys.ok(event.key)) {
+                ok.press(event)
+            } else if (event.key === Qt.Key_Right && cards.currentIndex === cards.count - 1
+                       && !event.isAutoRepeat) {
+                event.accepted = true
+                cards.footerItem.tile.forceActiveFocus()
+                cards.positionViewAtEnd()
+            }
+        }
+        Keys.onReleased: event => {
+            if (RemoteKeys.ok(event.key))
+                ok.release(event)
+        }
+    }
+
+    OkHold {
+        id: ok
+        onShortPress: row.activated(cards.currentIndex)
+        onLongPress: row.longPressed()
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import Velmora
+
+// "Continue Watching" for one kind; nothing at all when there is none. OK
+// resumes the focused tile; a held OK removes it.
+FocusScope {
+    id: view
+
+    property alias kind: entries.kind
+    readonly property bool takesFocus: entries.count > 0
+
+    implicitHeight: entries.count > 0 ? header.height + tiles.height : 0
+    visible: entries.count > 0
+
+    ContinueWatchingRow {
+        id: entries
+    }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 40
+        Rectangle {
+            id: bar
+            x: 24
+            anchors.verticalCenter: parent.verticalCenter
+            width: 4
+            height: 20
+            radius: 2
+            AccentGradient { anchors.fill: parent; radius: 2 }
+        }
+        Text {
+            anchors { left: bar.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
+            text: "Continue Watching"
+            font.family: AppTheme.displayFamily
+            font.pixelSize: 20
+            font.bold: true
+            color: VlmColors.white
+        }
+    }
+    ListView {
+        id: tiles
+        objectName: "continueWatching"
+        anchors.top: header.bottom
+        width: parent.width
+        height: 168
+        focus: true
+        orientation: ListView.Horizontal
+        spacing: 16
+        leftMargin: 24
+        rightMargin: 24
+        clip: true
+        model: entries
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: 24
+        preferredHighlightEnd: width - 272
+        highlightMoveDuration: 150
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: CwTile {
+            required property int index
+            required title
+            required subtitle
+            required image
+            required fraction
+            y: 8
+            focus: ListView.isCurrentItem
+            onResume: entries.resume(index)
+            onRemove: entries.remove(index)
+        }
+        Keys.onPressed: event => { if (RemoteKeys.ok(event.key)) ok.press(event) }
+        Keys.onReleased: event => { if (RemoteKeys.ok(event.key)) ok.release(event) }
+    }
+    OkHold {
+        id: ok
+        onShortPress: entries.resume(tiles.currentIndex)
+        onLongPress: entries.remove(tiles.currentIndex)
+    }
+}

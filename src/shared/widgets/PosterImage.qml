@@ -1,0 +1,58 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// A poster or still scaled to cover its box, decoded at `decodeWidth`
+// pixels and faded in; a box of the field colour with a film sign when there
+// is no picture or it does not load.
+Rectangle {
+    id: box
+
+    property string url
+    property int decodeWidth: 320
+    property bool showIcon: true
+    // The focus ring, drawn over the picture.
+    property real ring: 0
+    property color ringColor: VlmColors.accent
+    // A missing picture arrives as an empty one.
+    readonly property bool ready: picture.status === Image.Ready && picture.implicitWidth > 0
+
+    color: VlmColors.field
+    clip: true
+
+    VlmIcon {
+        anchors.centerIn: parent
+        size: Math.min(box.width, box.height) / 4
+        name: "film"
+        color: VlmColors.textMuted
+        visible: box.showIcon && !box.ready
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        fillMode: Image.PreserveAspectCrop
+        sourceSize.width: box.decodeWidth
+        source: box.url ? "image://net/" + encodeURIComponent(box.url) : ""
+        asynchronous: true
+        opacity: box.ready ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 120 } }
+        // Cut to the box's rounded corners.
+        layer.enabled: box.radius > 0 && box.ready
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: picture.width
+                height: picture.height
+                radius: box.radius
+            }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        z: 1 // over whatever the card lays on the picture
+        radius: box.radius
+        color: "transparent"
+        border.width: box.ring
+        border.color: box.ringColor
+        visible: box.ring > 0
+    }
+}

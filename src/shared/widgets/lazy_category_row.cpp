@@ -1,0 +1,150 @@
+#include "lazy_category_row.h"
+
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+#include "pin_gate.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUrl>
+
+namespace velmora {
+
+namespace {
+
+QHash<QString, QList<ContentItem>>& rowCache()
+{
+    static QHash<QString, QList<ContentItem>> cache;
+    return cache;
+}
+
+} // namespace
+
+LazyCategoryRow::LazyCategoryRow(QObject* parent)
+    : QObject(parent), m_services(Services::instances())
+{}
+
+void LazyCategoryRow::setInputs(QString catId, QString title, QString type)
+{
+    m_catId = std::move(catId);
+    m_title = std::move(title);
+    m_type = std::move(type);
+    emit inputsChanged();
+}
+
+void LazyCategoryRow::clearCache()
+{
+    rowCache().clear();
+}
+
+bool LazyCategoryRow::cached(const QString& key)
+{
+    return rowCache().contains(key);
+}
+
+void LazyCategoryRow::start()
+{
+    if (m_services.store->isCatLocked(m_type, m_catId) &&
+        !m_services.store->isCatUnlocked(m_type, m_catId)) {
+        setLocked(true);
+        return;
+    }
+    startLoad();
+}
+
+void LazyCategoryRow::startLoad()
+{
+    if (const auto hit = rowCache().constFind(cacheKey()); hit != rowCache().constEnd()) {
+        show(*hit);
+        return;
+    }
+    XtreamService* catalogue = m_services.catalogue;
+    if (catalogue->indexReady()) {
+        const QList<ContentItem> items = catalogue->itemsForCategory(
+            m_catId, m_type == u"vod" ? index::Kind::Movies : index::Kind::Series);
+        rowCache().insert(cacheKey(), items);
+        show(items);
+        return;
+    }
+    load();
+    catalogue->ensureSearchIndex(); // rows made once it is ready read it
+}
+
+// The answer is cached even when the row is gone by then: the next row of
+// this category shows it at once. A failure caches nothing, so the next row
+// asks again; this one takes no space.
+QCoro::Task<> LazyCategoryRow::load()
+{
+    QPointer<LazyCategoryRow> self(this);
+    XtreamService* catalogue = m_services.catalogue;
+    const QString key = cacheKey();
+    QList<ContentItem> items;
+    try {
+        QCoro::Task<QList<ContentItem>> fetching = m_type == u"series"
+                                                       ? catalogue->getSeriesList(m_catId)
+                                                       : catalogue->getVodStreams(m_catId);
+        items = co_await std::move(fetching);
+        rowCache().insert(key, items);
+    } catch (const std::exception&) {
+        items.clear();
+    }
+    if (self)
+        self->show(std::move(items));
+}
+
+void LazyCategoryRow::show(QList<ContentItem> items)
+{
+    m_items.setItems(std::move(items));
+    m_loaded = true;
+    emit stateChanged();
+}
+
+void LazyCategoryRow::setLocked(bool locked)
+{
+    m_locked = locked;
+    if (locked) {
+        m_loaded = false;
+        m_items.setItems({});
+    }
+    emit stateChanged();
+}
+
+QCoro::Task<> LazyCategoryRow::unlock()
+{
+    QPointer<LazyCategoryRow> self(this);
+    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(m_type, m_catId);
+    const bool allowed = co_await std::move(unlocking);
+    if (!self || !allowed)
+        co_return;
+    setLocked(false);
+    startLoad();
+}
+
+QCoro::Task<> LazyCategoryRow::toggleLock()
+{
+    QPointer<LazyCategoryRow> self(this);
+    QCoro::Task<std::optional<bool>> toggling = m_services.pins->toggleLock(m_type, m_catId);
+    const std::optional<bool> locked = co_await std::move(toggling);
+    if (!self || !locked)
+        co_return;
+    setLocked(*locked);
+    if (!*locked)
+        startLoad();
+}
+
+void LazyCategoryRow::openItem(int row)
+{
+    if (const std::optional<ContentItem> item = m_items.at(row))
+        m_services.push(
+            (m_type == u"series" ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
+            QString::fromLatin1(QUrl::toPercentEncoding(item->id)));
+}
+
+void LazyCategoryRow::seeAll()
+{
+    m_services.push(QStringLiteral("/browse?type=") + m_type + QStringLiteral("&catId=") + m_catId +
+                    QStringLiteral("&title=") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(m_title)));
+}
+
+} // namespace velmora

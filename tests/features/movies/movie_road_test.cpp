@@ -1,0 +1,128 @@
+#include "core/playback/video_engine.h"
+#include "core/router/app_router.h"
+#include "core/services/api_client.h"
+#include "core/services/dns_service.h"
+#include "core/services/xtream_service.h"
+#include "core/startup/application.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+void saveShot(QQuickWindow* window, const char* name)
+{
+    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
+    window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
+}
+
+QString focusedName(QQuickWindow* window)
+{
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return {};
+}
+
+bool at(const QString& location)
+{
+    return QTest::qWaitFor([&] { return AppRouter::instance()->location() == location; }, 5000);
+}
+
+// From live TV to a movie playing, by the remote's keys alone: the sidebar,
+// Movies, along a row to "See all →", the grid, the detail page, "Play" to a
+// real picture, and back the same way.
+TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
+{
+    test::RunningPeers peers;
+    QTemporaryDir indexFolder;
+    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    DnsService::instance()->clear();
+
+    test::WarningCollector warnings;
+    QQmlApplicationEngine engine;
+    test::await(startApplication(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "serverCombo"); }, 5000));
+    test::settle(100);
+    for (const char* c = "demo"; *c; ++c)
+        QTest::keyClick(window, *c);
+    QTest::keyClick(window, Qt::Key_Tab);
+    for (const char* c = "demo"; *c; ++c)
+        QTest::keyClick(window, *c);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
+    test::settle(800);
+
+    // The categories are open: Left reaches the sidebar, Down is Movies, OK opens it.
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/movies"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "card0"; }, 8000))
+        << "the first card has the keys, not " << focusedName(window).toStdString();
+    test::settle(1500); // posters
+    saveShot(window, "movies-home.png");
+
+    // Down to the next row and along it to "See all →"; OK opens the grid.
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusedName(window), "card0");
+    for (int i = 0; i < 500 && focusedName(window) != "seeAllTile"; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(focusedName(window), "seeAllTile");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/browse?type=vod&catId="); },
+        3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "cell0"; }, 8000))
+        << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(focusedName(window), "cell1");
+    test::settle(1500);
+    saveShot(window, "movies-browse.png");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/movies/"); }, 3000));
+    const QString detail = AppRouter::instance()->location();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "playButton"; }, 8000))
+        << "Play has the keys first, not " << focusedName(window).toStdString();
+    test::settle(1500);
+    saveShot(window, "movies-detail.png");
+
+    // Play: the peers' film, to a real picture.
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
+    auto* video = test::findNamed(window, "video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->property("framesDrawn").toInt() > 5; }, 15000));
+    test::settle(500);
+    saveShot(window, "movie-playing.png");
+
+    // Back, back, back: the detail page, the grid, the movie home.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at(detail));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/browse?"); }, 3000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at("/movies"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
