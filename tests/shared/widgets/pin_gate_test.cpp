@@ -6,6 +6,8 @@
 #include "support/qml_test_support.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -159,6 +161,20 @@ TEST(PinPrompt, TypedAtInAWindow)
     QObject* prompt = test::findNamed(window.get(), "pinPrompt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 3000));
     test::settle(100);
+    // Opened by a held OK: the rest of that hold, repeats and X11's stray
+    // release and press among them, answers nothing.
+    const auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, "\r", autoRepeat);
+        QGuiApplication::sendEvent(quickWindow, &event);
+    };
+    send(QEvent::KeyPress, true);
+    send(QEvent::KeyRelease, false);
+    send(QEvent::KeyPress, false);
+    send(QEvent::KeyPress, true);
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(prompt->property("errorText"), "") << "the hold is no answer";
+    EXPECT_FALSE(result.has_value());
+    QTest::qWait(150);
     type("1111");
     QTest::keyClick(quickWindow, Qt::Key_Return);
     test::settle(50);
@@ -169,6 +185,7 @@ TEST(PinPrompt, TypedAtInAWindow)
     QTest::keyClick(quickWindow, Qt::Key_A, Qt::ControlModifier);
     type(pin + "9");
     EXPECT_EQ(fieldText("pinPrompt"), pin) << "no fifth character";
+    QTest::qWait(150); // a fresh press, apart from the last one
     QTest::keyClick(quickWindow, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 3000));
     EXPECT_TRUE(*result);
