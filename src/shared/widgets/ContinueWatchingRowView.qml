@@ -62,6 +62,7 @@ FocusScope {
             required subtitle
             required image
             required fraction
+            objectName: "cwTile" + index
             y: 8
             focus: ListView.isCurrentItem
             onResume: entries.resume(index)

@@ -33,6 +33,7 @@ Item {
         radius: AppTheme.cardRadius
         url: tile.image
         decodeWidth: 500
+        showIcon: false // the play sign takes the middle
         ring: tile.activeFocus ? 2 : 0
 
         Rectangle {

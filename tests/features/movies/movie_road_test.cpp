@@ -2,6 +2,7 @@
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/dns_service.h"
+#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/startup/application.h"
 #include "support/await.h"
@@ -69,13 +70,23 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
         QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
     test::settle(800);
 
+    // A film half watched: Continue Watching leads the movie home.
+    LocalStore::instance()->saveProgress(
+        {"1", 3600, std::nullopt, "vod:1", "movie", 1200, std::nullopt, "", "Half Watched"});
+
     // The categories are open: Left reaches the sidebar, Down is Movies, OK opens it.
     QTest::keyClick(window, Qt::Key_Left);
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/movies"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "cwTile0"; }, 8000))
+        << "Continue Watching has the keys, not " << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Down);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "card0"; }, 8000))
-        << "the first card has the keys, not " << focusedName(window).toStdString();
+        << "then the first row, not " << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(window), "cwTile0") << "and back";
+    QTest::keyClick(window, Qt::Key_Down);
     test::settle(1500); // posters
     saveShot(window, "movies-home.png");
 

@@ -76,6 +76,7 @@ ScreenPage {
         height: 12 + continueWatching.implicitHeight
         readonly property bool takesFocus: continueWatching.takesFocus
         function takeKeys() { continueWatching.forceActiveFocus() }
+        Component.onCompleted: page.continueWatchingHeader = this
         ContinueWatchingRowView {
             id: continueWatching
             objectName: "movieContinueWatching"
@@ -85,11 +86,13 @@ ScreenPage {
         }
     }
 
+    // The list's header, once made (its type is not one the list can name).
+    property var continueWatchingHeader: null
     // Whether the keys are on the continue-watching row above the categories.
     property bool onContinueWatching: false
 
     function continueWatchingShown() {
-        const header = rows.headerItem as ContinueWatchingHeader
+        const header = page.continueWatchingHeader
         return header !== null && header.takesFocus
     }
 
@@ -109,7 +112,7 @@ ScreenPage {
         if (step < 0 && continueWatchingShown()) {
             page.onContinueWatching = true
             rows.positionViewAtBeginning()
-            (rows.headerItem as ContinueWatchingHeader).takeKeys()
+            page.continueWatchingHeader.takeKeys()
             return true
         }
         return false
@@ -142,7 +145,7 @@ ScreenPage {
                 return // the sidebar has the keys
             if (!screen.loading && page.continueWatchingShown()) {
                 page.onContinueWatching = true
-                (rows.headerItem as ContinueWatchingHeader).takeKeys()
+                page.continueWatchingHeader.takeKeys()
             } else {
                 page.focusRow(0, 1)
             }
