@@ -186,6 +186,12 @@ QString PlayerArgs::toLocation() const
     return QStringLiteral("/player?") + items.join(u'&');
 }
 
+QString contentDetailLocation(const QString& type, const QString& id)
+{
+    return (type == u"series" ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
+           QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
 BrowseArgs BrowseArgs::fromQuery(const QUrlQuery& query)
 {
     BrowseArgs args;

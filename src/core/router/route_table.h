@@ -65,6 +65,10 @@ struct PlayerArgs
     QString toLocation() const;
 };
 
+// The detail page of a title: "/series/ID" for a series ("series"), else
+// "/movies/ID", the id percent-encoded.
+QString contentDetailLocation(const QString& type, const QString& id);
+
 // Arguments of "/browse".
 struct BrowseArgs
 {

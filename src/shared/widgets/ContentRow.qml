@@ -17,38 +17,12 @@ FocusScope {
 
     implicitHeight: header.height + cards.height
 
-    Item {
+    RowHeader {
         id: header
         width: parent.width
-        height: 40
-        Rectangle {
-            id: bar
-            x: 24
-            anchors.verticalCenter: parent.verticalCenter
-            width: 4
-            height: 20
-            radius: 2
-            AccentGradient { anchors.fill: parent; radius: 2 }
-        }
-        Text {
-            anchors { left: bar.right; leftMargin: 10; right: seeAllLink.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
-            text: row.title
-            font.family: AppTheme.displayFamily
-            font.pixelSize: 20
-            font.bold: true
-            color: VlmColors.white
-            elide: Text.ElideRight
-        }
-        Text {
-            id: seeAllLink
-            objectName: "seeAll"
-            anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
-            text: "See all →"
-            font: AppTheme.bodySmall
-            color: seeAllTap.hovered ? VlmColors.white : VlmColors.accent
-            HoverHandler { id: seeAllTap }
-            TapHandler { onTapped: row.seeAll() }
-        }
+        title: row.title
+        showSeeAll: true
+        onSeeAll: row.seeAll()
     }
 
     ListView {

@@ -16,27 +16,10 @@ FocusScope {
         id: entries
     }
 
-    Item {
+    RowHeader {
         id: header
         width: parent.width
-        height: 40
-        Rectangle {
-            id: bar
-            x: 24
-            anchors.verticalCenter: parent.verticalCenter
-            width: 4
-            height: 20
-            radius: 2
-            AccentGradient { anchors.fill: parent; radius: 2 }
-        }
-        Text {
-            anchors { left: bar.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
-            text: "Continue Watching"
-            font.family: AppTheme.displayFamily
-            font.pixelSize: 20
-            font.bold: true
-            color: VlmColors.white
-        }
+        title: "Continue Watching"
     }
     ListView {
         id: tiles

@@ -34,35 +34,11 @@ FocusScope {
         }
     }
 
-    Item {
+    RowHeader {
         visible: row.loading
         width: parent.width
-        height: 40
-        Rectangle {
-            id: bar
-            x: 24
-            anchors.verticalCenter: parent.verticalCenter
-            width: 4
-            height: 20
-            radius: 2
-            AccentGradient { anchors.fill: parent; radius: 2 }
-        }
-        Text {
-            id: loadingTitle
-            anchors { left: bar.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
-            width: Math.min(implicitWidth, view.width - 120)
-            text: row.title
-            font.family: AppTheme.displayFamily
-            font.pixelSize: 20
-            font.bold: true
-            color: VlmColors.white
-            elide: Text.ElideRight
-        }
-        VlmSpinner {
-            anchors { left: loadingTitle.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            width: 18
-            height: 18
-        }
+        title: row.title
+        busy: true
     }
 
     Rectangle {

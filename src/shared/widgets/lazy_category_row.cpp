@@ -1,5 +1,6 @@
 #include "lazy_category_row.h"
 
+#include "core/router/route_table.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "pin_gate.h"
@@ -135,9 +136,7 @@ QCoro::Task<> LazyCategoryRow::toggleLock()
 void LazyCategoryRow::openItem(int row)
 {
     if (const std::optional<ContentItem> item = m_items.at(row))
-        m_services.push(
-            (m_type == u"series" ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
-            QString::fromLatin1(QUrl::toPercentEncoding(item->id)));
+        m_services.push(contentDetailLocation(m_type, item->id));
 }
 
 void LazyCategoryRow::seeAll()

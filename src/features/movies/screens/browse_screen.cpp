@@ -1,10 +1,10 @@
 #include "browse_screen.h"
 
 #include "core/router/app_router.h"
+#include "core/router/route_table.h"
 #include "core/services/xtream_service.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace velmora {
 
@@ -41,9 +41,7 @@ QCoro::Task<> BrowseScreen::load()
 void BrowseScreen::openItem(int row)
 {
     if (const std::optional<ContentItem> item = m_items.at(row))
-        m_services.push(
-            (m_type == u"series" ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
-            QString::fromLatin1(QUrl::toPercentEncoding(item->id)));
+        m_services.push(contentDetailLocation(m_type, item->id));
 }
 
 void BrowseScreen::back()
