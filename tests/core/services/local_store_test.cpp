@@ -490,6 +490,7 @@ TEST_F(LocalStoreTest, AFileThatCannotBeOpenedIsNeverWrittenOver)
 
 TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)
 {
+    const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
     for (const QByteArray& text :
          {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("\xff\xfe{}")}) {
         writeFile(text);
@@ -498,7 +499,13 @@ TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)
         loaded->toggleFavorite(item("1"));
         EXPECT_TRUE(file().is_object());
     }
-    EXPECT_EQ(QDir(folder.path()).entryList({"store.json.damaged-*"}, QDir::Files).size(), 1)
+    // Copies made within the same second share a name: as many as the
+    // seconds the loop ran across, however fast or slow the machine.
+    const qint64 seconds = QDateTime::currentSecsSinceEpoch() - firstSecond + 1;
+    const qsizetype copies =
+        QDir(folder.path()).entryList({"store.json.damaged-*"}, QDir::Files).size();
+    EXPECT_GE(copies, 1);
+    EXPECT_LE(copies, std::min<qint64>(seconds, 3))
         << "copies made within the same second share a name";
 }
 
