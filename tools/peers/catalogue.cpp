@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
 
 namespace velmora::peers {
 
@@ -30,6 +31,17 @@ constexpr std::array kGenres{"Drama",
 constexpr std::array kPrefixes{"", "", "", "", "EN - ", "FR| ", "DE: "};
 constexpr std::array kLiveCategories{"News",  "Sports",        "Movies 24/7", "Kids",
                                      "Music", "Documentaries", "XXX Adult"};
+constexpr std::array kVodCategories{"Action",   "Comedy",      "Drama",           "Family",
+                                    "Horror",   "Documentary", "Science Fiction", "Romance",
+                                    "Thriller", "Classics",    "New Releases",    "4K Movies"};
+constexpr std::array kSeriesCategories{"Drama Series", "Comedy Series",      "Crime",
+                                       "Kids Series",  "Documentary Series", "Reality",
+                                       "Anime",        "Mini-Series"};
+// Large panels repeat their genres per language or country.
+constexpr std::array kRegions{"EN", "FR", "DE", "ES", "IT", "PT", "NL", "PL", "TR", "AR",
+                              "RU", "SE", "NO", "DK", "FI", "GR", "RO", "HU", "CZ", "SK",
+                              "HR", "RS", "BG", "UA", "IN", "PK", "BD", "CN", "JP", "KR",
+                              "TH", "VN", "PH", "ID", "MY", "BR", "MX", "AF", "CA", "AU"};
 constexpr std::array kShowTitles{
     "Morning Briefing", "World Report",    "Match Day Live", "Cartoon Hour",     "Top 40 Countdown",
     "Nature's Secrets", "The Late Debate", "Cooking & Co",   "Weather <Update>", "Cinema Classics"};
@@ -48,6 +60,15 @@ std::string titleFor(Random& random, int index)
     if (random.chance(15))
         name += " (" + std::to_string(1980 + random.below(45)) + ")";
     return name;
+}
+
+// The first names as they stand, then the same names per region: "FR | Drama".
+template <size_t N> std::string categoryName(const std::array<const char*, N>& names, int index)
+{
+    if (index < int(N))
+        return names[size_t(index)];
+    const size_t region = size_t(index / int(N) - 1) % kRegions.size();
+    return std::string(kRegions[region]) + " | " + names[size_t(index) % N];
 }
 
 std::string lower(std::string text)
@@ -139,20 +160,17 @@ std::string LiveChannel::epgId() const
     return "ch" + std::to_string(id) + ".velmora";
 }
 
-Catalogue::Catalogue(int titles, std::uint64_t seed) : m_seed(seed)
+Catalogue::Catalogue(int titles, std::uint64_t seed, int categories) : m_seed(seed)
 {
     Random random(seed);
     for (size_t i = 0; i < kLiveCategories.size(); ++i)
         m_live.push_back({int(i + 1), kLiveCategories[i]});
-    const std::array vodNames{"Action",   "Comedy",      "Drama",           "Family",
-                              "Horror",   "Documentary", "Science Fiction", "Romance",
-                              "Thriller", "Classics",    "New Releases",    "4K Movies"};
-    for (size_t i = 0; i < vodNames.size(); ++i)
-        m_vod.push_back({int(100 + i), vodNames[i]});
-    const std::array seriesNames{"Drama Series",       "Comedy Series", "Crime", "Kids Series",
-                                 "Documentary Series", "Reality",       "Anime", "Mini-Series"};
-    for (size_t i = 0; i < seriesNames.size(); ++i)
-        m_series.push_back({int(200 + i), seriesNames[i]});
+    const int vodCount = categories > 0 ? categories : int(kVodCategories.size());
+    for (int i = 0; i < vodCount; ++i)
+        m_vod.push_back({100 + i, categoryName(kVodCategories, i)});
+    const int seriesCount = categories > 0 ? categories : int(kSeriesCategories.size());
+    for (int i = 0; i < seriesCount; ++i)
+        m_series.push_back({200 + i, categoryName(kSeriesCategories, i)});
 
     int channelId = 1000;
     for (const Category& category : m_live) {
@@ -167,7 +185,12 @@ Catalogue::Catalogue(int titles, std::uint64_t seed) : m_seed(seed)
     m_movies.reserve(size_t(titles));
     for (int i = 0; i < titles; ++i) {
         const std::uint32_t quirks = std::uint32_t(random.next());
-        const int category = random.chance(3) ? 0 : m_vod[random.below(m_vod.size())].id;
+        int category = random.chance(3) ? 0 : m_vod[random.below(m_vod.size())].id;
+        // A large panel has one category far bigger than the rest, as a
+        // provider's "New Releases" is; the choice uses bits already drawn so
+        // that the default catalogue stays as it was.
+        if (category != 0 && categories > int(kVodCategories.size()) && (quirks >> 26) == 0)
+            category = m_vod.front().id;
         m_movies.push_back({10000 + i, titleFor(random, i), category, int(random.below(91)),
                             1960 + int(random.below(65)), int(random.below(kGenres.size())),
                             quirks});
@@ -181,6 +204,15 @@ Catalogue::Catalogue(int titles, std::uint64_t seed) : m_seed(seed)
                            int(random.below(kGenres.size())), 1 + int(random.below(4)),
                            2 + int(random.below(5)), quirks});
     }
+}
+
+// Photos come as JPEG, logos as PNG, posters and covers as either.
+std::string Catalogue::imageUrl(const char* kind, long long id) const
+{
+    const std::string_view name(kind);
+    const bool jpeg =
+        name == "backdrop" || name == "still" || ((name == "poster" || name == "cover") && id % 2);
+    return m_imageBase + "/" + kind + "/" + std::to_string(id) + (jpeg ? ".jpg" : ".png");
 }
 
 const std::vector<Category>& Catalogue::categories(Kind kind) const

@@ -69,7 +69,8 @@ enum class Kind { Live, Vod, Series };
 class Catalogue
 {
 public:
-    Catalogue(int titles, std::uint64_t seed);
+    // `categories` movie and series categories each; 0 keeps the usual 12 and 8.
+    Catalogue(int titles, std::uint64_t seed, int categories = 0);
 
     const std::vector<Category>& categories(Kind kind) const;
     const std::vector<LiveChannel>& channels() const { return m_channels; }
@@ -98,10 +99,7 @@ public:
     // listens; before that (and for benchmarks) a host that does not exist.
     // Set before the first answer is built.
     void setImageBase(std::string base) { m_imageBase = std::move(base); }
-    std::string imageUrl(const char* kind, long long id) const
-    {
-        return m_imageBase + "/" + kind + "/" + std::to_string(id) + ".png";
-    }
+    std::string imageUrl(const char* kind, long long id) const;
 
     // Metadata-catalogue ids ("tt" and seven digits) of titles containing `query`.
     std::vector<std::pair<std::string, std::string>> searchTitles(bool series,

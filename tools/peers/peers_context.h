@@ -71,7 +71,7 @@ struct PeersContext
     std::map<std::string, TokenGrant> refreshTokens;
 
     explicit PeersContext(PeersOptions opts)
-        : options(std::move(opts)), catalogue(options.titles, options.seed)
+        : options(std::move(opts)), catalogue(options.titles, options.seed, options.categories)
     {}
 
     const ProviderAccount* account(const std::string& username, const std::string& password) const;
@@ -88,8 +88,11 @@ void addPhonePages(httplib::Server& server, PeersContext& context);
 void addAddonRoutes(httplib::Server& server, PeersContext& context);
 void addImageRoutes(httplib::Server& server, PeersContext& context);
 
-// The picture served for an image of `kind` ("logo", "poster", …) and `id`: PNG bytes.
-std::string pictureFor(const std::string& kind, long long id);
+// The picture served for an image of `kind` ("logo", "poster", …) and `id`:
+// PNG or JPEG bytes.
+std::string pictureFor(const std::string& kind, long long id, bool jpeg);
+// Whether that image is missing from the image server (it answers 404).
+bool pictureGone(const std::string& kind, long long id);
 
 // The server profiles that "/v1/dns" lists, as JSON text.
 std::string serverProfilesJson(const PeersContext& context, bool activeOnly);

@@ -19,6 +19,8 @@ Options:
   --data DIR         folder for the SQLite file and the generated media
                      (default: $XDG_CACHE_HOME/velmora-peers or ~/.cache/velmora-peers)
   --titles N         catalogue size: N movies and N/3 series, 1 to 300000 (default 120)
+  --categories N     movie and series categories, 1 to 400 each (default 12 and 8);
+                     above 12, one movie category holds about a fiftieth of the titles
   --seed S           seed of the generated catalogue; the same seed gives the same catalogue
   --fault PATH=KIND  answer requests for PATH with a fault; repeatable. PATH may carry
                      one query condition, e.g. /player_api.php?action=get_vod_streams.
@@ -93,6 +95,11 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
             if (!titles || *titles < 1 || *titles > 300000)
                 return fail("--titles must be a number from 1 to 300000");
             options.titles = int(*titles);
+        } else if (arg == "--categories") {
+            const auto categories = toInteger(value);
+            if (!categories || *categories < 1 || *categories > 400)
+                return fail("--categories must be a number from 1 to 400");
+            options.categories = int(*categories);
         } else if (arg == "--seed") {
             const auto seed = toInteger(value);
             if (!seed)

@@ -13,6 +13,7 @@ struct PeersOptions
     int port = 0;        // 0: pick a free port
     std::string dataDir; // SQLite file and media cache; empty: the user's cache folder
     int titles = 120;    // movies; series are a third of it
+    int categories = 0;  // movie and series categories each; 0: 12 and 8
     std::uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> faults; // PATH, KIND
     bool media = true;         // generate media with ffmpeg (off for catalogue-only use)

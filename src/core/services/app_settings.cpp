@@ -43,6 +43,9 @@ void addOptions(QCommandLineParser& parser)
                       "Parental PIN in force until the user sets one (four digits). "
                       "Environment: VELMORA_DEFAULT_PIN.",
                       "pin"});
+    parser.addOption({"frame-log",
+                      "Write the time of every frame shown to this file (for the benchmarks).",
+                      "file"});
 }
 
 } // namespace
@@ -70,6 +73,7 @@ std::variant<AppSettings, QString> AppSettings::parse(const QStringList& argumen
 
     AppSettings settings;
     settings.demo = parser.isSet("demo");
+    settings.frameLog = parser.value("frame-log");
     for (const UrlSetting& setting : kUrlSettings) {
         const QString text = parser.isSet(setting.option)
                                  ? parser.value(setting.option)

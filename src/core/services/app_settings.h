@@ -18,6 +18,8 @@ struct AppSettings
     bool demo = false; // start the stand-in peers and use them for all three
     // The PIN that opens locked items until the user sets one of their own.
     QString defaultParentalPin = QStringLiteral("5739");
+    // Where to write the time of every frame shown, for the benchmarks; empty: nowhere.
+    QString frameLog;
 
     static AppSettings& current();
 

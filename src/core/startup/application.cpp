@@ -7,6 +7,7 @@
 #include "core/services/app_settings.h"
 #include "core/services/local_store.h"
 #include "core/services/service_locator.h"
+#include "core/startup/frame_log.h"
 #include "core/theme/app_theme.h"
 #include "core/version.h"
 #include "shared/widgets/notices.h"
@@ -118,6 +119,13 @@ QCoro::Task<> startApplication(QQmlApplicationEngine& engine)
     engine.addImageProvider(QStringLiteral("net"), new NetworkImageProvider());
     AppRouter::instance()->start();
     engine.load(QUrl(QStringLiteral("qrc:/Velmora/core/router/VelmoraTV.qml")));
+    if (const QString& frameLog = AppSettings::current().frameLog; !frameLog.isEmpty()) {
+        auto* window = engine.rootObjects().isEmpty()
+                           ? nullptr
+                           : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        if (!window || !logFramesOf(window, frameLog))
+            QCoreApplication::exit(2);
+    }
 }
 
 } // namespace velmora

@@ -8,7 +8,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -408,8 +410,32 @@ TEST_F(PeersTest, ServesPicturesForEveryLogoAndPoster)
         pictures.push_back(picture);
     }
     EXPECT_NE(pictures[0], pictures[1]) << "one picture per channel";
-    EXPECT_EQ(client.Get("/images/poster/10000.png")->status, 200);
     EXPECT_EQ(client.Get("/images/logo/../../x.png")->status, 404);
+
+    // Posters come as PNG and JPEG, both decodable at their size; a few are
+    // gone from the server so that the placeholders show.
+    int png = 0, jpeg = 0, gone = 0;
+    for (const auto& movie : peers->catalogue().movies()) {
+        const std::string url = peers->catalogue().imageUrl("poster", movie.id);
+        const auto answer = client.Get(url.substr(peers->baseUrl().size()));
+        if (answer->status == 404) {
+            ++gone;
+            continue;
+        }
+        ASSERT_EQ(answer->status, 200) << url;
+        const bool isJpeg = url.ends_with(".jpg");
+        EXPECT_EQ(answer->get_header_value("Content-Type"), isJpeg ? "image/jpeg" : "image/png");
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(answer->body.data()),
+                                         int(answer->body.size()), isJpeg ? "JPEG" : "PNG"))
+            << url;
+        EXPECT_EQ(picture.size(), QSize(200, 300));
+        ++(isJpeg ? jpeg : png);
+    }
+    EXPECT_GT(png, 10);
+    EXPECT_GT(jpeg, 10);
+    EXPECT_GT(gone, 0);
+    EXPECT_LT(gone, png / 4);
 }
 
 TEST_F(PeersTest, MetadataAndSubtitles)
@@ -444,7 +470,11 @@ TEST(PeersOptions, ParsesTheCommandLine)
     EXPECT_EQ(good.options->port, 8080);
     EXPECT_EQ(good.options->titles, 300000);
     EXPECT_EQ(good.options->faults.at(0).second, "delay:50");
+    EXPECT_EQ(good.options->categories, 0);
+    EXPECT_EQ(parsePeersArgs({"--categories", "400"}).options->categories, 400);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "70000"},
+                                                {"--categories", "0"},
+                                                {"--categories", "401"},
                                                 {"--titles", "0"},
                                                 {"--titles", "300001"},
                                                 {"--fault", "noequals"},
@@ -462,6 +492,34 @@ TEST(PeersCatalogue, SameSeedSameCatalogue)
     EXPECT_EQ(a.vodStreamsJson(std::nullopt), b.vodStreamsJson(std::nullopt));
     EXPECT_NE(a.vodStreamsJson(std::nullopt), c.vodStreamsJson(std::nullopt));
     EXPECT_EQ(a.shows().size(), 166u);
+}
+
+// A large panel: hundreds of categories with distinct names, one of them far
+// bigger than the others, and every title in a category the panel lists.
+TEST(PeersCatalogue, ManyCategoriesWithOneBigOne)
+{
+    peers::Catalogue catalogue(60000, 1, 400);
+    const auto& categories = catalogue.categories(peers::Kind::Vod);
+    ASSERT_EQ(categories.size(), 400u);
+    EXPECT_EQ(catalogue.categories(peers::Kind::Series).size(), 400u);
+    std::set<std::string> names;
+    std::map<int, int> sizes;
+    for (const auto& category : categories) {
+        names.insert(category.name);
+        sizes[category.id] = 0;
+    }
+    EXPECT_EQ(names.size(), 400u);
+    EXPECT_EQ(categories.back().name, "PH | Family"); // the names go on by region
+    for (const auto& movie : catalogue.movies())
+        if (movie.categoryId != 0)
+            ++sizes.at(movie.categoryId);
+    const int biggest = sizes.at(categories.front().id);
+    EXPECT_GT(biggest, 60000 / 80);
+    for (const auto& [id, size] : sizes) {
+        if (id != categories.front().id) {
+            EXPECT_LT(size * 4, biggest) << id;
+        }
+    }
 }
 
 } // namespace
