@@ -18,15 +18,17 @@ Item {
     width: 150
     implicitHeight: box.height + caption.height + 8
 
-    RectangularGlow {
+    // Made only for the focused card: rows pass by by the dozen under a
+    // held key, and a glow per card would double what each row costs.
+    Loader {
         anchors.fill: box
-        glowRadius: 20
-        cornerRadius: AppTheme.cardRadius + glowRadius
-        color: VlmColors.glow
-        opacity: card.activeFocus ? 1 : 0
-        visible: opacity > 0
-        scale: box.scale
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        active: card.activeFocus
+        sourceComponent: RectangularGlow {
+            glowRadius: 20
+            cornerRadius: AppTheme.cardRadius + glowRadius
+            color: VlmColors.glow
+            scale: box.scale
+        }
     }
     PosterImage {
         id: box

@@ -20,11 +20,16 @@ Rectangle {
     color: VlmColors.field
     clip: true
 
-    VlmIcon {
+    // A plain picture rather than a tinted icon: a screen of rows shows dozens
+    // of these while the posters load, and each tint is a shader of its own.
+    Image {
         anchors.centerIn: parent
-        size: Math.min(box.width, box.height) / 4
-        name: "film"
-        color: VlmColors.textMuted
+        readonly property int side: Math.round(Math.min(box.width, box.height) / 4)
+        width: side
+        height: side
+        sourceSize: Qt.size(side, side)
+        source: "qrc:/icons/film.svg"
+        opacity: 0.3
         visible: box.showIcon && !box.ready
     }
     Image {

@@ -1,15 +1,17 @@
 #include "content_item_model.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 int ContentItemModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(std::min(m_items.size(), m_limit));
 }
 
 QVariant ContentItemModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const ContentItem& item = m_items[index.row()];
     switch (role) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <limits>
 
 namespace velmora {
 
@@ -26,12 +27,15 @@ public:
     const QList<ContentItem>& items() const { return m_items; }
     void setItems(QList<ContentItem> items);
     std::optional<ContentItem> at(int row) const;
+    // Shows at most `limit` items; items() keeps them all.
+    void setLimit(qsizetype limit) { m_limit = limit; }
 
     // "7.5": the badge's text; empty when the item has no rating.
     static QString ratingText(const std::optional<double>& rating);
 
 private:
     QList<ContentItem> m_items;
+    qsizetype m_limit = std::numeric_limits<qsizetype>::max();
 };
 
 } // namespace velmora

@@ -23,7 +23,9 @@ QHash<QString, QList<ContentItem>>& rowCache()
 
 LazyCategoryRow::LazyCategoryRow(QObject* parent)
     : QObject(parent), m_services(Services::instances())
-{}
+{
+    m_items.setLimit(kCardsInRow);
+}
 
 void LazyCategoryRow::setInputs(QString catId, QString title, QString type)
 {

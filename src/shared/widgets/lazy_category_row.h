@@ -29,6 +29,10 @@ class LazyCategoryRow : public QObject, public QQmlParserStatus
     Q_PROPERTY(velmora::ContentItemModel* items READ items CONSTANT)
 
 public:
+    // Cards a row shows before its "See all →" tile: a category of thousands
+    // would otherwise keep a remote user from ever reaching it.
+    static constexpr qsizetype kCardsInRow = 40;
+
     explicit LazyCategoryRow(QObject* parent = nullptr);
 
     void setServices(Services services) { m_services = std::move(services); }
