@@ -12,7 +12,8 @@
 #
 # usage: bench/ui_scroll_bench.sh BUILD_DIR [TITLES] [BASELINE_TITLES]
 #   BUILD_DIR holds src/velmora-tv and tools/peers/velmora-peers (a Release tree).
-#   Needs Xvfb and xdotool; SHOTS=DIR keeps a screenshot of each end reached.
+#   Needs Xvfb and xdotool; SHOTS=DIR keeps a screenshot of each end reached
+#   (ImageMagick's import).
 set -euo pipefail
 
 build="$(cd "${1:?usage: ui_scroll_bench.sh BUILD_DIR [TITLES] [BASELINE_TITLES]}" && pwd)"
@@ -58,7 +59,7 @@ tap() { xdotool key --delay 120 "$@"; sleep 0.3; }
 shot() {
   [ -n "${SHOTS:-}" ] || return 0
   mkdir -p "$SHOTS"
-  xwd -root -silent | convert xwd:- "$SHOTS/$1.png" 2>/dev/null || true
+  import -window root "$SHOTS/$1.png" 2>/dev/null || true
 }
 
 # One program run on a catalogue of TITLES; writes LABEL's marks and frames.
@@ -116,6 +117,11 @@ run() {
   shot "$label-grid-end"
   hold grid-up Up 36
 
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    echo "ui_scroll_bench: velmora-tv stopped during the $label run; its output:" >&2
+    tail -20 "$work/app-$label.out" >&2
+    exit 1
+  fi
   local peak; peak="$(grep VmHWM "/proc/$app_pid/status" | awk '{print $2}')"
   echo "$label $count $settled $peak" >>"$work/memory"
   kill "$app_pid" "$peers_pid"
