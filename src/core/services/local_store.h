@@ -101,6 +101,11 @@ public:
     QList<StoredItem> collection(const QString& name) const { return m_library.collection(name); }
     void createCollection(const QString& name) { m_library.createCollection(name); }
     void deleteCollection(const QString& name) { m_library.deleteCollection(name); }
+    void restoreCollection(const QString& name, const QList<StoredItem>& entries,
+                           qsizetype position)
+    {
+        m_library.restoreCollection(name, entries, position);
+    }
     void addToCollection(const QString& name, const StoredItem& item)
     {
         m_library.addToCollection(name, item);

@@ -27,7 +27,8 @@ Rectangle {
         readonly property int side: Math.round(Math.min(box.width, box.height) / 4)
         width: side
         height: side
-        sourceSize: Qt.size(side, side)
+        sourceSize.width: side
+        sourceSize.height: side
         source: "qrc:/icons/film.svg"
         opacity: 0.3
         visible: box.showIcon && !box.ready

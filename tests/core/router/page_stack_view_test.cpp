@@ -55,14 +55,14 @@ protected:
 
 TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
 {
-    router.go("/series");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/series"});
-    router.push("/series/5");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/series/:id"});
+    router.go("/search");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/search"});
+    router.push("/epg");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/epg"});
     router.push("/multiview");
     EXPECT_EQ(visibleRoutes(), QStringList{"/multiview"});
     router.back();
-    EXPECT_EQ(visibleRoutes(), QStringList{"/series/:id"});
+    EXPECT_EQ(visibleRoutes(), QStringList{"/epg"});
     router.go("/profiles");
     EXPECT_EQ(visibleRoutes(), QStringList{"/profiles"});
 }
@@ -87,18 +87,17 @@ QMap<QString, bool> coveredPages(QQuickItem* item)
 
 TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
 {
-    router.go("/series");
-    router.push("/series/5");
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/series", true}, {"/series/:id", false}}));
+    router.go("/search");
+    router.push("/epg");
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/search", true}, {"/epg", false}}));
     // A page pushed over the whole shell covers the shell's pages too.
     router.push("/multiview");
-    EXPECT_EQ(
-        coveredPages(view),
-        (QMap<QString, bool>{{"/series", true}, {"/series/:id", true}, {"/multiview", false}}));
+    EXPECT_EQ(coveredPages(view),
+              (QMap<QString, bool>{{"/search", true}, {"/epg", true}, {"/multiview", false}}));
     router.back();
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/series", true}, {"/series/:id", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/search", true}, {"/epg", false}}));
     router.back();
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/series", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/search", false}}));
 }
 
 TEST_F(PageStackViewTest, UnknownPathShowsNotFoundWithAWayBack)

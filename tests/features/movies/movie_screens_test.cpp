@@ -15,7 +15,7 @@
 #include "shared/widgets/lazy_category_row.h"
 #include "support/answering_pin_gate.h"
 #include "support/await.h"
-#include "support/peers_fixture.h"
+#include "support/screens_fixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,46 +26,10 @@ using namespace velmora;
 
 namespace {
 
-// The movie side signed in to the stand-in provider, with its own store, PIN
-// gate and a record of where the screens went. The catalogue index starts
-// unbuilt and the rows' cache empty.
-class MovieScreensTest : public ::testing::Test
+// The movie side signed in to the stand-in provider; the rows' cache starts empty.
+class MovieScreensTest : public test::ScreensTest
 {
 protected:
-    test::RunningPeers peers;
-    QTemporaryDir folder, indexFolder;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<test::AnsweringPinGate> pins;
-    QStringList pushed;
-
-    void SetUp() override
-    {
-        ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-        DnsService::instance()->clear();
-        ContentCache::instance()->clear();
-        test::await(DnsService::instance()->getActiveProfiles());
-        test::await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
-        XtreamService::instance()->setIndexFolder(indexFolder.path());
-        XtreamService::instance()->invalidateCatalog();
-        LazyCategoryRow::clearCache();
-
-        SecretStore::instance()->setServiceName("VelmoraTV-test-movies");
-        store = std::make_unique<LocalStore>(folder.path());
-        test::await(store->load());
-        pins = std::make_unique<test::AnsweringPinGate>(store.get());
-        peers->clearRequests();
-    }
-    void TearDown() override { test::await(store->secretsSettled()); }
-
-    Services services()
-    {
-        Services own = Services::instances();
-        own.store = store.get();
-        own.pins = &pins->gate;
-        own.push = [this](const QString& location) { pushed.append(location); };
-        return own;
-    }
-
     std::unique_ptr<LazyCategoryRow> makeRow(const QString& catId, const QString& type = "vod")
     {
         auto row = std::make_unique<LazyCategoryRow>();
@@ -73,18 +37,6 @@ protected:
         row->setInputs(catId, "Row " + catId, type);
         row->start();
         return row;
-    }
-
-    size_t requests(const std::string& action, const std::string& category)
-    {
-        size_t n = 0;
-        for (const auto& request : peers->requests()) {
-            const auto a = request.query.find("action");
-            const auto c = request.query.find("category_id");
-            n += a != request.query.end() && a->second == action && c != request.query.end() &&
-                 c->second == category;
-        }
-        return n;
     }
 };
 
@@ -324,9 +276,6 @@ TEST_F(MovieScreensTest, DetailLoadsOrSaysNotFound)
     ASSERT_TRUE(detail.found());
     EXPECT_FALSE(detail.title().isEmpty());
     EXPECT_FALSE(detail.artwork().isEmpty());
-    detail.toggleFavorite();
-    EXPECT_TRUE(detail.favorite());
-    EXPECT_EQ(store->favorites().last().kind, "vod");
     detail.play();
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_TRUE(pushed[0].contains("&type=vod&contentId=" + detail.movieId()));

@@ -1,4 +1,6 @@
 #include "core/startup/application.h"
+#include "features/movies/screens/vod_home_screen.h"
+#include "shared/widgets/library_actions.h"
 #include "support/qml_test_support.h"
 
 #include <QDirIterator>
@@ -30,6 +32,22 @@ QVariantMap requiredProperties(const QString& file)
                                                         {"focused", true},
                                                         {"past", false},
                                                         {"catchup", false}}}}};
+    if (file.endsWith(u"/EpisodeTile.qml"))
+        return {{"index", 0},         {"number", 3},       {"title", "Pilot"},
+                {"still", QString()}, {"duration", "42m"}, {"plot", "A start."},
+                {"resumeHere", true}};
+    if (file.endsWith(u"/CategoryHomePage.qml")) {
+        static VodHomeScreen home; // not signed in: it opens with no rows
+        return {{"screen", QVariant::fromValue<QObject*>(&home)},
+                {"rowType", "vod"},
+                {"continueWatchingKind", "movie"}};
+    }
+    if (file.endsWith(u"/CollectionPicker.qml")) {
+        static LibraryActions actions;
+        return {{"choices", QVariant::fromValue<QObject*>(actions.collections())}};
+    }
+    if (file.endsWith(u"/LibraryTile.qml"))
+        return {{"index", 0}, {"name", "Dune"}, {"image", QString()}};
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/json/text_form.h"
 
+#include <algorithm>
+
 namespace velmora::store {
 
 namespace {
@@ -169,6 +171,22 @@ void Library::createCollection(const QString& name)
 void Library::deleteCollection(const QString& name)
 {
     m_collections.removeIf([&](const Collection& entry) { return entry.first == name; });
+    m_writer.changed();
+}
+
+void Library::restoreCollection(const QString& name, const QList<StoredItem>& entries,
+                                qsizetype position)
+{
+    auto existing = std::find_if(m_collections.begin(), m_collections.end(),
+                                 [&](const Collection& entry) { return entry.first == name; });
+    if (existing == m_collections.end()) {
+        m_collections.insert(std::clamp<qsizetype>(position, 0, m_collections.size()),
+                             Collection{name, entries});
+    } else {
+        for (const StoredItem& item : entries)
+            if (!containsId(existing->second, item.id))
+                existing->second.append(item);
+    }
     m_writer.changed();
 }
 

@@ -32,6 +32,11 @@ public:
     QList<StoredItem> collection(const QString& name) const;
     void createCollection(const QString& name);
     void deleteCollection(const QString& name);
+    // Puts back a deleted collection at `position` among the others, with its
+    // entries in their order. When one of that name was made since, the
+    // entries it lacks are added after its own.
+    void restoreCollection(const QString& name, const QList<StoredItem>& entries,
+                           qsizetype position);
     void addToCollection(const QString& name, const StoredItem& item);
     void removeFromCollection(const QString& name, const QString& id);
     bool inCollection(const QString& name, const QString& id) const;

@@ -184,16 +184,16 @@ ScreenPage {
                         icon.source: "qrc:/icons/play.svg"
                         focus: screen.found
                         handler: () => screen.play()
-                        KeyNavigation.right: favoriteButton
+                        KeyNavigation.right: library
                     }
-                    VlmButton {
-                        id: favoriteButton
-                        objectName: "favoriteButton"
-                        outlined: true
-                        text: screen.favorite ? "In Favorites" : "Add to Favorites"
-                        icon.source: screen.favorite ? "qrc:/icons/heart_filled.svg" : "qrc:/icons/heart.svg"
-                        handler: () => screen.toggleFavorite()
-                        KeyNavigation.left: playButton
+                    LibraryActionsView {
+                        id: library
+                        anchors.verticalCenter: playButton.verticalCenter
+                        itemId: screen.movieId
+                        kind: "vod"
+                        name: screen.title
+                        imageUrl: screen.poster
+                        leftNeighbour: playButton
                     }
                 }
             }

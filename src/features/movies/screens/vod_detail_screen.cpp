@@ -2,7 +2,6 @@
 
 #include "core/router/app_router.h"
 #include "core/router/route_table.h"
-#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "shared/widgets/content_item_model.h"
 
@@ -10,19 +9,9 @@
 
 namespace velmora {
 
-VodDetailScreen::VodDetailScreen(QObject* parent) : QObject(parent)
-{
-    setServices(Services::instances());
-}
-
-void VodDetailScreen::setServices(Services services)
-{
-    m_services = std::move(services);
-    disconnect(m_watch);
-    // The favourite may change elsewhere (a cloud merge, another page).
-    m_watch = connect(m_services.store, &LocalStore::changesChanged, this,
-                      &VodDetailScreen::favoriteChanged);
-}
+VodDetailScreen::VodDetailScreen(QObject* parent)
+    : QObject(parent), m_services(Services::instances())
+{}
 
 void VodDetailScreen::setMovieId(const QString& id)
 {
@@ -47,7 +36,6 @@ QCoro::Task<> VodDetailScreen::load()
     m_movie = std::move(movie);
     m_loading = false;
     emit movieChanged();
-    emit favoriteChanged();
 }
 
 QString VodDetailScreen::artwork() const
@@ -94,18 +82,11 @@ void VodDetailScreen::play()
         m_services.push(playLocation(*m_movie));
 }
 
-bool VodDetailScreen::favorite() const
-{
-    return m_movie && m_services.store->isFavorite(m_movie->id);
-}
-
-void VodDetailScreen::toggleFavorite()
+QString VodDetailScreen::poster() const
 {
     if (!m_movie)
-        return;
-    m_services.store->toggleFavorite(
-        {m_movie->id, QStringLiteral("vod"), m_movie->title, m_movie->posterUrl});
-    emit favoriteChanged();
+        return {};
+    return m_movie->posterUrl.value_or(m_movie->backdropUrl.value_or(QString()));
 }
 
 void VodDetailScreen::back()

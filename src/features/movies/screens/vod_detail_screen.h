@@ -12,7 +12,7 @@
 namespace velmora {
 
 // "/movies/:id": one movie with its artwork and facts, "Play" and the
-// favourite button.
+// library buttons.
 class VodDetailScreen : public QObject
 {
     Q_OBJECT
@@ -28,19 +28,18 @@ class VodDetailScreen : public QObject
     Q_PROPERTY(QString year READ year NOTIFY movieChanged)
     Q_PROPERTY(QString duration READ duration NOTIFY movieChanged)
     Q_PROPERTY(QString plot READ plot NOTIFY movieChanged)
-    Q_PROPERTY(bool favorite READ favorite NOTIFY favoriteChanged)
+    Q_PROPERTY(QString poster READ poster NOTIFY movieChanged)
 
 public:
     explicit VodDetailScreen(QObject* parent = nullptr);
 
-    void setServices(Services services);
+    void setServices(Services services) { m_services = std::move(services); }
     QString movieId() const { return m_id; }
     void setMovieId(const QString& id);
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
 
     Q_INVOKABLE void play();
-    Q_INVOKABLE void toggleFavorite();
     // Back to the previous page; with none, to "/movies".
     Q_INVOKABLE void back();
 
@@ -61,19 +60,18 @@ public:
     QString year() const;
     QString duration() const { return m_movie ? durationText(m_movie->durationMins) : QString(); }
     QString plot() const { return m_movie ? m_movie->plot.value_or(QString()) : QString(); }
-    bool favorite() const;
+    // The poster, or the backdrop when there is none: the library's picture.
+    QString poster() const;
     const std::optional<ContentItem>& movie() const { return m_movie; }
 
 signals:
     void movieChanged();
-    void favoriteChanged();
 
 private:
     Services m_services;
     QString m_id;
     bool m_loading = true;
     std::optional<ContentItem> m_movie;
-    QMetaObject::Connection m_watch;
 };
 
 } // namespace velmora

@@ -1,0 +1,296 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// "/library": "New collection", the favourites, then every collection as a
+// row of posters. Up/Down move between rows, Left/Right along a row; OK
+// opens a title, a long OK (or the menu key) offers "Remove"; Right past a
+// collection's last title reaches its delete button. Left at a row's start
+// and Back reach the sidebar.
+ScreenPage {
+    id: page
+
+    LibraryScreen {
+        id: screen
+        objectName: "libraryScreen"
+    }
+
+    Component.onCompleted: page.forceActiveFocus()
+    onActiveFocusChanged: if (activeFocus) rows.forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    ListView {
+        id: rows
+        objectName: "libraryRows"
+        anchors.fill: parent
+        focus: true
+        model: screen.sections
+        spacing: 8
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: 100
+        preferredHighlightEnd: height - 40
+        highlightMoveDuration: 200
+        currentIndex: -1
+        header: FocusScope {
+            id: headerRow
+            focus: true
+            width: rows.width
+            height: 96
+            Component.onCompleted: page.newButton = newButton
+            Text {
+                x: 40
+                anchors.verticalCenter: parent.verticalCenter
+                text: "LIBRARY"
+                font.family: AppTheme.displayFamily
+                font.pixelSize: 30
+                font.bold: true
+                font.letterSpacing: 2
+                color: VlmColors.white
+            }
+            VlmButton {
+                id: newButton
+                objectName: "newCollectionButton"
+                anchors { right: parent.right; rightMargin: 40; verticalCenter: parent.verticalCenter }
+                text: "New collection"
+                icon.source: "qrc:/icons/add.svg"
+                focus: true
+                handler: () => newDialog.open()
+                Keys.onDownPressed: page.moveRow(1)
+            }
+        }
+        footer: Item { width: rows.width; height: 40 }
+
+        delegate: FocusScope {
+            id: section
+            required property int index
+            required property string title
+            required property bool collection
+            required property int count
+            required property LibraryEntriesModel entries
+            width: rows.width
+            height: 56 + 210
+            focus: ListView.isCurrentItem
+            objectName: "librarySection" + index
+
+            // The row's titles take the keys, or its delete button when it has none.
+            onActiveFocusChanged: {
+                if (!activeFocus || tiles.activeFocus || deleteButton.activeFocus)
+                    return
+                if (tiles.count > 0)
+                    tiles.forceActiveFocus()
+                else
+                    deleteButton.forceActiveFocus()
+            }
+
+            Row {
+                x: 40
+                height: 56
+                spacing: 10
+                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 4; height: 22; radius: 2; color: VlmColors.accent }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: section.title
+                    font.family: AppTheme.displayFamily
+                    font.pixelSize: 20
+                    font.bold: true
+                    color: VlmColors.white
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: section.count
+                    font: AppTheme.bodyMedium
+                    color: VlmColors.textMuted
+                }
+            }
+            ActionButton {
+                id: deleteButton
+                objectName: "deleteCollection"
+                visible: section.collection
+                anchors { right: parent.right; rightMargin: 40; top: parent.top; topMargin: 8 }
+                iconName: "delete"
+                text: "Delete"
+                handler: () => screen.deleteCollection(section.title)
+                // Left with no titles is not taken: the sidebar gets it.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Left && tiles.count > 0) {
+                        event.accepted = true
+                        tiles.forceActiveFocus()
+                    }
+                }
+            }
+            Text {
+                x: 40
+                y: 56 + 40
+                visible: tiles.count === 0
+                text: "Empty: add titles with \u201cAdd to collection\u201d on a movie or series."
+                font: AppTheme.bodyMedium
+                color: VlmColors.textMuted
+            }
+            ListView {
+                id: tiles
+                objectName: "tiles" + section.index
+                y: 56
+                x: 28
+                width: parent.width - 28
+                height: 210
+                orientation: ListView.Horizontal
+                spacing: 16
+                clip: false
+                model: section.entries
+                focus: true
+                keyNavigationEnabled: true
+                highlightRangeMode: ListView.ApplyRange
+                preferredHighlightBegin: 12
+                preferredHighlightEnd: width - 160
+                highlightMoveDuration: 150
+                delegate: LibraryTile {
+                    focus: ListView.isCurrentItem
+                    objectName: "tile" + index
+                    onOpened: screen.open(section.index, index)
+                    onMenu: page.offerRemove(section.index, index, this)
+                }
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Right && currentIndex === count - 1 && section.collection) {
+                        event.accepted = true
+                        deleteButton.forceActiveFocus()
+                    }
+                }
+            }
+        }
+
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Down || event.key === Qt.Key_Up)
+                event.accepted = page.moveRow(event.key === Qt.Key_Down ? 1 : -1)
+        }
+    }
+
+    // With no favourite and no collection.
+    Text {
+        objectName: "libraryEmpty"
+        anchors.centerIn: parent
+        visible: screen.empty
+        horizontalAlignment: Text.AlignHCenter
+        text: "No favorites or collections yet.\nTap the heart on a movie or series to get started."
+        font: AppTheme.bodyLarge
+        color: VlmColors.textSecondary
+        lineHeight: 1.3
+    }
+
+    property Item newButton: null
+
+    function moveRow(step) {
+        const next = rows.currentIndex + step
+        if (next < 0) {
+            rows.currentIndex = -1
+            rows.positionViewAtBeginning()
+            page.newButton.forceActiveFocus()
+            return true
+        }
+        if (next >= rows.count)
+            return step < 0
+        rows.currentIndex = next
+        rows.currentItem.forceActiveFocus()
+        return true
+    }
+
+    // The hold menu of a tile: "Remove" from its row.
+    function offerRemove(section, entry, tile) {
+        removeMenu.section = section
+        removeMenu.entry = entry
+        removeMenu.tile = tile
+        removeMenu.open()
+    }
+
+    Popup {
+        id: removeMenu
+        objectName: "removeMenu"
+        property int section: -1
+        property int entry: -1
+        property Item tile: null
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        anchors.centerIn: parent
+        padding: 16
+        background: Rectangle { radius: AppTheme.cardRadius; color: VlmColors.surface }
+        Overlay.modal: Rectangle { color: VlmColors.scrim }
+        onOpened: removeButton.forceActiveFocus()
+        onClosed: if (rows.currentItem) rows.currentItem.forceActiveFocus()
+        contentItem: Column {
+            spacing: 8
+            VlmButton {
+                id: removeButton
+                objectName: "removeButton"
+                width: 220
+                text: "Remove"
+                icon.source: "qrc:/icons/delete.svg"
+                handler: () => {
+                    screen.remove(removeMenu.section, removeMenu.entry)
+                    removeMenu.close()
+                }
+                KeyNavigation.down: cancelRemove
+            }
+            VlmButton {
+                id: cancelRemove
+                width: 220
+                outlined: true
+                text: "Cancel"
+                handler: () => removeMenu.close()
+                KeyNavigation.up: removeButton
+            }
+        }
+    }
+
+    VlmDialog {
+        id: newDialog
+        objectName: "newCollectionDialog"
+        title: "New collection"
+        onOpened: {
+            nameField.text = ""
+            nameField.input.forceActiveFocus()
+        }
+        onClosed: page.newButton.forceActiveFocus()
+        contentItem: Column {
+            spacing: 20
+            VlmTextField {
+                id: nameField
+                objectName: "collectionName"
+                width: 360
+                label: "Collection name"
+                onAccepted: page.createCollection()
+                KeyNavigation.down: createButton
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 12
+                VlmButton {
+                    id: cancelButton
+                    outlined: true
+                    text: "Cancel"
+                    handler: () => newDialog.close()
+                    KeyNavigation.right: createButton
+                    KeyNavigation.up: nameField
+                }
+                VlmButton {
+                    id: createButton
+                    objectName: "createButton"
+                    text: "Create"
+                    handler: () => page.createCollection()
+                    KeyNavigation.left: cancelButton
+                    KeyNavigation.up: nameField
+                }
+            }
+        }
+    }
+
+    function createCollection() {
+        screen.newCollection(nameField.text)
+        newDialog.close()
+    }
+}

@@ -1,0 +1,97 @@
+#include "library_screen.h"
+
+#include "core/router/route_table.h"
+#include "core/services/local_store.h"
+#include "shared/widgets/notices.h"
+
+namespace velmora {
+
+LibraryScreen::LibraryScreen(QObject* parent) : QObject(parent)
+{
+    setServices(Services::instances());
+}
+
+void LibraryScreen::setServices(Services services)
+{
+    m_services = std::move(services);
+    disconnect(m_watch);
+    m_watch = connect(m_services.store, &LocalStore::changesChanged, this, &LibraryScreen::redraw);
+    redraw();
+}
+
+QList<LibrarySection> LibraryScreen::sectionsOf(const LocalStore& store)
+{
+    QList<LibrarySection> sections;
+    QList<StoredItem> favorites = store.favorites();
+    favorites.removeIf([](const StoredItem& item) { return item.kind == u"channel"; });
+    if (!favorites.isEmpty())
+        sections.append({QStringLiteral("Favorites"), false, favorites});
+    for (const QString& name : store.collectionNames())
+        sections.append({name, true, store.collection(name)});
+    return sections;
+}
+
+void LibraryScreen::redraw()
+{
+    const bool wasEmpty = empty();
+    m_sections.setSections(sectionsOf(*m_services.store));
+    if (empty() != wasEmpty)
+        emit emptyChanged();
+}
+
+bool LibraryScreen::newCollection(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    m_services.store->createCollection(trimmed);
+    redraw();
+    return true;
+}
+
+void LibraryScreen::deleteCollection(const QString& name)
+{
+    LocalStore* store = m_services.store;
+    const qsizetype position = store->collectionNames().indexOf(name);
+    if (position < 0)
+        return;
+    const QList<StoredItem> entries = store->collection(name);
+    store->deleteCollection(name);
+    redraw();
+    // The store outlives the screen, so Undo works after the user has left.
+    m_services.notices->post(QStringLiteral("Collection \u201c%1\u201d deleted").arg(name),
+                             kUndoTime, QStringLiteral("Undo"), [store, name, entries, position] {
+                                 store->restoreCollection(name, entries, position);
+                             });
+}
+
+const StoredItem* LibraryScreen::entryAt(int section, int entry) const
+{
+    const QList<LibrarySection>& sections = m_sections.sections();
+    if (section < 0 || section >= sections.size())
+        return nullptr;
+    const QList<StoredItem>& entries = sections[section].entries;
+    return entry >= 0 && entry < entries.size() ? &entries[entry] : nullptr;
+}
+
+void LibraryScreen::open(int section, int entry)
+{
+    if (const StoredItem* item = entryAt(section, entry))
+        m_services.push(contentDetailLocation(item->kind, item->id));
+}
+
+void LibraryScreen::remove(int section, int entry)
+{
+    const StoredItem* found = entryAt(section, entry);
+    if (!found)
+        return;
+    const StoredItem item = *found; // the redraw replaces the list it points into
+    const LibrarySection row = m_sections.sections()[section];
+    if (row.collection)
+        m_services.store->removeFromCollection(row.title, item.id);
+    else if (m_services.store->isFavorite(item.id))
+        m_services.store->toggleFavorite(item);
+    redraw();
+}
+
+} // namespace velmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "library_sections_model.h"
+#include "shared/services.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+namespace velmora {
+
+// "/library": the favourite movies and series, then every collection, as
+// rows of posters. Follows the store, so a cloud pull that changes the
+// library while it shows is drawn at once.
+class LibraryScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(velmora::LibrarySectionsModel* sections READ sections CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
+
+public:
+    // How long "Undo" is offered after a collection is deleted.
+    static constexpr std::chrono::seconds kUndoTime{6};
+
+    explicit LibraryScreen(QObject* parent = nullptr);
+
+    void setServices(Services services);
+
+    LibrarySectionsModel* sections() { return &m_sections; }
+    // No favourite movie or series and no collection.
+    bool empty() const { return m_sections.sections().isEmpty(); }
+
+    // Creates a collection; false when the trimmed name is empty.
+    Q_INVOKABLE bool newCollection(const QString& name);
+    // Deletes it at once and offers "Undo" for a while, which puts it back
+    // where it was with its titles.
+    Q_INVOKABLE void deleteCollection(const QString& name);
+    // Opens the detail page of the title at `entry` of row `section`.
+    Q_INVOKABLE void open(int section, int entry);
+    // Takes the title out of that row (the favourites or the collection).
+    Q_INVOKABLE void remove(int section, int entry);
+
+    // The rows the store holds now: the favourites when there is one that
+    // is not a channel, then every collection, empty ones too.
+    static QList<LibrarySection> sectionsOf(const LocalStore& store);
+
+signals:
+    void emptyChanged();
+
+private:
+    void redraw();
+    const StoredItem* entryAt(int section, int entry) const;
+
+    Services m_services;
+    LibrarySectionsModel m_sections;
+    QMetaObject::Connection m_watch;
+};
+
+} // namespace velmora

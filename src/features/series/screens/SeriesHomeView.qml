@@ -1,0 +1,8 @@
+import Velmora
+
+// "/series": Continue Watching for series, then a row per series category.
+CategoryHomePage {
+    rowType: "series"
+    continueWatchingKind: "series"
+    screen: SeriesHomeScreen { objectName: "seriesHomeScreen" }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shared/widgets/category_home.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace velmora {
+
+// "/series": Continue Watching for series, then a row per series category.
+class SeriesHomeScreen : public velmora::CategoryHome
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit SeriesHomeScreen(QObject* parent = nullptr)
+        : CategoryHome(ContentCache::Kind::Series, parent)
+    {}
+};
+
+} // namespace velmora

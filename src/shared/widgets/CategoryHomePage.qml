@@ -1,0 +1,155 @@
+import QtQuick
+import Velmora
+
+// The movie and series homes: Continue Watching, then a row per category,
+// made only as they come within 1,800 units of the visible part. Up/Down move
+// between rows (empty ones are passed over), Left/Right along a row, OK
+// opens; Left at the first card and Back reach the sidebar.
+ScreenPage {
+    id: page
+
+    // The screen's state: a VodHomeScreen or a SeriesHomeScreen.
+    required property CategoryHome screen
+    // The rows' kind of content, "vod" or "series", and the continue-watching kind.
+    required property string rowType
+    required property string continueWatchingKind
+
+    Component.onCompleted: {
+        page.screen.open()
+        page.forceActiveFocus()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    // Over the list rather than in its place: a hidden list would not get
+    // the keys back when it shows.
+    Rectangle {
+        anchors.fill: parent
+        z: 1
+        visible: page.screen.loading
+        color: VlmColors.background
+        VodHomeSkeleton { anchors.fill: parent }
+    }
+
+    ListView {
+        id: rows
+        objectName: "categoryRows"
+        anchors.fill: parent
+        focus: true
+        model: page.screen.categories
+        cacheBuffer: 1800
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        // The focused row stays in view as Up/Down move.
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: 40
+        preferredHighlightEnd: height - 40
+        highlightMoveDuration: 200
+        header: ContinueWatchingHeader {}
+        footer: Item { width: rows.width; height: 40 }
+        delegate: FocusScope {
+            id: entry
+            required property int index
+            required property string catId
+            required property string title
+            width: rows.width
+            focus: ListView.isCurrentItem
+            height: categoryRow.implicitHeight + (categoryRow.visible ? 12 : 0)
+            readonly property bool takesFocus: categoryRow.takesFocus
+            LazyCategoryRowView {
+                id: categoryRow
+                objectName: "categoryRow" + entry.index
+                width: parent.width
+                focus: true
+                catId: entry.catId
+                title: entry.title
+                type: page.rowType
+            }
+        }
+    }
+
+    // The gap and the continue-watching row above the categories.
+    component ContinueWatchingHeader: FocusScope {
+        width: rows.width
+        height: 12 + continueWatching.implicitHeight
+        readonly property bool takesFocus: continueWatching.takesFocus
+        function takeKeys() { continueWatching.forceActiveFocus() }
+        Component.onCompleted: page.continueWatchingHeader = this
+        ContinueWatchingRowView {
+            id: continueWatching
+            objectName: "continueWatching"
+            y: 12
+            width: parent.width
+            kind: page.continueWatchingKind
+        }
+    }
+
+    // The list's header, once made (its type is not one the list can name).
+    property var continueWatchingHeader: null
+    // Whether the keys are on the continue-watching row above the categories.
+    property bool onContinueWatching: false
+
+    function continueWatchingShown() {
+        const header = page.continueWatchingHeader
+        return header !== null && header.takesFocus
+    }
+
+    // The next row in that direction that takes the keys; rows not made yet
+    // count, as they load when reached.
+    function moveRow(step) {
+        if (page.onContinueWatching) {
+            if (step > 0 && rows.count > 0) {
+                page.onContinueWatching = false
+                rows.forceActiveFocus()
+                return focusRow(0, 1)
+            }
+            return false
+        }
+        if (focusRow(rows.currentIndex + step, step))
+            return true
+        if (step < 0 && continueWatchingShown()) {
+            page.onContinueWatching = true
+            rows.positionViewAtBeginning()
+            page.continueWatchingHeader.takeKeys()
+            return true
+        }
+        return false
+    }
+
+    function focusRow(from, step) {
+        for (let i = from; i >= 0 && i < rows.count; i += step) {
+            const item = rows.itemAtIndex(i)
+            if (item === null || item.takesFocus) {
+                rows.currentIndex = i
+                if (rows.currentItem !== null && page.activeFocus)
+                    rows.currentItem.forceActiveFocus()
+                if (step < 0 && i === 0)
+                    rows.positionViewAtBeginning()
+                return true
+            }
+        }
+        return false
+    }
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up)
+            event.accepted = moveRow(event.key === Qt.Key_Down ? 1 : -1)
+    }
+
+    Connections {
+        target: page.screen
+        function onLoadingChanged() {
+            if (!page.activeFocus)
+                return // the sidebar has the keys
+            if (!page.screen.loading && page.continueWatchingShown()) {
+                page.onContinueWatching = true
+                page.continueWatchingHeader.takeKeys()
+            } else {
+                page.focusRow(0, 1)
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#include "category_home.h"
+
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+CategoryHome::CategoryHome(ContentCache::Kind kind, QObject* parent)
+    : QObject(parent), m_kind(kind), m_services(Services::instances())
+{}
+
+QCoro::Task<> CategoryHome::loadData()
+{
+    QPointer<CategoryHome> self(this);
+    XtreamService* catalogue = m_services.catalogue;
+    try {
+        QCoro::Task<QList<Category>> fetching = catalogue->cachedCategories(m_kind);
+        QList<Category> list = co_await std::move(fetching);
+        if (self) {
+            if (m_services.store->pref(QStringLiteral("hideAdult"), false) == true)
+                list.removeIf([](const Category& category) {
+                    return LocalStore::isAdultName(category.name);
+                });
+            m_categories.setCategories(std::move(list));
+        }
+    } catch (const std::exception&) {
+        // No rows: the continue-watching row still shows.
+    }
+    if (self) {
+        m_loading = false;
+        emit loadingChanged();
+    }
+    catalogue->ensureSearchIndex(); // runs on in the background
+}
+
+} // namespace velmora

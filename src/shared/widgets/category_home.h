@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/services/content_cache.h"
+#include "shared/services.h"
+#include "shared/widgets/category_rows_model.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+namespace velmora {
+
+// A home screen of the movies or the series: a continue-watching row, then
+// one lazily filled row per category of the provider. The category list is
+// kept for the run in the content cache; "hideAdult" leaves out the adult
+// ones. Opening it also starts the catalogue index in the background.
+class CategoryHome : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("a VodHomeScreen or a SeriesHomeScreen")
+
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(velmora::CategoryRowsModel* categories READ categories CONSTANT)
+
+public:
+    CategoryHome(ContentCache::Kind kind, QObject* parent);
+
+    void setServices(Services services) { m_services = std::move(services); }
+
+    Q_INVOKABLE void open() { loadData(); }
+    QCoro::Task<> loadData();
+
+    bool loading() const { return m_loading; }
+    CategoryRowsModel* categories() { return &m_categories; }
+
+signals:
+    void loadingChanged();
+
+private:
+    ContentCache::Kind m_kind;
+    Services m_services;
+    bool m_loading = true;
+    CategoryRowsModel m_categories;
+};
+
+} // namespace velmora

@@ -1,0 +1,191 @@
+#include "catalogue.h"
+#include "core/router/app_router.h"
+#include "core/services/api_client.h"
+#include "core/services/dns_service.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+#include "core/startup/application.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+void saveShot(QQuickWindow* window, const char* name)
+{
+    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
+    window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
+}
+
+QString focusedName(QQuickWindow* window)
+{
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return {};
+}
+
+// Whether the focused item is `name` or lies within it.
+bool focusWithin(QQuickWindow* window, const QString& name)
+{
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (item->objectName() == name)
+            return true;
+    return false;
+}
+
+bool focusReaches(QQuickWindow* window, const QString& name, int ms = 8000)
+{
+    return QTest::qWaitFor([&] { return focusedName(window) == name; }, ms);
+}
+
+bool at(const QString& location)
+{
+    return QTest::qWaitFor([&] { return AppRouter::instance()->location() == location; }, 5000);
+}
+
+// The first series of the first series category with two seasons or more:
+// its place in that category's row.
+int placeOfASeriesWithTwoSeasons(const peers::Catalogue& catalogue)
+{
+    const int category = catalogue.categories(peers::Kind::Series).front().id;
+    int place = 0;
+    for (const auto& show : catalogue.shows()) {
+        if (show.categoryId != category)
+            continue;
+        if (show.seasons >= 2)
+            return place;
+        ++place;
+    }
+    return -1;
+}
+
+// Series by the remote's keys alone: the sidebar, Series, a series, its
+// second season, an episode to a real picture, back, a new collection from
+// the picker, and the library showing it.
+TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
+{
+    test::RunningPeers peers;
+    const int place = placeOfASeriesWithTwoSeasons(peers->catalogue());
+    ASSERT_GE(place, 0);
+    ASSERT_LT(place, 10) << "within the row's first cards";
+    QTemporaryDir indexFolder;
+    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    DnsService::instance()->clear();
+
+    test::WarningCollector warnings;
+    QQmlApplicationEngine engine;
+    test::await(startApplication(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "serverCombo"); }, 5000));
+    test::settle(100);
+    for (const char* c = "demo"; *c; ++c)
+        QTest::keyClick(window, *c);
+    QTest::keyClick(window, Qt::Key_Tab);
+    for (const char* c = "demo"; *c; ++c)
+        QTest::keyClick(window, *c);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
+    test::settle(800);
+
+    // The sidebar: Movies, then Series.
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/series"));
+    ASSERT_TRUE(focusReaches(window, "card0")) << focusedName(window).toStdString();
+    for (int i = 0; i < place; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(focusedName(window), "card" + QString::number(place));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/series/"); }, 3000));
+    const QString detail = AppRouter::instance()->location();
+
+    // Nothing watched yet: the first episode has the keys. Up reaches the
+    // season chips, Right takes season 2, Down its first episode.
+    ASSERT_TRUE(focusReaches(window, "episode0")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_TRUE(focusWithin(window, "seasonChips")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Right);
+    auto* screen = test::findNamed(window, "seriesDetailScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->property("selectedSeason").toInt(), 1);
+    EXPECT_TRUE(focusWithin(window, "seasonChips")) << "the keys stay on the chips";
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_EQ(focusedName(window), "episode0");
+    test::settle(1500); // stills
+    saveShot(window, "series-detail.png");
+
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
+    EXPECT_TRUE(AppRouter::instance()->location().contains("&season=2&episode=1"))
+        << AppRouter::instance()->location().toStdString();
+    auto* video = test::findNamed(window, "video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->property("framesDrawn").toInt() > 5; }, 15000));
+    test::settle(300);
+    saveShot(window, "series-episode-playing.png");
+
+    // Back on the page: up to the buttons, along to "Add to collection".
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at(detail));
+    ASSERT_TRUE(focusReaches(window, "episode0")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Up);
+    for (int i = 0; i < 3 && focusedName(window) != "collectionButton"; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(focusedName(window), "collectionButton");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "newCollectionName"); }, 3000))
+        << "no collection yet: the name field has the keys, not "
+        << focusedName(window).toStdString();
+    for (const char* c = "Weekend"; *c; ++c)
+        QTest::keyClick(window, *c);
+    QTest::keyClick(window, Qt::Key_Return);
+    const QString seriesId = detail.mid(QString("/series/").size());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LocalStore::instance()->inCollection("Weekend", seriesId); }, 2000));
+    test::settle(300);
+    saveShot(window, "collection-picker.png");
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(focusReaches(window, "collectionButton", 3000))
+        << focusedName(window).toStdString();
+    EXPECT_EQ(AppRouter::instance()->location(), detail) << "Back closed only the picker";
+
+    // Back to Series, Back to its sidebar, Library: the collection with the series.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at("/series"));
+    test::settle(300);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/library"));
+    test::settle(300);
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(focusReaches(window, "tile0", 3000)) << focusedName(window).toStdString();
+    test::settle(1500);
+    saveShot(window, "library.png");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at(detail)) << "OK on the tile opens the series";
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
