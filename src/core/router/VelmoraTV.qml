@@ -35,6 +35,7 @@ ApplicationWindow {
     }
 
     PageStackView {
+        id: pageStack
         anchors.fill: parent
         focus: true
         pages: AppRouter.pages
@@ -45,6 +46,7 @@ ApplicationWindow {
         parent: Overlay.overlay
         anchors.fill: parent
         z: 100
+        onKeysLost: pageStack.forceActiveFocus()
     }
 
     // The parental PIN prompt, over every screen.

@@ -3,11 +3,20 @@ import Velmora
 
 // Shows the posted messages at the bottom of the window, one after the other.
 // A message with an action carries a button; choosing it ends the message.
+// One that answers the user's own press ("Undo") takes the keys while it
+// shows: OK chooses, Back (or any other key) lets it go, and the keys go back
+// where they were.
 Item {
     id: host
 
     property var queue: []
     property var current: null
+    // Where the keys were before a message took them.
+    property Item keysFrom: null
+
+    // The keys went back but their item is gone (the row that was deleted):
+    // the window gives them to the page.
+    signal keysLost()
 
     function showNext() {
         if (current !== null || queue.length === 0)
@@ -17,6 +26,10 @@ Item {
         label.text = current.text
         timer.interval = current.timeMs
         timer.restart()
+        if (current.takesKeys) {
+            host.keysFrom = host.Window.activeFocusItem
+            action.forceActiveFocus()
+        }
     }
 
     function finish(chosen) {
@@ -25,6 +38,13 @@ Item {
         const id = current.id
         current = null
         timer.stop()
+        if (action.activeFocus) {
+            if (host.keysFrom !== null && host.keysFrom.visible)
+                host.keysFrom.forceActiveFocus()
+            else
+                host.keysLost()
+        }
+        host.keysFrom = null
         if (chosen)
             Notices.choose(id)
         else
@@ -35,8 +55,8 @@ Item {
 
     Connections {
         target: Notices
-        function onPosted(id, text, timeMs, actionLabel) {
-            host.queue = host.queue.concat([{ id: id, text: text, timeMs: timeMs, action: actionLabel }])
+        function onPosted(id, text, timeMs, actionLabel, takesKeys) {
+            host.queue = host.queue.concat([{ id: id, text: text, timeMs: timeMs, action: actionLabel, takesKeys: takesKeys }])
             host.showNext()
         }
     }
@@ -86,8 +106,28 @@ Item {
                 color: VlmColors.white
             }
             Text {
+                id: action
                 objectName: "noticeAction"
                 anchors.verticalCenter: parent.verticalCenter
+                Keys.onPressed: event => {
+                    if (RemoteKeys.ok(event.key)) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            host.finish(true)
+                    } else {
+                        // Back, or any other key: the message goes and the
+                        // keys go back to the page.
+                        event.accepted = true
+                        host.finish(false)
+                    }
+                }
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 3 }
+                    height: 2
+                    radius: 1
+                    color: VlmColors.accent
+                    visible: action.activeFocus
+                }
                 visible: host.current !== null && host.current.action !== ""
                 text: host.current !== null ? host.current.action : ""
                 font: AppTheme.labelLarge

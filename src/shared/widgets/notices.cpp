@@ -20,13 +20,14 @@ Notices* Notices::create(QQmlEngine*, QJSEngine*)
 }
 
 int Notices::post(const QString& text, std::chrono::milliseconds time, const QString& actionLabel,
-                  std::function<void()> action)
+                  std::function<void()> action, Keys keys)
 {
     const int id = m_nextId++;
     const bool withAction = bool(action);
     if (withAction)
         m_actions.insert(id, std::move(action));
-    emit posted(id, text, int(time.count()), withAction ? actionLabel : QString());
+    emit posted(id, text, int(time.count()), withAction ? actionLabel : QString(),
+                withAction && keys == Keys::ToAction);
     return id;
 }
 

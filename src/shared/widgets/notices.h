@@ -29,10 +29,16 @@ public:
     static Notices* instance();
     static Notices* create(QQmlEngine*, QJSEngine*);
 
+    // Whether a message with an action takes the keys while it shows: for
+    // one that answers the user's own press (an "Undo"), so that a remote
+    // reaches it; never for one that comes by itself.
+    enum class Keys { Stay, ToAction };
+
     // Queues a message. With an action, the host shows a button labelled
     // `actionLabel` that runs `action` (at most once).
     int post(const QString& text, std::chrono::milliseconds time = kDefaultTime,
-             const QString& actionLabel = {}, std::function<void()> action = {});
+             const QString& actionLabel = {}, std::function<void()> action = {},
+             Keys keys = Keys::Stay);
 
     // The host's answers: the action button was chosen, or the message left
     // without it.
@@ -43,7 +49,8 @@ public:
     int pendingActions() const { return int(m_actions.size()); }
 
 signals:
-    void posted(int id, const QString& text, int timeMs, const QString& actionLabel);
+    void posted(int id, const QString& text, int timeMs, const QString& actionLabel,
+                bool takesKeys);
 
 private:
     int m_nextId = 1;

@@ -102,6 +102,7 @@ TEST_F(LibraryTest, UndoRestoresADeletedCollection)
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted[0][2].toInt(), LibraryScreen::kUndoTime.count() * 1000);
     EXPECT_EQ(posted[0][3].toString(), "Undo");
+    EXPECT_TRUE(posted[0][4].toBool()) << "a remote reaches Undo: the message takes the keys";
 
     Notices::instance()->choose(posted[0][0].toInt());
     EXPECT_EQ(store->collectionNames(), QStringList({"A", "B", "C"}));

@@ -183,6 +183,22 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
     ASSERT_TRUE(focusReaches(window, "tile0", 3000)) << focusedName(window).toStdString();
     test::settle(1500);
     saveShot(window, "library.png");
+
+    // Right past the last title: the collection's delete button. It goes at
+    // once; the message's "Undo" has the keys, and OK brings it back.
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(focusedName(window), "deleteCollection");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(LocalStore::instance()->collectionNames().contains("Weekend"));
+    ASSERT_TRUE(focusReaches(window, "noticeAction", 3000)) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(LocalStore::instance()->inCollection("Weekend", seriesId));
+    // The button that had the keys went with the row: they are the page's again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "libraryRows"); }, 3000))
+        << focusedName(window).toStdString();
+    if (focusedName(window) != "tile0")
+        QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_EQ(focusedName(window), "tile0");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at(detail)) << "OK on the tile opens the series";
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();

@@ -59,10 +59,11 @@ void LibraryScreen::deleteCollection(const QString& name)
     store->deleteCollection(name);
     redraw();
     // The store outlives the screen, so Undo works after the user has left.
+    const auto undo = [store, name, entries, position] {
+        store->restoreCollection(name, entries, position);
+    };
     m_services.notices->post(QStringLiteral("Collection \u201c%1\u201d deleted").arg(name),
-                             kUndoTime, QStringLiteral("Undo"), [store, name, entries, position] {
-                                 store->restoreCollection(name, entries, position);
-                             });
+                             kUndoTime, QStringLiteral("Undo"), undo, Notices::Keys::ToAction);
 }
 
 const StoredItem* LibraryScreen::entryAt(int section, int entry) const
