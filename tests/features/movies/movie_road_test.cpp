@@ -90,9 +90,11 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     test::settle(1500); // posters
     saveShot(window, "movies-home.png");
 
-    // Down to the next row and along it to "See all →"; OK opens the grid.
+    // Down to the next row (which may still be loading on a busy machine: it
+    // takes the keys when it shows) and along it to "See all →"; OK opens the grid.
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_EQ(focusedName(window), "card0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "card0"; }, 8000))
+        << "the second row, not " << focusedName(window).toStdString();
     for (int i = 0; i < 500 && focusedName(window) != "seeAllTile"; ++i)
         QTest::keyClick(window, Qt::Key_Right);
     ASSERT_EQ(focusedName(window), "seeAllTile");
