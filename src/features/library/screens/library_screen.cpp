@@ -44,8 +44,7 @@ bool LibraryScreen::newCollection(const QString& name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return false;
-    m_services.store->createCollection(trimmed);
-    redraw();
+    m_services.store->createCollection(trimmed); // the store's change redraws
     return true;
 }
 
@@ -56,8 +55,7 @@ void LibraryScreen::deleteCollection(const QString& name)
     if (position < 0)
         return;
     const QList<StoredItem> entries = store->collection(name);
-    store->deleteCollection(name);
-    redraw();
+    store->deleteCollection(name); // the store's change redraws
     // The store outlives the screen, so Undo works after the user has left.
     const auto undo = [store, name, entries, position] {
         store->restoreCollection(name, entries, position);
@@ -92,7 +90,6 @@ void LibraryScreen::remove(int section, int entry)
         m_services.store->removeFromCollection(row.title, item.id);
     else if (m_services.store->isFavorite(item.id))
         m_services.store->toggleFavorite(item);
-    redraw();
 }
 
 } // namespace velmora
