@@ -3,18 +3,20 @@
 #include "core/platform/platform.h"
 
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace velmora::index {
 
 namespace generic {
-Rows buildRows(std::string_view answer, Kind kind, const Account& account);
+Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress);
 std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
 } // namespace generic
 namespace avx2 {
-Rows buildRows(std::string_view answer, Kind kind, const Account& account);
+Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress);
 std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
 } // namespace avx2
 
@@ -125,6 +127,8 @@ void Rows::clear()
     m_text = std::string();
     m_fieldEnds = {};
     m_rowEnds = {};
+    m_searchText = std::string();
+    m_keyEnds = {};
 }
 
 void Rows::reserveFor(size_t bytes)
@@ -133,6 +137,8 @@ void Rows::reserveFor(size_t bytes)
     // Rows of real catalogues take a few hundred bytes of text each.
     m_fieldEnds.reserve(bytes / 24);
     m_rowEnds.reserve(bytes / 144);
+    m_keyEnds.reserve(bytes / 144);
+    m_searchText.reserve(bytes / 8);
     // Tens of MB written once: in 2 MB pages the kernel takes a few dozen page
     // faults instead of thousands (which cost more than the writing in a VM).
     platform::adviseLargePages(m_text.data(), m_text.capacity());
@@ -153,6 +159,11 @@ void Rows::endField()
 void Rows::endRow()
 {
     m_rowEnds.push_back(m_fieldEnds.size());
+    const RowView row(this, m_rowEnds.size() - 1);
+    if (row.size() > 1)
+        appendFolded(m_searchText, row[1]);
+    m_searchText.push_back('\0');
+    m_keyEnds.push_back(m_searchText.size() - 1);
 }
 
 void Rows::truncate(size_t count)
@@ -162,6 +173,8 @@ void Rows::truncate(size_t count)
     m_rowEnds.resize(count);
     m_fieldEnds.resize(count ? m_rowEnds.back() : 0);
     m_text.resize(m_fieldEnds.empty() ? 0 : m_fieldEnds.back());
+    m_keyEnds.resize(count);
+    m_searchText.resize(count ? m_keyEnds.back() + 1 : 0);
 }
 
 void Rows::append(const Row& row)
@@ -190,6 +203,66 @@ void appendLowerCase(std::string& out, std::string_view text)
     out.append(QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString());
 }
 
+namespace {
+
+// Letters that keep their look without a mark to drop: spelt as their base.
+QString withoutStrokes(const QString& text)
+{
+    static const std::pair<char16_t, const char16_t*> spellings[] = {
+        {u'ø', u"o"},  {u'ł', u"l"},  {u'đ', u"d"},  {u'ħ', u"h"},  {u'ı', u"i"},
+        {u'ß', u"ss"}, {u'æ', u"ae"}, {u'œ', u"oe"}, {u'þ', u"th"}, {u'ð', u"d"},
+    };
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const auto* spelling = std::find_if(std::begin(spellings), std::end(spellings),
+                                            [c](const auto& s) { return s.first == c.unicode(); });
+        if (spelling != std::end(spellings))
+            out += QString::fromUtf16(spelling->second);
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void appendFolded(std::string& out, std::string_view text)
+{
+    const size_t at = out.size();
+    out.append(text);
+    bool ascii = true;
+    for (size_t i = at; i < out.size(); ++i) {
+        char& c = out[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        else if (c == '\0')
+            c = ' ';
+        else if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    }
+    if (ascii)
+        return; // nearly every title: no decoding at all
+    out.resize(at);
+    const QString decomposed = QString::fromUtf8(text.data(), qsizetype(text.size()))
+                                   .normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing)
+            continue;
+        folded += c.isNull() ? QChar(u' ') : c;
+    }
+    out.append(withoutStrokes(folded.toCaseFolded()).toStdString());
+}
+
+std::string foldForSearch(std::string_view text)
+{
+    std::string out;
+    appendFolded(out, text);
+    return out;
+}
+
 std::string lowerCase(std::string_view text)
 {
     std::string out;
@@ -197,10 +270,10 @@ std::string lowerCase(std::string_view text)
     return out;
 }
 
-Rows buildRows(std::string_view answer, Kind kind, const Account& account)
+Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress)
 {
-    return useAvx2() ? avx2::buildRows(answer, kind, account)
-                     : generic::buildRows(answer, kind, account);
+    return useAvx2() ? avx2::buildRows(answer, kind, account, progress)
+                     : generic::buildRows(answer, kind, account, progress);
 }
 
 std::optional<Rows> readIndexFile(const std::string& path, const Account& account)
@@ -236,24 +309,51 @@ bool writeIndexFile(const std::string& path, const Rows& rows, const Account& ac
     return std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
+namespace {
+
+// Where `q` next occurs in `text` from `from`: glibc's memmem scans a buffer
+// of tens of MB several times faster than a find() does.
+size_t findFrom(const std::string& text, size_t from, const std::string& q)
+{
+#ifdef __GLIBC__
+    const void* found = memmem(text.data() + from, text.size() - from, q.data(), q.size());
+    return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string::npos;
+#else
+    return text.find(q, from);
+#endif
+}
+
+// Appends the rows whose folded key holds `q`, in order, until `hits` holds
+// `cap`. One pass of memmem over all the keys, which are NUL-separated (and
+// neither keys nor the query hold a NUL), so a match never spans two rows.
+void collectHits(const Rows& rows, Kind kind, const std::string& q, size_t cap,
+                 std::vector<Hit>& hits)
+{
+    const std::string& text = rows.searchText();
+    size_t from = 0;
+    size_t row = 0;
+    while (hits.size() < cap && from < text.size()) {
+        const size_t at = findFrom(text, from, q);
+        if (at == std::string::npos)
+            return;
+        while (rows.searchKeyEnd(row) < at)
+            ++row;
+        hits.push_back({rows[row], kind});
+        from = rows.searchKeyEnd(row) + 1;
+        ++row;
+    }
+}
+
+} // namespace
+
 std::vector<Hit> search(const Rows& movies, const Rows& series, std::string_view query)
 {
     std::vector<Hit> hits;
-    const std::string q = lowerCase(trim(query));
-    if (q.empty())
-        return hits;
-    for (const RowView row : movies) {
-        if (hits.size() >= 500)
-            break;
-        if (row.size() > 1 && row[1].find(q) != std::string::npos)
-            hits.push_back({row, Kind::Movies});
-    }
-    for (const RowView row : series) {
-        if (hits.size() >= 1000)
-            break;
-        if (row.size() > 1 && row[1].find(q) != std::string::npos)
-            hits.push_back({row, Kind::Series});
-    }
+    const std::string q = foldForSearch(trim(query));
+    if (q.find_first_not_of(' ') == std::string::npos)
+        return hits; // empty, or nothing but marks and spaces
+    collectHits(movies, Kind::Movies, q, 500, hits);
+    collectHits(series, Kind::Series, q, 1000, hits);
     return hits;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -84,12 +85,20 @@ public:
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 
+    // Every row's search key folded for matching (see foldForSearch), each
+    // followed by a NUL: one buffer that a search scans in a single pass.
+    const std::string& searchText() const { return m_searchText; }
+    // Where row `index`'s folded key ends (its NUL) in searchText().
+    size_t searchKeyEnd(size_t index) const { return m_keyEnds[index]; }
+
 private:
     friend class RowView;
     std::string m_streamPrefix;
     std::string m_text;
     std::vector<size_t> m_fieldEnds; // into m_text, all rows' fields in order
     std::vector<size_t> m_rowEnds;   // into m_fieldEnds, one per row
+    std::string m_searchText;
+    std::vector<size_t> m_keyEnds; // into m_searchText, one per row
 };
 
 enum class Kind { Movies, Series };
@@ -109,10 +118,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How far a build has got, for another thread to read while it runs.
+struct BuildProgress
+{
+    std::atomic<size_t> bytes{0}; // of the answer, read
+    std::atomic<size_t> rows{0};  // built from them
+};
+
 // Builds the rows of a get_vod_streams or get_series answer, in the
 // provider's order. Throws IndexError when the answer is not an array of
 // objects.
-Rows buildRows(std::string_view answer, Kind kind, const Account& account);
+Rows buildRows(std::string_view answer, Kind kind, const Account& account,
+               BuildProgress* progress = nullptr);
 
 // Writes the rows compactly; a movie's stream URL loses everything up to the
 // password, so that no credential is ever on disk. Returns false on failure.
@@ -128,9 +145,16 @@ struct Hit
     Kind kind;
 };
 
-// Titles whose search key contains the query (trimmed, lower case): movies
-// first in index order, at most 500 of them, then series up to 1,000 in all.
+// Titles whose search key contains the query, both folded: movies first in
+// index order, at most 500 of them, then series up to 1,000 in all.
 std::vector<Hit> search(const Rows& movies, const Rows& series, std::string_view query);
+
+// Text as searching compares it: lower case, accents and other marks taken
+// off the Unicode way (decomposed, the combining marks dropped), a few
+// letters that do not decompose spelt as their base ("ø" as "o", "ß" as
+// "ss"), and NULs as spaces. "Amélie" and "AMELIE" fold alike.
+void appendFolded(std::string& out, std::string_view text);
+std::string foldForSearch(std::string_view text);
 
 std::string lowerCase(std::string_view text);
 // The same, appended to `out` (no string of its own: the index writes

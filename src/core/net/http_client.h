@@ -41,6 +41,9 @@ struct HttpRequest
     Headers headers;
     QByteArray body;
     StatusRule acceptStatus; // empty: the client's rule
+    // Told as the answer arrives: bytes so far and the announced length (-1
+    // when not announced; a compressed answer counts its compressed bytes).
+    std::function<void(qint64 received, qint64 total)> onProgress;
 };
 
 // One HTTP client: a network manager with the time-outs and default headers

@@ -16,7 +16,7 @@ const QList<RouteDef>& routeTable()
         {"/movies/:id", true, "VodDetailScreen", "features/movies/screens/VodDetailView.qml"},
         {"/series", true, "SeriesHomeScreen", "features/series/screens/SeriesHomeView.qml"},
         {"/series/:id", true, "SeriesDetailScreen", "features/series/screens/SeriesDetailView.qml"},
-        {"/search", true, "SearchScreen", {}},
+        {"/search", true, "SearchScreen", "features/search/screens/SearchView.qml"},
         {"/library", true, "LibraryScreen", "features/library/screens/LibraryView.qml"},
         {"/epg", true, "EpgScreen", {}},
         {"/settings", true, "SettingsScreen", {}},

@@ -13,26 +13,34 @@ SearchService* SearchService::instance()
 
 QCoro::Task<SearchResults> SearchService::search(QString query)
 {
-    SearchResults results;
     if (query.trimmed().isEmpty())
-        co_return results;
-    XtreamService* xtream = XtreamService::instance();
-    co_await xtream->ensureSearchIndex();
+        co_return SearchResults{};
+    co_await XtreamService::instance()->ensureSearchIndex();
+    co_return searchIndexed(query);
+}
+
+SearchResults SearchService::searchIndexed(const QString& query) const
+{
+    SearchResults results;
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return results;
+    const XtreamService* xtream = XtreamService::instance();
     for (const index::Hit& hit :
-         index::search(xtream->vodIndex(), xtream->seriesIndex(), query.toStdString())) {
+         index::search(xtream->vodIndex(), xtream->seriesIndex(), trimmed.toStdString())) {
         const index::RowView row = hit.row;
+        const bool movie = hit.kind == index::Kind::Movies;
         SearchResultItem item;
         item.id = utf8Text(row[0]);
         item.title = row.size() > 2 ? utf8Text(row[2]) : QString();
-        item.kind =
-            hit.kind == index::Kind::Movies ? QStringLiteral("vod") : QStringLiteral("series");
+        item.kind = movie ? QStringLiteral("vod") : QStringLiteral("series");
         if (row.size() > 3 && !row[3].empty())
             item.posterUrl = utf8Text(row[3]);
-        if (hit.kind == index::Kind::Movies && row.size() > 4)
+        if (movie && row.size() > 4)
             item.streamUrl = QString::fromStdString(row.streamUrl());
         results.items.append(item);
     }
-    co_return results;
+    return results;
 }
 
 } // namespace velmora

@@ -21,7 +21,8 @@ struct SearchResults
     QList<SearchResultItem> items;
 };
 
-// Search over the whole catalogue index, without asking the provider.
+// Search over the whole catalogue index, without asking the provider. Titles
+// match when they contain the query with case and accents set aside.
 class SearchService
 {
 public:
@@ -30,6 +31,10 @@ public:
     // Waits for the index (building it when needed; that may fail), then
     // gives at most 500 movies followed by series, 1,000 hits in all.
     QCoro::Task<SearchResults> search(QString query);
+
+    // The same over what is indexed now, without waiting: while a build is
+    // under way, the lists it has finished (the movies before the series).
+    SearchResults searchIndexed(const QString& query) const;
 };
 
 } // namespace velmora

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace velmora {
@@ -83,6 +84,7 @@ QCoro::Task<> XtreamService::ensureSearchIndex()
         failure = std::current_exception();
     }
     m_indexBuilding = false;
+    m_progress.set({});
     if (failed)
         std::rethrow_exception(failure);
 }
@@ -93,9 +95,16 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
 {
     const QString path = indexPath(file);
     const QFileInfo info(path);
+    // The titles of the lists done before this one in the same build.
+    const qint64 titlesDone = kind == index::Kind::Series ? qint64(m_vodIndex.size()) : 0;
+    const auto report = [this, kind, titlesDone](IndexProgress::Step step, qint64 bytes,
+                                                 qint64 total, qint64 titles) {
+        m_progress.set({step, kind, bytes, total, titles, titlesDone});
+    };
     const bool fresh = info.exists() && info.size() > kMinFileBytes &&
                        info.lastModified().msecsTo(QDateTime::currentDateTime()) < kFreshMs;
     if (fresh) {
+        report(IndexProgress::Step::Reading, 0, info.size(), 0);
         const std::string file8 = path.toStdString();
         QCoro::Task<std::shared_ptr<std::optional<index::Rows>>> reading =
             onWorker([file8, account] { return index::readIndexFile(file8, account); });
@@ -116,16 +125,33 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     HttpClient client(HttpClient::Options{
         kConnectTimeout, kIndexReceiveTimeout, {{"User-Agent", kUserAgent}}, acceptAnswer});
-    QCoro::Task<HttpResponse> downloading = client.get(url);
+    report(IndexProgress::Step::Downloading, 0, -1, 0);
+    HttpRequest request{"GET", url, {}, {}, {}, {}};
+    request.onProgress = [report](qint64 received, qint64 total) {
+        report(IndexProgress::Step::Downloading, received, total, 0);
+    };
+    QCoro::Task<HttpResponse> downloading = client.send(std::move(request));
     HttpResponse response = co_await std::move(downloading);
 
-    // Decoding and row building happen on a worker, on plain data only.
+    // Decoding and row building happen on a worker, on plain data only; how
+    // far it has got is looked at from here while it runs.
+    const qint64 answerSize = response.body.size();
+    const auto progress = std::make_shared<index::BuildProgress>();
+    report(IndexProgress::Step::Building, 0, answerSize, 0);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&report, progress, answerSize] {
+        report(IndexProgress::Step::Building, qint64(progress->bytes.load()), answerSize,
+               qint64(progress->rows.load()));
+    });
+    watch.start(100);
     QCoro::Task<std::shared_ptr<index::Rows>> building =
-        onWorker([body = std::move(response.body), kind, account] {
+        onWorker([body = std::move(response.body), kind, account, progress] {
             return index::buildRows(std::string_view(body.constData(), size_t(body.size())), kind,
-                                    account);
+                                    account, progress.get());
         });
     const std::shared_ptr<index::Rows> rows = co_await std::move(building);
+    watch.stop();
+    report(IndexProgress::Step::Building, answerSize, answerSize, qint64(rows->size()));
     if (generation == m_indexGeneration) {
         // Tens of MB: written on the worker, beside the file, and put in place
         // only if the catalogue was not invalidated meanwhile. A failed write

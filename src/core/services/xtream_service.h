@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 #include "core/net/http_client.h"
 #include "epg_entry.h"
+#include "index_progress.h"
 
 #include <QHash>
 #include <QPair>
@@ -70,6 +71,9 @@ public:
     bool indexBuilding() const { return m_indexBuilding; }
     const index::Rows& vodIndex() const { return m_vodIndex; }
     const index::Rows& seriesIndex() const { return m_seriesIndex; }
+    // What a build under way is doing. While the series list is fetched, the
+    // movies are already in vodIndex(), so a search can show them.
+    IndexProgress* indexProgress() { return &m_progress; }
     // Where the index files live; empty means the data folder (tests set their own).
     void setIndexFolder(const QString& folder) { m_indexFolder = folder; }
 
@@ -94,6 +98,7 @@ private:
     int m_indexGeneration = 0;
     int m_buildGeneration = 0; // the generation of the build under way
     QString m_indexFolder;
+    IndexProgress m_progress;
 };
 
 } // namespace velmora

@@ -11,6 +11,8 @@ Rectangle {
     property string url
     property int decodeWidth: 320
     property bool showIcon: true
+    // The placeholder's sign: "film", or "tv" for a series.
+    property string placeholderIcon: "film"
     // The focus ring, drawn over the picture.
     property real ring: 0
     property color ringColor: VlmColors.accent
@@ -29,7 +31,7 @@ Rectangle {
         height: side
         sourceSize.width: side
         sourceSize.height: side
-        source: "qrc:/icons/film.svg"
+        source: "qrc:/icons/" + box.placeholderIcon + ".svg"
         opacity: 0.3
         visible: box.showIcon && !box.ready
     }

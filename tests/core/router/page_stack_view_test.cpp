@@ -55,8 +55,8 @@ protected:
 
 TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
 {
-    router.go("/search");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/search"});
+    router.go("/settings");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/settings"});
     router.push("/epg");
     EXPECT_EQ(visibleRoutes(), QStringList{"/epg"});
     router.push("/multiview");
@@ -87,17 +87,17 @@ QMap<QString, bool> coveredPages(QQuickItem* item)
 
 TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
 {
-    router.go("/search");
+    router.go("/settings");
     router.push("/epg");
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/search", true}, {"/epg", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
     // A page pushed over the whole shell covers the shell's pages too.
     router.push("/multiview");
     EXPECT_EQ(coveredPages(view),
-              (QMap<QString, bool>{{"/search", true}, {"/epg", true}, {"/multiview", false}}));
+              (QMap<QString, bool>{{"/settings", true}, {"/epg", true}, {"/multiview", false}}));
     router.back();
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/search", true}, {"/epg", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
     router.back();
-    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/search", false}}));
+    EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", false}}));
 }
 
 TEST_F(PageStackViewTest, UnknownPathShowsNotFoundWithAWayBack)

@@ -127,6 +127,80 @@ TEST(IndexSearch, OrderAndCaps)
     EXPECT_TRUE(index::search(mixed, {}, "   ").empty());
 }
 
+// Case and accents are set aside the Unicode way, on both sides, and the
+// catalogue order stays.
+TEST(IndexSearch, FoldsCaseAndAccents)
+{
+    index::Rows movies;
+    const char* titles[] = {"Amélie",          "été indien", "ÉTÉ",
+                            "Łódź Nights",     "Die Straße", "Crème brûlée",
+                            "CAFÉ NOIR",       "Naïve",      "Ｆｕｌｌ Ｗｉｄｔｈ",
+                            "Søren's Journey", "plain"};
+    for (size_t i = 0; i < std::size(titles); ++i)
+        movies.append({std::to_string(i), index::lowerCase(titles[i]), titles[i], "", "", ""});
+    const struct
+    {
+        const char* query;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"amelie", {"0"}},       {"AMÉLIE", {"0"}}, {"ete", {"1", "2"}},
+        {"ÉTÉ", {"1", "2"}},     {"lodz", {"3"}},   {"strasse", {"4"}},
+        {"creme brulee", {"5"}}, {"café", {"6"}},   {"naive", {"7"}},
+        {"full width", {"8"}},   {"soren", {"9"}},  {"é", {"0", "1", "2", "4", "5", "6", "7", "9"}},
+        {"\u0301", {}},          {"plainer", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> ids;
+        for (const auto& hit : index::search(movies, {}, c.query))
+            ids.emplace_back(hit.row[0]);
+        EXPECT_EQ(ids, c.ids) << c.query;
+    }
+}
+
+// Rows taken back while a build retries a piece leave no key behind.
+TEST(IndexSearch, TakenBackRowsAreNotFound)
+{
+    index::Rows rows;
+    rows.append({"1", "alpha", "Alpha", "", "", ""});
+    rows.append({"2", "beta", "Beta", "", "", ""});
+    rows.truncate(1);
+    rows.append({"3", "gamma", "Gamma", "", "", ""});
+    EXPECT_TRUE(index::search(rows, {}, "beta").empty());
+    ASSERT_EQ(index::search(rows, {}, "gamma").size(), 1u);
+    EXPECT_EQ(index::search(rows, {}, "gamma").front().row[0], "3");
+    EXPECT_EQ(index::search(rows, {}, "a").size(), 2u);
+}
+
+TEST(IndexProgressText, SaysWhatTheIndexIsDoing)
+{
+    using Step = IndexProgress::Step;
+    const struct
+    {
+        IndexProgress::State state;
+        QString text;
+    } cases[] = {
+        {{}, ""},
+        {{Step::Reading, Kind::Movies, 0, 5000, 0, 0}, "Reading the search index…"},
+        {{Step::Downloading, Kind::Movies, 0, -1, 0, 0}, "Downloading the movie list…"},
+        {{Step::Downloading, Kind::Movies, 12400000, -1, 0, 0},
+         "Downloading the movie list… 12.4 MB"},
+        {{Step::Downloading, Kind::Series, 2100000, 8400000, 0, 300000},
+         "Downloading the series list… 2.1 of 8.4 MB"},
+        // 120,000 titles from 2/5 of the answer: about 300,000 in all.
+        {{Step::Building, Kind::Movies, 30800000, 77000000, 120000, 0},
+         "Building the search index… 120,000 of 300,000 titles"},
+        // The series after 300,000 movies.
+        {{Step::Building, Kind::Series, 1000000, 4000000, 25000, 300000},
+         "Building the search index… 325,000 of 400,000 titles"},
+        {{Step::Building, Kind::Series, 4000000, 4000000, 100000, 300000},
+         "Building the search index… 400,000 titles"},
+        {{Step::Building, Kind::Movies, 100, 1000, 12, 0},
+         "Building the search index… 12 of 120 titles"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IndexProgress::describe(c.state), c.text) << c.text.toStdString();
+}
+
 class CatalogueIndexTest : public ::testing::Test
 {
 protected:

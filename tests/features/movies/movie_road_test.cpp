@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
+#include "support/road_test_support.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -18,27 +19,11 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+using test::at;
+using test::focusedName;
+using test::saveShot;
 
 namespace {
-
-void saveShot(QQuickWindow* window, const char* name)
-{
-    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
-    window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
-}
-
-QString focusedName(QQuickWindow* window)
-{
-    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
-        if (!item->objectName().isEmpty())
-            return item->objectName();
-    return {};
-}
-
-bool at(const QString& location)
-{
-    return QTest::qWaitFor([&] { return AppRouter::instance()->location() == location; }, 5000);
-}
 
 // From live TV to a movie playing, by the remote's keys alone: the sidebar,
 // Movies, along a row to "See all →", the grid, the detail page, "Play" to a
@@ -58,16 +43,7 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "serverCombo"); }, 5000));
-    test::settle(100);
-    for (const char* c = "demo"; *c; ++c)
-        QTest::keyClick(window, *c);
-    QTest::keyClick(window, Qt::Key_Tab);
-    for (const char* c = "demo"; *c; ++c)
-        QTest::keyClick(window, *c);
-    QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
+    ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
 
     // A film half watched: Continue Watching leads the movie home.

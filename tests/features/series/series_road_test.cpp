@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
+#include "support/road_test_support.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -18,41 +19,13 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+using test::at;
+using test::focusedName;
+using test::focusReaches;
+using test::focusWithin;
+using test::saveShot;
 
 namespace {
-
-void saveShot(QQuickWindow* window, const char* name)
-{
-    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
-    window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
-}
-
-QString focusedName(QQuickWindow* window)
-{
-    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
-        if (!item->objectName().isEmpty())
-            return item->objectName();
-    return {};
-}
-
-// Whether the focused item is `name` or lies within it.
-bool focusWithin(QQuickWindow* window, const QString& name)
-{
-    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
-        if (item->objectName() == name)
-            return true;
-    return false;
-}
-
-bool focusReaches(QQuickWindow* window, const QString& name, int ms = 8000)
-{
-    return QTest::qWaitFor([&] { return focusedName(window) == name; }, ms);
-}
-
-bool at(const QString& location)
-{
-    return QTest::qWaitFor([&] { return AppRouter::instance()->location() == location; }, 5000);
-}
 
 // The first series of the first series category with two seasons or more:
 // its place in that category's row.
@@ -91,16 +64,7 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "serverCombo"); }, 5000));
-    test::settle(100);
-    for (const char* c = "demo"; *c; ++c)
-        QTest::keyClick(window, *c);
-    QTest::keyClick(window, Qt::Key_Tab);
-    for (const char* c = "demo"; *c; ++c)
-        QTest::keyClick(window, *c);
-    QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
+    ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
 
     // The sidebar: Movies, then Series.

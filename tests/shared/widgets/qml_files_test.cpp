@@ -36,6 +36,8 @@ QVariantMap requiredProperties(const QString& file)
         return {{"index", 0},         {"number", 3},       {"title", "Pilot"},
                 {"still", QString()}, {"duration", "42m"}, {"plot", "A start."},
                 {"resumeHere", true}};
+    if (file.endsWith(u"/PosterCard.qml"))
+        return {{"title", "Amélie"}, {"poster", QString()}, {"isSeries", false}};
     if (file.endsWith(u"/CategoryHomePage.qml")) {
         static VodHomeScreen home; // not signed in: it opens with no rows
         return {{"screen", QVariant::fromValue<QObject*>(&home)},

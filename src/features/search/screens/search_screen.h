@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/services/search_service.h"
+#include "search_results_model.h"
+#include "shared/services.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+
+namespace velmora {
+
+// "/search": the whole catalogue searched from the on-disk index as the user
+// types. A search starts after a pause in typing; only the answer for what
+// the field still says is shown. While the first search of a run waits for
+// the index, the build's progress is shown, and the hits among the titles
+// already indexed.
+class SearchScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString query READ query NOTIFY textChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(bool partial READ partial NOTIFY resultsChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressTextChanged)
+    Q_PROPERTY(velmora::SearchResultsModel* results READ results CONSTANT)
+
+public:
+    static constexpr std::chrono::milliseconds kTypingPause{300};
+    using SearchFunction = std::function<QCoro::Task<SearchResults>(QString)>;
+
+    explicit SearchScreen(QObject* parent = nullptr);
+
+    void setServices(Services services);
+    // Tests answer searches themselves, to finish them in any order.
+    void setSearch(SearchFunction search) { m_search = std::move(search); }
+
+    // Every change of the field.
+    void setText(const QString& text);
+    Q_INVOKABLE void clear() { setText(QString()); }
+    // Opens the detail page of the hit at `row`.
+    Q_INVOKABLE void open(int row);
+
+    QString text() const { return m_text; }
+    QString query() const { return m_query; }
+    bool searching() const { return m_searching; }
+    // The hits shown come from the titles indexed so far, and more may follow.
+    bool partial() const { return m_partial; }
+    QString progressText() const { return m_progressText; }
+    SearchResultsModel* results() { return &m_results; }
+
+    // The typing pause is a one-shot timer; tests play its clock.
+    bool typingPauseRunning() const { return m_typingPause.isActive(); }
+    void typingPauseOver();
+
+signals:
+    void textChanged();
+    void searchingChanged();
+    void resultsChanged();
+    void progressTextChanged();
+
+private:
+    QCoro::Task<> run(QString query);
+    void setSearching(bool searching);
+    void showResults(QList<SearchResultItem> items, bool partial);
+    // While a search waits for the index: what the index is doing, and the
+    // hits among the titles indexed so far when there are more of them.
+    void followIndex();
+
+    Services m_services;
+    SearchFunction m_search;
+    SearchResultsModel m_results;
+    QTimer m_typingPause;
+    QMetaObject::Connection m_progressWatch;
+    QString m_text;
+    QString m_query;
+    bool m_searching = false;
+    bool m_partial = false;
+    QString m_progressText;
+    size_t m_partialFromTitles = 0; // titles indexed when the partial hits were taken
+};
+
+} // namespace velmora

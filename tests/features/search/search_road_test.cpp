@@ -1,0 +1,155 @@
+#include "catalogue.h"
+#include "core/router/app_router.h"
+#include "core/services/api_client.h"
+#include "core/services/dns_service.h"
+#include "core/services/xtream_service.h"
+#include "core/startup/application.h"
+#include "faults.h"
+#include "support/await.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+#include "support/road_test_support.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::at;
+using test::focusedName;
+using test::focusWithin;
+using test::saveShot;
+
+namespace {
+
+// A word of a movie title that the catalogue holds, in capitals: searching
+// sets case aside.
+QString aTitleWord(const peers::Catalogue& catalogue)
+{
+    for (const auto& movie : catalogue.movies()) {
+        const QStringList words =
+            QString::fromStdString(movie.name).split(u' ', Qt::SkipEmptyParts);
+        for (const QString& word : words)
+            if (word.size() >= 5 && std::all_of(word.begin(), word.begin() + 5, [](QChar c) {
+                    return c.isLetter() && c.unicode() < 0x80;
+                }))
+                return word.left(5).toUpper();
+    }
+    return {};
+}
+
+// Search by the remote's keys, then by the mouse: the sidebar, typing into
+// the field while the index is built, into the grid, a movie and back, Back
+// emptying the field and then reaching the sidebar.
+TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
+{
+    test::RunningPeers peers;
+    const QString word = aTitleWord(peers->catalogue());
+    ASSERT_FALSE(word.isEmpty());
+    QTemporaryDir indexFolder;
+    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    XtreamService::instance()->invalidateCatalog();
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    DnsService::instance()->clear();
+    // A slow provider: the first search waits for the lists.
+    peers->faults().set("/player_api.php?action=get_vod_streams", "delay:1500");
+    peers->faults().set("/player_api.php?action=get_series", "delay:2500");
+
+    test::WarningCollector warnings;
+    QQmlApplicationEngine engine;
+    test::await(startApplication(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(test::signInToDemo(window));
+    test::settle(800);
+
+    // The sidebar: Search is above Live TV.
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/search"));
+    ASSERT_TRUE(test::focusReaches(window, "searchField")) << focusedName(window).toStdString();
+    test::settle(300);
+    saveShot(window, "search-idle.png");
+    auto* screen = test::findNamed(window, "searchScreen");
+    ASSERT_NE(screen, nullptr);
+
+    test::typeText(window, word);
+    EXPECT_EQ(screen->property("text").toString(), word);
+    auto* progress = qobject_cast<QQuickItem*>(test::findNamed(window, "searchProgress"));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return progress->property("text").toString().startsWith("Downloading"); }, 3000));
+    EXPECT_TRUE(progress->isVisible());
+    saveShot(window, "search-building.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->property("searching").toBool(); }, 10000));
+    test::settle(1200); // posters
+    saveShot(window, "search-results.png");
+
+    // Into the grid, one card along, open it; Back returns to that card.
+    auto* grid = qobject_cast<QQuickItem*>(test::findNamed(window, "searchGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->property("count").toInt(), 2);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(focusWithin(window, "searchGrid")) << focusedName(window).toStdString();
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 0);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 1);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/movies/"); }, 3000))
+        << AppRouter::instance()->location().toStdString();
+    ASSERT_TRUE(test::focusReaches(window, "playButton")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at("/search"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "searchGrid"); }, 3000))
+        << focusedName(window).toStdString();
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 1);
+
+    // Up from the first row returns to the field, Down to the same card;
+    // Left moves along the grid and, at its first column, reaches the sidebar.
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(window), "searchField");
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 1);
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 0);
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_TRUE(focusWithin(window, "sidebarLoader")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "searchGrid"); }, 3000))
+        << focusedName(window).toStdString();
+
+    // Back empties the field first and puts the keys there; then it leaves.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(screen->property("text").toString(), "");
+    EXPECT_EQ(focusedName(window), "searchField");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(focusWithin(window, "sidebarLoader")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_TRUE(test::focusReaches(window, "searchField"));
+
+    // By mouse: the typed query (lower case now), a click on the first card.
+    test::typeText(window, word.toLower());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->property("searching").toBool(); }, 3000));
+    auto* first = qobject_cast<QQuickItem*>(test::findNamed(window, "hit0"));
+    ASSERT_NE(first, nullptr);
+    test::settle(300);
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        first->mapToScene(QPointF(first->width() / 2, first->height() / 3)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/movies/"); }, 3000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at("/search"));
+
+    peers->faults().clear();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+}
+
+} // namespace

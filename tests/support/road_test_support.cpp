@@ -1,0 +1,63 @@
+#include "road_test_support.h"
+
+#include "core/router/app_router.h"
+#include "qml_test_support.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+
+namespace velmora::test {
+
+void saveShot(QQuickWindow* window, const char* name)
+{
+    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
+    window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
+}
+
+QString focusedName(QQuickWindow* window)
+{
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return {};
+}
+
+bool focusWithin(QQuickWindow* window, const QString& name)
+{
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (item->objectName() == name)
+            return true;
+    return false;
+}
+
+bool focusReaches(QQuickWindow* window, const QString& name, int ms)
+{
+    return QTest::qWaitFor([&] { return focusedName(window) == name; }, ms);
+}
+
+bool at(const QString& location, int ms)
+{
+    return QTest::qWaitFor([&] { return AppRouter::instance()->location() == location; }, ms);
+}
+
+void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+bool signInToDemo(QQuickWindow* window)
+{
+    if (!QTest::qWaitFor([&] { return findNamed(window, "serverCombo"); }, 5000))
+        return false;
+    settle(100);
+    typeText(window, "demo");
+    QTest::keyClick(window, Qt::Key_Tab);
+    typeText(window, "demo");
+    QTest::keyClick(window, Qt::Key_Return);
+    return at("/live", 15000);
+}
+
+} // namespace velmora::test

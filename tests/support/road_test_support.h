@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QQuickWindow;
+
+// Helpers of the tests that drive the whole application in a real window.
+namespace velmora::test {
+
+// Saves the window's picture among the test artefacts.
+void saveShot(QQuickWindow* window, const char* name);
+
+// The objectName of the focused item, or of its nearest named parent.
+QString focusedName(QQuickWindow* window);
+
+// Whether the focused item is `name` or lies within it.
+bool focusWithin(QQuickWindow* window, const QString& name);
+
+// Waits until the focused item's name is `name`.
+bool focusReaches(QQuickWindow* window, const QString& name, int ms = 8000);
+
+// Waits until the router is at `location`.
+bool at(const QString& location, int ms = 5000);
+
+// Key presses for each character of `text` (Latin-1 only).
+void typeText(QQuickWindow* window, const QString& text);
+
+// Types the demo account on the sign-in page and waits for live TV; false
+// when it does not come.
+bool signInToDemo(QQuickWindow* window);
+
+} // namespace velmora::test
