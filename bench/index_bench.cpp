@@ -3,10 +3,14 @@
 //   answer -> rows      vs  a simdjson On Demand loop counting the elements,
 //                       and QJsonDocument::fromJson plus a walk over the same fields
 //   index file read     vs  the counting loop over the file
-//   search (few hits)   vs  a plain substring loop over the same keys
+//   search (few hits)   vs  a plain substring loop over the same keys; the
+//                       same with an accented query
+//   the search screen's answer for a three-letter query (1,000 hits made
+//                       ready for the grid) vs the same loop, and vs a frame
 // Usage: index_bench [--titles N] [--memory]   (plus Google Benchmark flags)
 #include "catalogue.h"
 #include "core/catalogue_index/index_rows.h"
+#include "core/services/search_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,6 +116,26 @@ void BM_Search(benchmark::State& state)
         benchmark::DoNotOptimize(index::search(g_movies, g_series, "zzq"));
 }
 
+void BM_SearchAccented(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index::search(g_movies, g_series, "ZZQÉ"));
+}
+
+// What the screen waits for after the typing pause: the hits of a common
+// three-letter query, as the items the grid shows.
+void BM_ScreenAnswer(benchmark::State& state)
+{
+    size_t hits = 0;
+    for (auto _ : state) {
+        const SearchResults results =
+            SearchService::resultsOf(index::search(g_movies, g_series, "the"));
+        hits = size_t(results.items.size());
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["hits"] = double(hits);
+}
+
 BENCHMARK(BM_CountElements)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_QJsonDocumentWalk)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -120,6 +144,8 @@ BENCHMARK(BM_CountIndexFile)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PlainSubstringLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SearchAccented)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ScreenAnswer)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -197,16 +223,21 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.t;
-    std::printf("\nratios (same run):\n"
-                "  rows / counting loop          = %.2f  (goal <= 1.5)\n"
-                "  QJsonDocument walk / rows     = %.2f  (goal >= 5)\n"
-                "  index read / counting loop    = %.2f  (goal <= 1.3)\n"
-                "  index write / counting loop   = %.2f\n"
-                "  search / plain substring loop = %.2f  (goal <= 2)\n",
-                t["BM_BuildRows"] / t["BM_CountElements"],
-                t["BM_QJsonDocumentWalk"] / t["BM_BuildRows"],
-                t["BM_ReadIndexFile"] / t["BM_CountIndexFile"],
-                t["BM_WriteIndexFile"] / t["BM_CountIndexFile"],
-                t["BM_Search"] / t["BM_PlainSubstringLoop"]);
+    std::printf(
+        "\nratios (same run):\n"
+        "  rows / counting loop          = %.2f  (goal <= 1.5)\n"
+        "  QJsonDocument walk / rows     = %.2f  (goal >= 5)\n"
+        "  index read / counting loop    = %.2f  (goal <= 1.3)\n"
+        "  index write / counting loop   = %.2f\n"
+        "  search / plain substring loop = %.2f  (goal <= 2)\n"
+        "  accented search / plain loop  = %.2f  (goal <= 2)\n"
+        "  screen answer / plain loop    = %.2f\n"
+        "  screen answer / 60 Hz frame   = %.2f  (goal <= 1)\n",
+        t["BM_BuildRows"] / t["BM_CountElements"], t["BM_QJsonDocumentWalk"] / t["BM_BuildRows"],
+        t["BM_ReadIndexFile"] / t["BM_CountIndexFile"],
+        t["BM_WriteIndexFile"] / t["BM_CountIndexFile"],
+        t["BM_Search"] / t["BM_PlainSubstringLoop"],
+        t["BM_SearchAccented"] / t["BM_PlainSubstringLoop"],
+        t["BM_ScreenAnswer"] / t["BM_PlainSubstringLoop"], t["BM_ScreenAnswer"] / (1000.0 / 60.0));
     fs::remove(g_indexFile);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The movie screens at provider scale, as a remote user meets them: under a
-# virtual display, the program signs in to the stand-in panel, opens Movies,
-# and the X server's own key auto-repeat scrolls the home screen to its last
-# category and back, then a big category's grid end to end and back. Done
-# twice, on a large catalogue and on a baseline one, in the same run.
+# The movie and search screens at provider scale, as a remote user meets
+# them: under a virtual display, the program signs in to the stand-in panel,
+# opens Movies, and the X server's own key auto-repeat scrolls the home screen
+# to its last category and back, then a big category's grid end to end and
+# back, then the 1,000 hits of a search. Done twice, on a large catalogue and
+# on a baseline one, in the same run.
 #
 # The program writes the time of every frame it shows (--frame-log). While a
 # key is held the views animate without a pause, so a gap of more than 33 ms
@@ -116,6 +117,19 @@ run() {
   hold grid-down Down 36
   shot "$label-grid-end"
   hold grid-up Up 36
+
+  # Search: back to the sidebar, up to Search, a common three-letter query
+  # (1,000 hits), and its grid end to end. The index was built in the
+  # background when Movies opened.
+  tap Escape Escape Up Up Return
+  sleep 2
+  xdotool type --delay 150 the
+  sleep 3
+  shot "$label-search"
+  tap Down
+  hold search-down Down 12
+  shot "$label-search-end"
+  hold search-up Up 12
 
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "ui_scroll_bench: velmora-tv stopped during the $label run; its output:" >&2

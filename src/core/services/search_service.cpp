@@ -21,13 +21,19 @@ QCoro::Task<SearchResults> SearchService::search(QString query)
 
 SearchResults SearchService::searchIndexed(const QString& query) const
 {
-    SearchResults results;
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
-        return results;
+        return {};
     const XtreamService* xtream = XtreamService::instance();
-    for (const index::Hit& hit :
-         index::search(xtream->vodIndex(), xtream->seriesIndex(), trimmed.toStdString())) {
+    return resultsOf(
+        index::search(xtream->vodIndex(), xtream->seriesIndex(), trimmed.toStdString()));
+}
+
+SearchResults SearchService::resultsOf(const std::vector<index::Hit>& hits)
+{
+    SearchResults results;
+    results.items.reserve(qsizetype(hits.size()));
+    for (const index::Hit& hit : hits) {
         const index::RowView row = hit.row;
         const bool movie = hit.kind == index::Kind::Movies;
         SearchResultItem item;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalogue_index/index_rows.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -35,6 +37,9 @@ public:
     // The same over what is indexed now, without waiting: while a build is
     // under way, the lists it has finished (the movies before the series).
     SearchResults searchIndexed(const QString& query) const;
+
+    // The index's hits as the screen shows them.
+    static SearchResults resultsOf(const std::vector<index::Hit>& hits);
 };
 
 } // namespace velmora

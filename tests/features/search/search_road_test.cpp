@@ -119,6 +119,7 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
     EXPECT_EQ(grid->property("currentIndex").toInt(), 1);
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_EQ(grid->property("currentIndex").toInt(), 0);
+    test::settle(150); // a fresh press, not a held key's repeat
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_TRUE(focusWithin(window, "sidebarLoader")) << focusedName(window).toStdString();
     QTest::keyClick(window, Qt::Key_Right);

@@ -27,6 +27,17 @@ ScreenPage {
     readonly property bool idle: screen.query === ""
     readonly property bool showingHits: !idle && grid.count > 0 && (!screen.searching || screen.partial)
 
+    // X11's auto-repeat sometimes comes as presses not flagged as repeats: a
+    // press within 100 ms of the last one of the same key is part of a hold,
+    // and a hold does not carry the keys out of the grid.
+    property var lastPressAt: ({})
+    function freshPress(event) {
+        const now = Date.now()
+        const last = page.lastPressAt[event.key] ?? 0
+        page.lastPressAt[event.key] = now
+        return !event.isAutoRepeat && now - last > 100
+    }
+
     function focusField() {
         page.keysAt = field
         field.forceActiveFocus()
@@ -344,20 +355,21 @@ ScreenPage {
                     if (!event.isAutoRepeat)
                         screen.open(grid.currentIndex)
                 } else if (event.key === Qt.Key_Left) {
-                    // At the first column the key goes on to the sidebar.
-                    if (column > 0) {
-                        event.accepted = true
+                    // At the first column a fresh press goes on to the sidebar.
+                    const fresh = page.freshPress(event)
+                    event.accepted = column > 0 || !fresh
+                    if (column > 0)
                         grid.move(-1)
-                    }
                 } else if (event.key === Qt.Key_Right) {
                     event.accepted = true
                     if (column < grid.columns - 1)
                         grid.move(1)
                 } else if (event.key === Qt.Key_Up) {
                     event.accepted = true
+                    const fresh = page.freshPress(event)
                     if (grid.currentIndex >= grid.columns)
                         grid.move(-grid.columns)
-                    else if (!event.isAutoRepeat)
+                    else if (fresh)
                         page.focusField()
                 } else if (event.key === Qt.Key_Down) {
                     event.accepted = true
