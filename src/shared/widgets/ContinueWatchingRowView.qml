@@ -34,6 +34,10 @@ FocusScope {
         rightMargin: 24
         clip: true
         model: entries
+        // A row that fills after it was made (a film watched while the page
+        // waited underneath) starts on its first tile, or the keys land on
+        // no tile at all.
+        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
         highlightRangeMode: ListView.ApplyRange
         preferredHighlightBegin: 24
         preferredHighlightEnd: width - 272

@@ -2,6 +2,7 @@
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/dns_service.h"
+#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/startup/application.h"
 #include "faults.h"
@@ -78,6 +79,16 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
     saveShot(window, "search-idle.png");
     auto* screen = test::findNamed(window, "searchScreen");
     ASSERT_NE(screen, nullptr);
+
+    // A film half watched (while the page is open): its row shows while
+    // nothing is typed. Down reaches it, Up comes back to the field.
+    LocalStore::instance()->saveProgress(
+        {"1", 3600, std::nullopt, "vod:1", "movie", 1200, std::nullopt, "", "Half Watched"});
+    test::settle(300);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusedName(window), "cwTile0");
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(window), "searchField");
 
     test::typeText(window, word);
     EXPECT_EQ(screen->property("text").toString(), word);
