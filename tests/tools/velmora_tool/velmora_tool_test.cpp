@@ -43,7 +43,8 @@ TEST_F(VelmoraToolTest, IndexAndSearch)
 {
     write(path("vod.json"), R"([{"stream_id":1,"name":" Dune ","stream_icon":"http://p/1.jpg",
         "category_id":5,"container_extension":"mkv"},{"stream_id":"2","name":"Dune Two"}])");
-    write(path("series.json"), R"([{"series_id":9,"name":"Dune Show","cover":"http://c"}])");
+    // Found by "DUNE" too: accents are set aside as in the product.
+    write(path("series.json"), R"([{"series_id":9,"name":"Düne Show","cover":"http://c"}])");
     const ToolRun vod = tool(QStringList{"index", "vod", path("vod.json")} + account +
                              QStringList{"--write", path("vod.idx")});
     ASSERT_EQ(vod.exitCode, 0) << vod.err.toStdString();
