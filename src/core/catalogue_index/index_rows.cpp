@@ -143,6 +143,8 @@ void Rows::reserveFor(size_t bytes)
     // faults instead of thousands (which cost more than the writing in a VM).
     platform::adviseLargePages(m_text.data(), m_text.capacity());
     platform::adviseLargePages(m_fieldEnds.data(), m_fieldEnds.capacity() * sizeof(size_t));
+    platform::adviseLargePages(m_searchText.data(), m_searchText.capacity());
+    platform::adviseLargePages(m_keyEnds.data(), m_keyEnds.capacity() * sizeof(size_t));
 }
 
 void Rows::addField(std::string_view text)
@@ -158,10 +160,13 @@ void Rows::endField()
 
 void Rows::endRow()
 {
+    const size_t firstField = m_rowEnds.empty() ? 0 : m_rowEnds.back();
     m_rowEnds.push_back(m_fieldEnds.size());
-    const RowView row(this, m_rowEnds.size() - 1);
-    if (row.size() > 1)
-        appendFolded(m_searchText, row[1]);
+    if (m_fieldEnds.size() - firstField > 1) {
+        const size_t begin = m_fieldEnds[firstField];
+        appendFolded(m_searchText,
+                     std::string_view(m_text).substr(begin, m_fieldEnds[firstField + 1] - begin));
+    }
     m_searchText.push_back('\0');
     m_keyEnds.push_back(m_searchText.size() - 1);
 }
@@ -229,21 +234,28 @@ QString withoutStrokes(const QString& text)
 
 void appendFolded(std::string& out, std::string_view text)
 {
-    const size_t at = out.size();
-    out.append(text);
-    bool ascii = true;
-    for (size_t i = at; i < out.size(); ++i) {
-        char& c = out[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        else if (c == '\0')
-            c = ' ';
-        else if (static_cast<unsigned char>(c) >= 0x80)
-            ascii = false;
+    // Nearly every key is plain lower-case ASCII already: one branch-free
+    // pass (which the compiler vectorises) finds that, and it is copied.
+    unsigned char high = 0;
+    bool changes = false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        high |= u;
+        changes |= (unsigned char)(u - 'A') < 26 || u == 0;
     }
-    if (ascii)
-        return; // nearly every title: no decoding at all
-    out.resize(at);
+    if (!(high & 0x80)) {
+        const size_t at = out.size();
+        out.append(text);
+        if (changes)
+            for (size_t i = at; i < out.size(); ++i) {
+                char& c = out[i];
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+                else if (c == '\0')
+                    c = ' ';
+            }
+        return;
+    }
     const QString decomposed = QString::fromUtf8(text.data(), qsizetype(text.size()))
                                    .normalized(QString::NormalizationForm_KD);
     QString folded;
