@@ -166,10 +166,18 @@ void addBackendRoutes(httplib::Server& server, PeersContext& context)
                    // The credentials are handed over once, then forgotten.
                    const Activation done = it->second;
                    context.activations.erase(it);
-                   reply(response, {{"status", "completed"},
-                                    {"username", done.username},
-                                    {"password", done.password},
-                                    {"dnsProfileId", done.dnsProfileId}});
+                   nlohmann::json answer{{"status", "completed"},
+                                         {"username", done.username},
+                                         {"password", done.password}};
+                   if (done.serverUrl.empty()) {
+                       answer["dnsProfileId"] = done.dnsProfileId;
+                   } else {
+                       answer["dnsProfileId"] = nullptr;
+                       answer["serverUrl"] = done.serverUrl;
+                       if (!done.epgUrl.empty())
+                           answer["epgUrl"] = done.epgUrl;
+                   }
+                   reply(response, answer);
                });
 
     server.Post("/v1/profile/signup", [&context](const httplib::Request& request,

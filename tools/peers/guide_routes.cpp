@@ -106,6 +106,16 @@ void addGuideRoutes(httplib::Server& server, PeersContext& context)
                [current](const httplib::Request&, httplib::Response& response) {
                    response.set_content(current().second, "application/gzip");
                });
+    // The panel's own guide, for the account that asks.
+    server.Get("/xmltv.php",
+               [current, &context](const httplib::Request& request, httplib::Response& response) {
+                   if (!context.account(request.get_param_value("username"),
+                                        request.get_param_value("password"))) {
+                       response.status = 403;
+                       return;
+                   }
+                   response.set_content(current().first, "application/xml");
+               });
 }
 
 } // namespace velmora::peers

@@ -36,6 +36,7 @@ struct Activation
     Clock::time_point expires;
     bool completed = false;
     std::string username, password, dnsProfileId;
+    std::string serverUrl, epgUrl; // typed on the phone instead of choosing a server
 };
 
 // A profile link: like an activation, but it hands over a cloud profile.

@@ -49,7 +49,13 @@ std::string activationForm(const PeersContext& context, const std::string& code,
                     "<form method=\"post\">"
                     "<label for=\"server\">Server</label><select id=\"server\" name=\"server\">" +
                     options +
+                    "<option value=\"other\">Other server…</option>"
                     "</select>"
+                    "<label for=\"address\">Server address (for “Other server…”)</label>"
+                    "<input id=\"address\" name=\"address\" inputmode=\"url\" "
+                    "placeholder=\"http://host:port\">"
+                    "<label for=\"guide\">Guide address (optional)</label>"
+                    "<input id=\"guide\" name=\"guide\" inputmode=\"url\">"
                     "<label for=\"username\">User name</label>"
                     "<input id=\"username\" name=\"username\" autocomplete=\"username\">"
                     "<label for=\"password\">Password</label>"
@@ -129,6 +135,21 @@ void addPhonePages(httplib::Server& server, PeersContext& context)
         std::lock_guard lock(context.mutex);
         if (!pending(context.activations, code))
             return html(response, page("Sign in to Velmora TV", kExpired), 404);
+        if (server == "other") {
+            // Any panel: the television checks the address and the account.
+            const std::string address = request.get_param_value("address");
+            if (address.empty())
+                return html(response, activationForm(context, code, "Type the server address."),
+                            400);
+            Activation& activation = context.activations[code];
+            activation.completed = true;
+            activation.username = username;
+            activation.password = password;
+            activation.serverUrl = address;
+            activation.epgUrl = request.get_param_value("guide");
+            return html(response, page("You're all set", "<p class=\"ok\">Your TV is signing in "
+                                                         "now. You can close this page.</p>"));
+        }
         const auto profiles = nlohmann::json::parse(serverProfilesJson(context, true));
         const bool knownServer =
             std::any_of(profiles.begin(), profiles.end(),

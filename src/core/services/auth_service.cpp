@@ -11,6 +11,7 @@
 #include <QCoroSignal>
 #include <QQmlEngine>
 #include <QScopeGuard>
+#include <QUrl>
 
 namespace velmora {
 
@@ -32,6 +33,15 @@ QCoro::Task<> AuthService::bootstrap()
     co_return;
 }
 
+std::optional<DnsProfile> AuthService::serverById(const QString& id)
+{
+    if (std::optional<DnsProfile> listed = DnsService::instance()->byId(id))
+        return listed;
+    if (const auto typed = LocalStore::instance()->localServer(id))
+        return DnsProfile{typed->id, typed->title, typed->hostUrl, false, typed->epgUrl};
+    return std::nullopt;
+}
+
 QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString username,
                                  QString password)
 {
@@ -42,10 +52,35 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
     }
     if (waited && m_isLoggedIn)
         co_return; // another way in finished first; its session stands
-    const auto profile = dnsProfileId ? DnsService::instance()->byId(*dnsProfileId) : std::nullopt;
+    const auto profile = dnsProfileId ? serverById(*dnsProfileId) : std::nullopt;
     if (!profile || profile->hostUrl.isEmpty())
         throw UserError(QStringLiteral("Please select a server"));
+    QCoro::Task<> signingIn = signIn(*profile, false, username, password);
+    co_await std::move(signingIn);
+}
 
+QCoro::Task<> AuthService::loginAt(QString hostUrl, std::optional<QString> epgUrl, QString username,
+                                   QString password)
+{
+    bool waited = false;
+    while (m_signingIn) {
+        waited = true;
+        co_await qCoro(this, &AuthService::signInSettled);
+    }
+    if (waited && m_isLoggedIn)
+        co_return;
+    if (hostUrl.isEmpty())
+        throw UserError(QStringLiteral("Please select a server"));
+    // The same address typed again keeps its entry, and its accounts.
+    const auto known = LocalStore::instance()->localServerAt(hostUrl);
+    DnsProfile server{known ? known->id : store::LocalServers::newId(), QUrl(hostUrl).host(),
+                      hostUrl, false, epgUrl};
+    QCoro::Task<> signingIn = signIn(server, true, username, password);
+    co_await std::move(signingIn);
+}
+
+QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username, QString password)
+{
     m_signingIn = true;
     const int attempt = ++m_attempt;
     const auto settled = qScopeGuard([this] {
@@ -54,12 +89,13 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
     });
     // A sign-out while the provider answers: the attempt leaves the session alone.
     const auto current = [this, attempt] { return attempt == m_attempt; };
+    const bool typedIn = server.id.startsWith(u"local-");
 
     // No co_await may stand inside a catch block: the outcome is carried out.
     bool unreachable = false;
     try {
         QCoro::Task<bool> checking =
-            XtreamService::instance()->authenticate(profile->hostUrl, username, password);
+            XtreamService::instance()->authenticate(server.hostUrl, username, password);
         const bool accepted = co_await std::move(checking);
         if (!current()) {
             XtreamSession::instance()->clear();
@@ -68,12 +104,24 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
         if (!accepted)
             throw UserError(QStringLiteral("Invalid username or password"));
         setLoggedIn(true);
-        LocalStore::instance()->addAccount(dnsProfileId.value_or(QString()), username, password);
-        XtreamSession::instance()->epgUrl = profile->epgUrl;
-        if (profile->epgUrl && !profile->epgUrl->isEmpty())
-            EpgGuide::instance()->loadFromUrl(*profile->epgUrl); // runs on without us
+        LocalStore* store = LocalStore::instance();
+        if (keep)
+            store->addLocalServer(
+                store::LocalServer{server.id, server.title, server.hostUrl, server.epgUrl});
+        store->addAccount(server.id, username, password);
+        XtreamSession* session = XtreamSession::instance();
+        session->epgUrl = server.epgUrl;
+        // A typed-in server without a guide address: the panel's own guide.
+        if (typedIn && (!server.epgUrl || server.epgUrl->isEmpty()))
+            session->epgUrl = session->xmltvUrl();
+        if (session->epgUrl && !session->epgUrl->isEmpty())
+            EpgGuide::instance()->loadFromUrl(*session->epgUrl); // runs on without us
     } catch (const RequestError&) {
         unreachable = true;
+    } catch (const AppError&) {
+        if (current())
+            XtreamSession::instance()->clear();
+        throw;
     }
     if (unreachable) {
         if (current())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dns_service.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -34,6 +36,15 @@ public:
     // (the phone's while the keyboard's runs) waits for it, and ends without
     // touching anything when the first one signed in.
     QCoro::Task<> login(std::optional<QString> dnsProfileId, QString username, QString password);
+    // Signs in through an address the user typed (checked by ServerAddress),
+    // with an optional guide address. On success the server is kept beside
+    // the backend's ones (an address kept before keeps its entry) and the
+    // account is saved for it. A server that is no panel fails with
+    // "This address does not answer like an Xtream Codes server".
+    QCoro::Task<> loginAt(QString hostUrl, std::optional<QString> epgUrl, QString username,
+                          QString password);
+    // The backend's server or a typed-in one, by id; none when unknown.
+    static std::optional<DnsProfile> serverById(const QString& id);
     QCoro::Task<> logout();
 
 signals:
@@ -45,6 +56,8 @@ protected:
 
 private:
     AuthService() = default;
+    // `keep`: the server was typed in now and is kept once it signed in.
+    QCoro::Task<> signIn(DnsProfile server, bool keep, QString username, QString password);
 
     bool m_isLoggedIn = false;
     bool m_signingIn = false;

@@ -57,6 +57,7 @@ QCoro::Task<> LocalStore::load()
         m_library.read(*root, reader);
         m_progress.read(*root, reader);
         m_accounts.read(*root, reader);
+        m_servers.read(*root, reader);
         reader.key(*root, "prefs", [&](const Json& v) { m_prefs.read(v); });
         m_reminders.read(*root, reader);
         if (reader.damaged)
@@ -100,6 +101,20 @@ QCoro::Task<> LocalStore::loadSecrets()
             account["password"] = password.text.toStdString();
         answering = password.outcome != SecretStore::Outcome::Failed;
     }
+    for (const QString& key : m_servers.secretKeys()) {
+        if (!answering)
+            break;
+        const SecretStore::Reading details = co_await SecretStore::instance()->read(key);
+        if (details.outcome == SecretStore::Outcome::Done)
+            m_servers.holdSecret(key, details.text);
+        answering = details.outcome != SecretStore::Outcome::Failed;
+    }
+}
+
+void LocalStore::removeLocalServer(const QString& id)
+{
+    m_accounts.removeForServer(id);
+    m_servers.remove(id);
 }
 
 QCoro::Task<> LocalStore::readPin()
@@ -125,6 +140,7 @@ Json LocalStore::toJson() const
     m_accounts.write(root);
     root["prefs"] = m_prefs.json();
     m_reminders.write(root);
+    m_servers.write(root); // last, and only once there is one
     return root;
 }
 
@@ -239,8 +255,10 @@ QCoro::Task<> LocalStore::flushSecrets()
         }
         const QString key = *m_dirtySecrets.begin();
         m_dirtySecrets.remove(key);
-        const std::optional<QString> value =
-            key == QLatin1String(kPinKey) ? m_locks.heldPin() : m_accounts.passwordFor(key);
+        const std::optional<QString> value = key == QLatin1String(kPinKey) ? m_locks.heldPin()
+                                             : store::LocalServers::isSecretKey(key)
+                                                 ? m_servers.secretFor(key)
+                                                 : m_accounts.passwordFor(key);
         if (!value)
             continue;
         const SecretStore::Outcome outcome = co_await secrets->write(key, *value);

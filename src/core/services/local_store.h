@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "store/library.h"
+#include "store/local_servers.h"
 #include "store/parental_locks.h"
 #include "store/preferences.h"
 #include "store/reminders.h"
@@ -128,6 +129,20 @@ public:
     }
     void removeAccount(const QString& username) { m_accounts.remove(username); }
 
+    // Servers typed in on the sign-in screen, newest first.
+    QList<store::LocalServer> localServers() const { return m_servers.servers(); }
+    std::optional<store::LocalServer> localServer(const QString& id) const
+    {
+        return m_servers.byId(id);
+    }
+    std::optional<store::LocalServer> localServerAt(const QString& hostUrl) const
+    {
+        return m_servers.byUrl(hostUrl);
+    }
+    void addLocalServer(const store::LocalServer& server) { m_servers.add(server); }
+    // Forgets the server and the accounts saved for it.
+    void removeLocalServer(const QString& id);
+
     // Cloud profile identity.
     std::optional<QString> profileId() const { return m_accounts.profileId(); }
     std::optional<QString> profileName() const { return m_accounts.profileName(); }
@@ -223,6 +238,7 @@ private:
     store::ReminderList m_reminders{*this};
     store::ParentalLocks m_locks{m_prefs};
     store::SavedAccounts m_accounts{*this, *this};
+    store::LocalServers m_servers{*this, *this};
 
     QSet<QString> m_dirtySecrets;    // keys to write
     QSet<QString> m_obsoleteSecrets; // keys to delete

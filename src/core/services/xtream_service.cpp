@@ -60,7 +60,7 @@ void XtreamService::setTimeouts(std::chrono::milliseconds connect,
     m_client.options().receiveTimeout = receive;
 }
 
-QCoro::Task<std::optional<Json>> XtreamService::call(Params params)
+QUrl XtreamService::apiUrl(const Params& params) const
 {
     const XtreamSession* session = XtreamSession::instance();
     Params query{{"username", session->username.value_or(QStringLiteral("null"))},
@@ -81,7 +81,12 @@ QCoro::Task<std::optional<Json>> XtreamService::call(Params params)
     if (!url.isValid() || url.host().isEmpty())
         throw RequestError(RequestError::Kind::Connection,
                            QStringLiteral("No provider server is set."));
+    return url;
+}
 
+QCoro::Task<std::optional<Json>> XtreamService::call(Params params)
+{
+    const QUrl url = apiUrl(params);
     const HttpResponse response = co_await m_client.get(url);
     const std::string body = response.text().trimmed().toStdString();
     if (body.empty())
@@ -97,8 +102,24 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
 {
     XtreamSession* session = XtreamSession::instance();
     session->configure(host, username, password);
-    const Params none;
-    const std::optional<Json> answer = co_await call(none);
+    const QUrl url = apiUrl(Params());
+    const HttpResponse response = co_await m_client.get(url);
+    // A panel answers its script with JSON, or refuses the account; a web
+    // server that is no panel answers with a page or "not found".
+    const bool refusal = response.status == 401 || response.status == 403;
+    const bool success = response.status >= 200 && response.status <= 299;
+    const std::string body = response.text().trimmed().toStdString();
+    std::optional<Json> answer;
+    if (!body.empty()) {
+        try {
+            answer = Json::parse(body);
+        } catch (const Json::parse_error&) {
+            if (!refusal)
+                throw UserError(QString::fromLatin1(kNotAPanel));
+        }
+    } else if (!success && !refusal) {
+        throw UserError(QString::fromLatin1(kNotAPanel));
+    }
     if (!answer || !answer->is_object() || !answer->contains("user_info") ||
         !answer->at("user_info").is_object())
         co_return false;

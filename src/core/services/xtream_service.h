@@ -37,8 +37,12 @@ public:
     // time-outs throw RequestError; a body that is not JSON throws FormatError.
     QCoro::Task<std::optional<Json>> call(Params params);
 
-    // Checks the account and records what the provider says about it.
+    // Checks the account and records what the provider says about it. A
+    // server that does not answer like a panel at all (a web page, "not
+    // found") throws UserError(kNotAPanel).
     QCoro::Task<bool> authenticate(QString host, QString username, QString password);
+    static constexpr const char* kNotAPanel =
+        "This address does not answer like an Xtream Codes server";
 
     QCoro::Task<QList<Category>> getLiveCategories();
     QCoro::Task<QList<Category>> getVodCategories();
@@ -78,6 +82,7 @@ public:
     void setIndexFolder(const QString& folder) { m_indexFolder = folder; }
 
 private:
+    QUrl apiUrl(const Params& params) const;
     XtreamService();
     QCoro::Task<index::Rows> loadOrBuildIndex(QString file, QString action, index::Kind kind,
                                               index::Account account, int generation);

@@ -1,6 +1,7 @@
 #include "xtream_session.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace velmora {
 
@@ -31,6 +32,15 @@ QString text(const std::optional<QString>& value)
     return value.value_or(QStringLiteral("null"));
 }
 } // namespace
+
+QString XtreamSession::xmltvUrl() const
+{
+    const auto encoded = [](const std::optional<QString>& value) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text(value)));
+    };
+    return text(baseUrl) + QStringLiteral("/xmltv.php?username=") + encoded(username) +
+           QStringLiteral("&password=") + encoded(password);
+}
 
 QString XtreamSession::liveUrl(const QString& streamId) const
 {

@@ -33,6 +33,8 @@ public:
     QString liveUrl(const QString& streamId) const;
     QString movieUrl(const QString& streamId, const QString& ext) const;
     QString episodeUrl(const QString& episodeId, const QString& ext) const;
+    // The panel's own guide of this account.
+    QString xmltvUrl() const;
     // `start` is written in its own time zone as 2024-03-05:20-00.
     QString timeshiftUrl(const QString& streamId, const QDateTime& start, int minutes) const;
 

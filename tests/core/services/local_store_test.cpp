@@ -543,6 +543,42 @@ TEST_F(LocalStoreTest, SecretsLiveInProtectedStorage)
               SecretStore::Outcome::Absent);
 }
 
+// A typed-in server's address names the provider: only its id is in the file.
+TEST_F(LocalStoreTest, TypedInServersKeepTheirAddressInProtectedStorage)
+{
+    if (!secretServiceExpected())
+        GTEST_SKIP() << "no Secret Service in this environment";
+    const store::LocalServer mine{"local-1", "iptv.example", "http://iptv.example:8080",
+                                  std::nullopt};
+    const store::LocalServer other{"local-2", "tv.example", "https://tv.example",
+                                   "https://tv.example/epg.xml.gz"};
+    store->addLocalServer(mine);
+    store->addLocalServer(other);
+    store->addAccount("local-1", "ada", "s3cret");
+    store->addAccount("main", "ada", "other");
+    test::await(store->secretsSettled());
+    const std::string text = file().dump();
+    EXPECT_EQ(text.find("example"), std::string::npos) << text;
+    EXPECT_EQ(file()["localServers"], Json::parse(R"([{"id":"local-2"},{"id":"local-1"}])"));
+
+    auto again = reopen();
+    EXPECT_EQ(again->localServers(), (QList<store::LocalServer>{other, mine}));
+    EXPECT_EQ(again->localServerAt("http://iptv.example:8080"), mine);
+
+    // Forgetting a server forgets its accounts, and only those.
+    again->removeLocalServer("local-1");
+    test::await(again->secretsSettled());
+    ASSERT_EQ(again->savedAccounts().size(), 1u);
+    EXPECT_EQ(again->savedAccounts()[0]["dnsProfileId"], "main");
+    EXPECT_EQ(test::await(SecretStore::instance()->read("server:local-1")).outcome,
+              SecretStore::Outcome::Absent);
+    EXPECT_EQ(test::await(SecretStore::instance()->read("account:local-1:ada")).outcome,
+              SecretStore::Outcome::Absent);
+    store.reset();
+    const auto last = reopen();
+    EXPECT_EQ(last->localServers(), QList<store::LocalServer>{other});
+}
+
 TEST_F(LocalStoreTest, ReadableSecretsOfAnOldFileMoveToProtectedStorage)
 {
     if (!secretServiceExpected())

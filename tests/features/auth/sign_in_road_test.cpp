@@ -4,6 +4,7 @@
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
 #include "core/startup/application.h"
 #include "core/theme/app_theme.h"
 #include "features/live_tv/screens/live_tv_screen.h"
@@ -11,6 +12,7 @@
 #include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
+#include "support/road_test_support.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -562,6 +564,70 @@ TEST(SignInRoad, ByPhoneFromStartToTheShell)
     EXPECT_EQ(done->status, 200);
     EXPECT_TRUE(
         QTest::qWaitFor([] { return AppRouter::instance()->location() == "/live"; }, 15000));
+}
+
+// A fresh install with no backend: the address is the only way in, typed
+// with the keys alone, a mistake shown under the field, then live TV.
+TEST(SignInRoad, WithoutABackendByATypedAddress)
+{
+    test::RunningPeers peers;
+    QTemporaryDir indexFolder;
+    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    const QString base = QString::fromStdString(peers->baseUrl());
+    ApiClient::instance()->setBaseUrl(QUrl()); // as outside the demo
+    DnsService::instance()->clear();
+
+    QQmlApplicationEngine engine;
+    test::await(startApplication(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // "Other server…" is the only entry, and the cursor waits in the address.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::focusWithin(window, "serverAddress"); }, 5000));
+    QObject* combo = test::findNamed(window, "serverCombo");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->property("displayText").toString(), "Other server…");
+    EXPECT_FALSE(shown(window, "removeServerButton"));
+
+    // A space slips in: the field says so and nothing is asked.
+    const QString hostPort = base.mid(QStringLiteral("http://").size());
+    test::typeText(window, "127.0.0.1 " + hostPort.mid(9));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(test::focusWithin(window, "guideAddress"));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(test::focusWithin(window, "username"));
+    test::typeText(window, "demo");
+    QTest::keyClick(window, Qt::Key_Down);
+    test::typeText(window, "demo");
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject* addressField = test::findNamed(window, "serverAddress");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return addressField->property("errorText") == "An address has no spaces"; }, 3000));
+    test::settle(200);
+    test::saveShot(window, "login-address-problem.png");
+
+    // Back up to the address with the arrows, and mend it.
+    for (const char* field : {"username", "guideAddress", "serverAddress"}) {
+        QTest::keyClick(window, Qt::Key_Up);
+        EXPECT_TRUE(test::focusWithin(window, field)) << field;
+    }
+    QTest::keyClick(window, Qt::Key_End);
+    for (qsizetype i = 0; i <= hostPort.size(); ++i)
+        QTest::keyClick(window, Qt::Key_Backspace);
+    test::typeText(window, hostPort);
+    test::settle(100);
+    test::saveShot(window, "login-address.png");
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(test::focusWithin(window, "password"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(test::at("/live", 15000));
+    EXPECT_EQ(XtreamSession::instance()->baseUrl, base);
+    const auto kept = LocalStore::instance()->localServerAt(base);
+    ASSERT_TRUE(kept);
+    LocalStore::instance()->removeLocalServer(kept->id);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST(LoginScreenRules, PreselectsTheFirstDefaultOrElseTheFirst)
 TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)
 {
     auto screen = openLogin();
-    ASSERT_EQ(screen->servers().size(), 3);
+    ASSERT_EQ(screen->servers().size(), 4) << "three servers, then \"Other server…\"";
     EXPECT_EQ(screen->selectedIndex(), 0) << "Velmora Main is the default";
     EXPECT_EQ(screen->usernameError(), "") << "nothing is validated before Sign In";
 
@@ -126,11 +126,11 @@ TEST_F(SignInScreensTest, ServerListFailuresAndUnreachableServers)
 {
     peers->faults().set("/v1/dns", "status:500");
     auto screen = openLogin();
-    EXPECT_TRUE(screen->servers().isEmpty());
-    EXPECT_EQ(screen->selectedIndex(), -1);
+    ASSERT_EQ(screen->servers().size(), 1) << "only \"Other server…\"";
+    EXPECT_TRUE(screen->otherSelected());
     peers->clearRequests();
     screen->signIn("demo", "demo");
-    EXPECT_EQ(screen->serverError(), "Select a server");
+    EXPECT_EQ(screen->addressError(), "Enter the server address");
     EXPECT_FALSE(lastAccountCheck());
 
     peers->faults().clear();
@@ -150,7 +150,7 @@ TEST_F(SignInScreensTest, APhoneCompletesTheSignInThroughThePage)
     auto screen = openLogin();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->qrPayload().isEmpty(); }, 5000));
     const QString payload = screen->qrPayload();
-    ASSERT_EQ(screen->servers().size(), 3);
+    ASSERT_EQ(screen->servers().size(), 4);
     ASSERT_TRUE(payload.startsWith(base + "/activate/")) << payload.toStdString();
     EXPECT_TRUE(screen->polling());
 
@@ -166,6 +166,118 @@ TEST_F(SignInScreensTest, APhoneCompletesTheSignInThroughThePage)
         << screen->errorText().toStdString() << answer->body;
     EXPECT_TRUE(AuthService::instance()->isLoggedIn());
     EXPECT_EQ(XtreamSession::instance()->username, "demo");
+}
+
+// Outside the demo there is no backend: the address is the way in. It is
+// checked before any request; a server that is no panel is told apart from a
+// wrong password; the one that signs in is kept, with its account.
+TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
+{
+    ApiClient::instance()->setBaseUrl(QUrl());
+    const QString hostPort = base.mid(QStringLiteral("http://").size());
+    auto screen = openLogin();
+    ASSERT_EQ(screen->servers().size(), 1);
+    EXPECT_TRUE(screen->otherSelected());
+    EXPECT_FALSE(screen->localSelected());
+
+    peers->clearRequests();
+    screen->signIn("demo", "demo", "http://my provider:8080", "");
+    EXPECT_EQ(screen->addressError(), "An address has no spaces");
+    screen->signIn("demo", "demo", base, "ftp://guide.example/epg.xml");
+    EXPECT_EQ(screen->addressError(), "");
+    EXPECT_EQ(screen->guideError(), "Use an address that starts with http:// or https://");
+    EXPECT_FALSE(screen->busy());
+    QTest::qWait(100);
+    EXPECT_FALSE(lastAccountCheck()) << "no request for an address that is not one";
+
+    const auto attempt = [&](const QString& user, const QString& address) {
+        screen->signIn(user, "demo", address, "");
+        EXPECT_TRUE(screen->busy());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->busy(); }, 5000));
+        return screen->errorText();
+    };
+    const QString notAPanel = XtreamService::kNotAPanel;
+    EXPECT_EQ(attempt("demo", base + "/somewhere"), notAPanel) << "a 404";
+    peers->faults().setAnswer("/player_api.php", 200, "<!doctype html><p>It works!</p>");
+    EXPECT_EQ(attempt("demo", base), notAPanel) << "a web page";
+    peers->faults().clear();
+    EXPECT_EQ(attempt("nobody", hostPort + "/player_api.php?username=x"),
+              "Invalid username or password");
+    EXPECT_EQ(lastAccountCheck()->path, "/player_api.php") << "the pasted script is not doubled";
+    EXPECT_FALSE(XtreamSession::instance()->baseUrl) << "a refused account leaves no session";
+    EXPECT_TRUE(LocalStore::instance()->localServers().isEmpty()) << "nothing kept on failure";
+
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    screen->signIn(" demo ", "demo", hostPort, "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000))
+        << screen->errorText().toStdString();
+    EXPECT_EQ(XtreamSession::instance()->baseUrl, base);
+    // No guide address typed: the panel's own guide, for this account.
+    EXPECT_EQ(XtreamSession::instance()->epgUrl, base + "/xmltv.php?username=demo&password=demo");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("/xmltv.php") == 1; }, 5000));
+    const QList<store::LocalServer> kept = LocalStore::instance()->localServers();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].hostUrl, base);
+    EXPECT_EQ(kept[0].title, "127.0.0.1");
+    EXPECT_EQ(kept[0].epgUrl, std::nullopt);
+    ASSERT_FALSE(LocalStore::instance()->savedAccounts().empty());
+    EXPECT_EQ(LocalStore::instance()->savedAccounts()[0]["dnsProfileId"], kept[0].id.toStdString());
+    screen.reset();
+
+    // The next start lists it before "Other server…", chosen, and signs in
+    // through it; the same address typed again keeps one entry.
+    test::await(AuthService::instance()->logout());
+    auto second = openLogin();
+    ASSERT_EQ(second->servers().size(), 2);
+    EXPECT_EQ(second->selectedIndex(), 0);
+    EXPECT_TRUE(second->localSelected());
+    QSignalSpy again(second.get(), &LoginScreen::signedIn);
+    second->signIn("demo", "demo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.count() == 1; }, 5000));
+    test::await(AuthService::instance()->logout());
+    test::await(AuthService::instance()->loginAt(base, std::nullopt, "demo", "demo"));
+    EXPECT_EQ(LocalStore::instance()->localServers().size(), 1);
+    second.reset();
+
+    // Removed, it takes its accounts along.
+    test::await(AuthService::instance()->logout());
+    auto third = openLogin();
+    third->removeSelectedServer();
+    EXPECT_EQ(third->servers().size(), 1);
+    EXPECT_TRUE(third->otherSelected());
+    EXPECT_TRUE(LocalStore::instance()->localServers().isEmpty());
+    for (const Json& account : LocalStore::instance()->savedAccounts())
+        EXPECT_NE(account["dnsProfileId"], kept[0].id.toStdString());
+}
+
+// The phone page offers the same choice: an address typed there is checked
+// on the television as if typed on it.
+TEST_F(SignInScreensTest, APhoneCanSendAnAddressInsteadOfAServer)
+{
+    auto screen = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->qrPayload().isEmpty(); }, 5000));
+    const std::string path = screen->qrPayload().mid(base.size()).toStdString();
+    httplib::Client phone("127.0.0.1", peers->port());
+    const auto form = phone.Get(path);
+    ASSERT_TRUE(form);
+    EXPECT_NE(form->body.find("Other server…"), std::string::npos);
+
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    const auto answer =
+        phone.Post(path, httplib::Params{{"server", "other"},
+                                         {"address", base.toStdString() + "/player_api.php"},
+                                         {"guide", base.toStdString() + "/guide/epg.xml"},
+                                         {"username", "demo"},
+                                         {"password", "demo"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000))
+        << screen->errorText().toStdString();
+    EXPECT_EQ(XtreamSession::instance()->baseUrl, base);
+    EXPECT_EQ(XtreamSession::instance()->epgUrl, base + "/guide/epg.xml");
+    const auto kept = LocalStore::instance()->localServerAt(base);
+    ASSERT_TRUE(kept);
+    LocalStore::instance()->removeLocalServer(kept->id);
 }
 
 TEST_F(SignInScreensTest, AnExpiredCodeIsRenewedWithOnePollRunning)

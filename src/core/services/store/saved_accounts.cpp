@@ -91,6 +91,19 @@ void SavedAccounts::remove(const QString& username)
     m_writer.changed();
 }
 
+void SavedAccounts::removeForServer(const QString& dnsProfileId)
+{
+    Json kept = Json::array();
+    for (const Json& account : m_accounts) {
+        if (textOf(account, "dnsProfileId") == dnsProfileId)
+            m_secrets.secretGone(secretKey(account));
+        else
+            kept.push_back(account);
+    }
+    m_accounts = kept;
+    m_writer.changed();
+}
+
 void SavedAccounts::setProfile(const std::optional<QString>& id, const std::optional<QString>& name)
 {
     m_profileId = id;

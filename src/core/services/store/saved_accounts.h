@@ -36,6 +36,7 @@ public:
     Json& accounts() { return m_accounts; }
     void add(const QString& dnsProfileId, const QString& username, const QString& password);
     void remove(const QString& username);
+    void removeForServer(const QString& dnsProfileId);
     static QString secretKey(const Json& account);
     std::optional<QString> passwordFor(const QString& secretKey) const;
 

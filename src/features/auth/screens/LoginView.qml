@@ -13,10 +13,35 @@ ScreenPage {
     LoginScreen { id: screen }
 
     Component.onCompleted: {
-        screen.open()
         username.forceActiveFocus()
+        screen.open() // may settle the server list at once
     }
     Component.onDestruction: screen.close()
+
+    // What Down from the server list reaches: the address when the server is
+    // typed in, the remove button for a kept one, else the user name.
+    function above() {
+        if (screen.otherSelected)
+            return guide.input
+        if (screen.localSelected)
+            return removeServer
+        return server
+    }
+    function below() {
+        if (screen.otherSelected)
+            return address.input
+        if (screen.localSelected)
+            return removeServer
+        return username.input
+    }
+
+    // With no server to choose, the address is asked first.
+    readonly property bool addressFirst: !screen.loadingServers && screen.otherSelected
+                                         && screen.servers.length === 1
+    onAddressFirstChanged: {
+        if (addressFirst && username.text === "")
+            address.input.forceActiveFocus()
+    }
 
     Connections {
         target: screen
@@ -85,7 +110,55 @@ ScreenPage {
                     Layout.topMargin: 8
                     Layout.fillWidth: true
                     screen: screen
-                    onLeaveDown: username.input.forceActiveFocus()
+                    onLeaveDown: page.below().forceActiveFocus()
+                }
+                // "Other server…": where the panel answers, and its guide.
+                VlmTextField {
+                    id: address
+                    objectName: "serverAddress"
+                    visible: screen.otherSelected
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    label: "Server address (http://host:port)"
+                    leadingIcon: "qrc:/icons/server.svg"
+                    errorText: screen.addressError
+                    input.inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                    KeyNavigation.up: server
+                    KeyNavigation.down: guide.input
+                    onAccepted: guide.forceActiveFocus()
+                }
+                VlmTextField {
+                    id: guide
+                    objectName: "guideAddress"
+                    visible: screen.otherSelected
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    label: "Guide address (optional)"
+                    leadingIcon: "qrc:/icons/tv.svg"
+                    errorText: screen.guideError
+                    input.inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                    KeyNavigation.up: address.input
+                    // Not KeyNavigation: it would make itself the user name's
+                    // way up even while hidden.
+                    Keys.onDownPressed: username.input.forceActiveFocus()
+                    onAccepted: username.forceActiveFocus()
+                }
+                // A typed-in server can be taken off the list again.
+                VlmButton {
+                    id: removeServer
+                    objectName: "removeServerButton"
+                    visible: screen.localSelected
+                    Layout.topMargin: 12
+                    Layout.alignment: Qt.AlignRight
+                    outlined: true
+                    text: "Remove this server"
+                    icon.source: "qrc:/icons/delete.svg"
+                    handler: () => {
+                        screen.removeSelectedServer()
+                        server.forceActiveFocus()
+                    }
+                    KeyNavigation.up: server
+                    Keys.onDownPressed: username.input.forceActiveFocus()
                 }
                 VlmTextField {
                     id: username
@@ -96,7 +169,7 @@ ScreenPage {
                     leadingIcon: "qrc:/icons/person.svg"
                     errorText: screen.usernameError
                     // The arrows land in the text, never in the eye the field held last.
-                    KeyNavigation.up: server
+                    KeyNavigation.up: page.above()
                     KeyNavigation.down: password.input
                     onAccepted: password.forceActiveFocus()
                 }
@@ -147,7 +220,8 @@ ScreenPage {
                     text: "Sign In"
                     icon.source: "qrc:/icons/login.svg"
                     loading: screen.busy
-                    handler: () => screen.signIn(username.text, password.text)
+                    handler: () => screen.signIn(username.text, password.text,
+                                                 address.text, guide.text)
                     KeyNavigation.up: password.input
                 }
                 OrDivider {

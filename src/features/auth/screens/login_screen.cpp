@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/device_service.h"
 #include "core/services/local_store.h"
+#include "core/services/server_address.h"
 #include "shared/widgets/notices.h"
 
 #include <QPointer>
@@ -55,16 +56,48 @@ QVariantList LoginScreen::servers() const
     for (const DnsProfile& profile : m_profiles)
         list.append(QVariantMap{{QStringLiteral("id"), profile.id},
                                 {QStringLiteral("title"), profile.title}});
+    list.append(QVariantMap{{QStringLiteral("id"), QString()},
+                            {QStringLiteral("title"), QStringLiteral("Other server…")}});
     return list;
+}
+
+bool LoginScreen::localSelected() const
+{
+    return m_selected >= 0 && m_selected < otherIndex() &&
+           m_profiles[m_selected].id.startsWith(u"local-");
 }
 
 void LoginScreen::selectServer(int index)
 {
-    if (index < -1 || index >= m_profiles.size() || index == m_selected)
+    if (index < -1 || index > otherIndex() || index == m_selected)
         return;
     m_selected = index;
     if (m_selected >= 0)
         m_serverError.clear(); // "Select a server" is answered
+    m_addressError.clear();
+    m_guideError.clear();
+    emit changed();
+}
+
+void LoginScreen::removeSelectedServer()
+{
+    if (!localSelected() || m_busy)
+        return;
+    m_services.store->removeLocalServer(m_profiles[m_selected].id);
+    showServers(m_listed);
+}
+
+void LoginScreen::showServers(const QList<DnsProfile>& listed)
+{
+    m_listed = listed;
+    m_profiles = listed;
+    for (const store::LocalServer& typed : m_services.store->localServers())
+        m_profiles.append(DnsProfile{typed.id, typed.title, typed.hostUrl, false, typed.epgUrl});
+    // With no server listed, the address is the way in.
+    m_selected = m_profiles.isEmpty() ? otherIndex() : preselect(m_profiles);
+    m_serverError.clear();
+    m_addressError.clear();
+    m_guideError.clear();
     emit changed();
 }
 
@@ -89,45 +122,49 @@ QCoro::Task<> LoginScreen::loadDnsProfiles()
     if (!self || m_closed)
         co_return;
     m_loadingServers = false;
-    if (profiles) {
-        m_profiles = *profiles;
-        m_selected = preselect(m_profiles);
-        if (m_selected >= 0)
-            m_serverError.clear(); // asked for before the list came
-    }
-    emit changed();
+    // Without a backend (or when it fails) the typed-in servers stand alone.
+    showServers(profiles.value_or(QList<DnsProfile>()));
 }
 
 // Manual sign-in --------------------------------------------------------------
 
-void LoginScreen::signIn(const QString& username, const QString& password)
+void LoginScreen::signIn(const QString& username, const QString& password, const QString& address,
+                         const QString& guide)
 {
     if (m_busy)
         return;
     m_serverError = m_selected < 0 ? QStringLiteral("Select a server") : QString();
     m_usernameError = required(username);
     m_passwordError = required(password);
+    const bool typed = otherSelected();
+    const ServerAddress server = typed ? ServerAddress::server(address) : ServerAddress();
+    const ServerAddress guideAddress = typed ? ServerAddress::guide(guide) : ServerAddress();
+    m_addressError = server.problem;
+    m_guideError = guideAddress.problem;
     emit changed();
-    if (!m_serverError.isEmpty() || !m_usernameError.isEmpty() || !m_passwordError.isEmpty())
+    if (!m_serverError.isEmpty() || !m_usernameError.isEmpty() || !m_passwordError.isEmpty() ||
+        !m_addressError.isEmpty() || !m_guideError.isEmpty())
         return;
-    if (m_selected < 0) {
-        m_errorText = QStringLiteral("Please select a server");
-        emit changed();
-        return;
-    }
     m_busy = true;
     m_errorText.clear();
     emit changed();
-    manualSignIn(m_profiles[m_selected].id, username.trimmed(), password);
+    if (typed) {
+        std::optional<QString> epgUrl;
+        if (!guideAddress.url.isEmpty())
+            epgUrl = guideAddress.url;
+        finishSignIn(m_services.auth->loginAt(server.url, epgUrl, username.trimmed(), password));
+    } else {
+        finishSignIn(
+            m_services.auth->login(m_profiles[m_selected].id, username.trimmed(), password));
+    }
 }
 
-QCoro::Task<> LoginScreen::manualSignIn(QString dnsProfileId, QString username, QString password)
+QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
 {
     QPointer<LoginScreen> self(this);
     QString failure;
     try {
-        QCoro::Task<> login = m_services.auth->login(dnsProfileId, username, password);
-        co_await std::move(login);
+        co_await std::move(signingIn);
         if (self && !m_closed) {
             m_pollTimer.stop();
             emit signedIn(); // busy stays set: the screen is left
@@ -201,32 +238,53 @@ QCoro::Task<> LoginScreen::pollOnce()
     const QString status = answer.is_object() ? textOf(answer, "status") : QString();
     if (status == u"completed") {
         m_pollTimer.stop();
-        std::optional<QString> dnsProfileId;
-        if (answer.contains("dnsProfileId") && answer["dnsProfileId"].is_string())
-            dnsProfileId = textOf(answer, "dnsProfileId");
-        completePhoneSignin(dnsProfileId, textOf(answer, "username"), textOf(answer, "password"));
+        completePhoneSignin(std::move(answer));
     } else if (status == u"expired") {
         m_pollTimer.stop();
         initQrSignin();
     }
 }
 
-QCoro::Task<> LoginScreen::completePhoneSignin(std::optional<QString> dnsProfileId,
-                                               QString username, QString password)
+// The answer names a server of the list, or carries an address typed on the
+// phone; that one is checked here as if typed on the television.
+QCoro::Task<> LoginScreen::completePhoneSignin(Json answer)
 {
     QPointer<LoginScreen> self(this);
-    QString failure;
-    try {
-        // The server id is resolved against the list, loaded once per run.
-        QCoro::Task<QList<DnsProfile>> loading = m_services.servers->getActiveProfiles();
-        co_await std::move(loading);
-        QCoro::Task<> login = m_services.auth->login(std::move(dnsProfileId), username, password);
-        co_await std::move(login);
-        if (self && !m_closed)
-            emit signedIn();
-        co_return;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    const QString username = textOf(answer, "username");
+    const QString password = textOf(answer, "password");
+    std::optional<QString> dnsProfileId;
+    if (answer.contains("dnsProfileId") && answer["dnsProfileId"].is_string())
+        dnsProfileId = textOf(answer, "dnsProfileId");
+    const bool typed = answer.contains("serverUrl") && answer["serverUrl"].is_string();
+    const ServerAddress server =
+        typed ? ServerAddress::server(textOf(answer, "serverUrl")) : ServerAddress();
+    const ServerAddress guide = typed && answer.contains("epgUrl") && answer["epgUrl"].is_string()
+                                    ? ServerAddress::guide(textOf(answer, "epgUrl"))
+                                    : ServerAddress();
+    QString failure = !server.ok() ? server.problem : guide.problem;
+    if (failure.isEmpty()) {
+        try {
+            if (typed) {
+                std::optional<QString> epgUrl;
+                if (!guide.url.isEmpty())
+                    epgUrl = guide.url;
+                QCoro::Task<> login =
+                    m_services.auth->loginAt(server.url, epgUrl, username, password);
+                co_await std::move(login);
+            } else {
+                // The server id is resolved against the list, loaded once per run.
+                QCoro::Task<QList<DnsProfile>> loading = m_services.servers->getActiveProfiles();
+                co_await std::move(loading);
+                QCoro::Task<> login =
+                    m_services.auth->login(std::move(dnsProfileId), username, password);
+                co_await std::move(login);
+            }
+            if (self && !m_closed)
+                emit signedIn();
+            co_return;
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
     }
     if (!self || m_closed)
         co_return;

@@ -29,6 +29,12 @@ class LoginScreen : public QObject
     Q_PROPERTY(QString serverError READ serverError NOTIFY changed)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    // "Other server…" is chosen: the form asks for the address.
+    Q_PROPERTY(bool otherSelected READ otherSelected NOTIFY changed)
+    // A typed-in server is chosen: it can be removed from the list.
+    Q_PROPERTY(bool localSelected READ localSelected NOTIFY changed)
+    Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
+    Q_PROPERTY(QString guideError READ guideError NOTIFY changed)
     Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
     // What the phone panel says under its code: waiting, or why there is none.
     Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY changed)
@@ -51,8 +57,12 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void selectServer(int index);
     Q_INVOKABLE void togglePasswordHidden();
-    // "Sign In": validates, then signs in with the selected server.
-    Q_INVOKABLE void signIn(const QString& username, const QString& password);
+    // "Sign In": validates, then signs in with the selected server, or with
+    // the typed address when "Other server…" is chosen.
+    Q_INVOKABLE void signIn(const QString& username, const QString& password,
+                            const QString& address = QString(), const QString& guide = QString());
+    // Forgets the chosen typed-in server and the accounts saved for it.
+    Q_INVOKABLE void removeSelectedServer();
 
     // The preselected server: the first default one, else the first.
     static int preselect(const QList<DnsProfile>& profiles);
@@ -66,6 +76,10 @@ public:
     bool loadingServers() const { return m_loadingServers; }
     bool busy() const { return m_busy; }
     bool passwordHidden() const { return m_passwordHidden; }
+    bool otherSelected() const { return m_selected == otherIndex(); }
+    bool localSelected() const;
+    QString addressError() const { return m_addressError; }
+    QString guideError() const { return m_guideError; }
     QString errorText() const { return m_errorText; }
     QString serverError() const { return m_serverError; }
     QString usernameError() const { return m_usernameError; }
@@ -83,11 +97,16 @@ private:
     QCoro::Task<> loadDnsProfiles();
     QCoro::Task<> initQrSignin();
     QCoro::Task<> pollOnce();
-    QCoro::Task<> completePhoneSignin(std::optional<QString> dnsProfileId, QString username,
-                                      QString password);
-    QCoro::Task<> manualSignIn(QString dnsProfileId, QString username, QString password);
+    QCoro::Task<> completePhoneSignin(Json answer);
     void startPolling();
+    // The entry "Other server…" comes after every server.
+    int otherIndex() const { return int(m_profiles.size()); }
+    // The backend's servers, then the typed-in ones.
+    void showServers(const QList<DnsProfile>& listed);
+    // Waits for a sign-in: the next screen, or the reason under the form.
+    QCoro::Task<> finishSignIn(QCoro::Task<> signingIn);
 
+    QList<DnsProfile> m_listed; // the backend's, as loaded
     QList<DnsProfile> m_profiles;
     int m_selected = -1;
     bool m_loadingServers = true;
@@ -97,6 +116,8 @@ private:
     QString m_serverError;
     QString m_usernameError;
     QString m_passwordError;
+    QString m_addressError;
+    QString m_guideError;
     QString m_qrPayload;
     QString m_sessionCode;
     QTimer m_pollTimer;
