@@ -25,6 +25,12 @@ std::optional<Fault> Fault::parse(const std::string& kind)
     } else if (name == "status") {
         if (auto code = number(); code && *code >= 100 && *code <= 599)
             return Fault{Type::Status, *code, {}};
+    } else if (name == "drop") {
+        if (auto seconds = number())
+            return Fault{Type::Drop, *seconds, {}};
+    } else if (name == "refuse") {
+        if (auto count = number(); count && *count > 0)
+            return Fault{Type::Refuse, *count, {}};
     } else if (argument.empty()) {
         if (name == "hang")
             return Fault{Type::Hang, 0, {}};
@@ -56,7 +62,7 @@ void FaultTable::setAnswer(const std::string& pathSpec, int status, const std::s
 
 void FaultTable::add(const std::string& pathSpec, const Fault& fault)
 {
-    Entry entry{pathSpec, {}, {}, fault};
+    Entry entry{pathSpec, {}, {}, fault, fault.type == Fault::Type::Refuse ? fault.value : -1};
     if (const auto q = pathSpec.find('?'); q != std::string::npos) {
         entry.path = pathSpec.substr(0, q);
         const std::string condition = pathSpec.substr(q + 1);
@@ -74,8 +80,19 @@ void FaultTable::clear()
     m_entries.clear();
 }
 
+std::optional<int> FaultTable::dropAfter(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->path == path && it->fault.type == Fault::Type::Drop)
+            return it->fault.value;
+    }
+    return std::nullopt;
+}
+
 std::optional<Fault> FaultTable::find(const std::string& path,
-                                      const std::multimap<std::string, std::string>& query) const
+                                      const std::multimap<std::string, std::string>& query,
+                                      bool count)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
@@ -89,6 +106,10 @@ std::optional<Fault> FaultTable::find(const std::string& path,
             if (!matched)
                 continue;
         }
+        if (it->remaining == 0)
+            continue; // a Refuse fault that has refused its K opens
+        if (it->remaining > 0 && count)
+            --it->remaining;
         return it->fault;
     }
     return std::nullopt;

@@ -11,13 +11,28 @@ namespace velmora::peers {
 
 struct Fault
 {
-    enum class Type { Delay, Hang, Status, Empty, NotJson, WrongTypes, Truncate, Answer };
+    enum class Type {
+        Delay,
+        Hang,
+        Status,
+        Empty,
+        NotJson,
+        WrongTypes,
+        Truncate,
+        Answer,
+        Drop,
+        Refuse
+    };
     Type type;
-    int value = 0;    // milliseconds for Delay, the status for Status and Answer
+    // Milliseconds for Delay, the status for Status and Answer, seconds of
+    // media for Drop, the number of opens for Refuse.
+    int value = 0;
     std::string body; // for Answer
 
     // Parses "delay:MS", "hang", "status:CODE", "empty", "notjson", "wrongtypes",
-    // "truncate" (the full length announced, half the body sent, then closed).
+    // "truncate" (the full length announced, half the body sent, then closed),
+    // and for streams "drop:SECONDS" (every connection cut after that much of
+    // the media) and "refuse:K" (the next K opens answered 403, then served).
     static std::optional<Fault> parse(const std::string& kind);
 };
 
@@ -32,8 +47,13 @@ public:
     // need one exact answer.
     void setAnswer(const std::string& pathSpec, int status, const std::string& body);
     void clear();
+    // The fault for a request; with `count`, a Refuse fault counts the
+    // request against its K (once per request: where it is answered).
     std::optional<Fault> find(const std::string& path,
-                              const std::multimap<std::string, std::string>& query) const;
+                              const std::multimap<std::string, std::string>& query,
+                              bool count = false);
+    // Where a stream at `path` is cut, in seconds of media; counts nothing.
+    std::optional<int> dropAfter(const std::string& path) const;
 
 private:
     void add(const std::string& pathSpec, const Fault& fault);
@@ -42,6 +62,7 @@ private:
     {
         std::string path, key, value;
         Fault fault;
+        int remaining = -1; // uses left of a Refuse fault; -1 for the others
     };
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;

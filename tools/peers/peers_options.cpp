@@ -33,6 +33,8 @@ Options:
                        wrongtypes   the normal answer with numbers and strings swapped
                                     and nested objects and arrays exchanged
                        truncate     announce the whole length, send half the body, close
+                       drop:SECONDS a stream cut after SECONDS of its media, every time
+                       refuse:K     the next K requests answered 403, then served
   --no-media         do not generate media (stream URLs then answer 404)
   --help             show this text
 

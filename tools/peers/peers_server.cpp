@@ -73,7 +73,7 @@ struct PeersServer::Impl
                                                  httplib::Response& response)
     {
         using Result = httplib::Server::HandlerResponse;
-        const auto fault = context.faults.find(request.path, request.params);
+        const auto fault = context.faults.find(request.path, request.params, true);
         if (!fault)
             return Result::Unhandled;
         switch (fault->type) {
@@ -101,9 +101,14 @@ struct PeersServer::Impl
             response.status = fault->value;
             response.set_content(fault->body, "application/json");
             return Result::Handled;
+        case Fault::Type::Refuse:
+            response.status = 403;
+            response.set_content("Forbidden", "text/plain");
+            return Result::Handled;
         case Fault::Type::WrongTypes:
         case Fault::Type::Truncate:
-            return Result::Unhandled; // the answer is rewritten after routing
+        case Fault::Type::Drop:
+            return Result::Unhandled; // the answer is rewritten or cut after routing
         }
         return Result::Unhandled;
     }

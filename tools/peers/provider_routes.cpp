@@ -1,9 +1,11 @@
 // The provider's Xtream Codes panel: the player API and the stream URLs.
 #include "peers_context.h"
 
+#include <algorithm>
 #include <fstream>
 #include <httplib.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace velmora::peers {
@@ -163,7 +165,10 @@ void playerApi(const PeersContext& context, const httplib::Request& request,
 }
 
 // Serves a file with Range support, read in chunks as the client takes them.
-void serveFile(httplib::Response& response, const std::string& path, const char* type)
+// `dropAfter`: the connection is cut after that many seconds of the file's
+// `seconds` of media (as far as bytes tell).
+void serveFile(httplib::Response& response, const std::string& path, const char* type,
+               double seconds = 0, std::optional<int> dropAfter = std::nullopt)
 {
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     if (!*file) {
@@ -172,9 +177,14 @@ void serveFile(httplib::Response& response, const std::string& path, const char*
     }
     file->seekg(0, std::ios::end);
     const size_t size = size_t(file->tellg());
+    const size_t cut = dropAfter && seconds > 0
+                           ? size_t(double(size) * std::min(1.0, *dropAfter / seconds))
+                           : size;
     response.set_content_provider(
-        size, type, [file](size_t offset, size_t length, httplib::DataSink& sink) {
-            std::vector<char> buffer(std::min<size_t>(length, 256 * 1024));
+        size, type, [file, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= cut)
+                return false; // the connection drops
+            std::vector<char> buffer(std::min<size_t>({length, 256 * 1024, cut - offset}));
             file->clear();
             file->seekg(std::streamoff(offset));
             file->read(buffer.data(), std::streamsize(buffer.size()));
@@ -185,7 +195,8 @@ void serveFile(httplib::Response& response, const std::string& path, const char*
 
 // A live channel: the clip looped for an hour, sent at a live pace after a
 // few seconds of lead so that players start at once.
-void serveLive(PeersContext& context, httplib::Response& response)
+void serveLive(PeersContext& context, httplib::Response& response,
+               std::optional<int> dropAfter = std::nullopt)
 {
     std::ifstream file(context.media->live, std::ios::binary);
     auto clip = std::make_shared<std::string>(std::istreambuf_iterator<char>(file),
@@ -197,13 +208,15 @@ void serveLive(PeersContext& context, httplib::Response& response)
     const auto started = Clock::now();
     const double bytesPerSecond = double(clip->size()) / 30.0;
     response.set_chunked_content_provider(
-        "video/mp2t",
-        [clip, started, bytesPerSecond, &context](size_t offset, httplib::DataSink& sink) {
+        "video/mp2t", [clip, started, bytesPerSecond, dropAfter,
+                       &context](size_t offset, httplib::DataSink& sink) {
             if (offset >= clip->size() * 120 || context.stopping) {
                 sink.done();
                 return true;
             }
             const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+            if (dropAfter && seconds >= *dropAfter)
+                return false; // the provider's stream goes away mid-play
             if (double(offset) > bytesPerSecond * (seconds + 6.0)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return sink.is_writable();
@@ -252,7 +265,7 @@ void addProviderRoutes(httplib::Server& server, PeersContext& context)
                 response.status = 404;
                 return;
             }
-            serveLive(context, response);
+            serveLive(context, response, context.faults.dropAfter(request.path));
         });
 
     server.Get(R"(/movie/([^/]+)/([^/]+)/(\d+)\.(\w+))", [&context](const httplib::Request& request,
@@ -266,7 +279,8 @@ void addProviderRoutes(httplib::Server& server, PeersContext& context)
         }
         const bool mkv = request.matches[4] == "mkv";
         serveFile(response, mkv ? context.media->movieLong : context.media->movieShort,
-                  mkv ? "video/x-matroska" : "video/mp4");
+                  mkv ? "video/x-matroska" : "video/mp4", mkv ? 320 : 30,
+                  context.faults.dropAfter(request.path));
     });
 
     server.Get(
@@ -282,7 +296,8 @@ void addProviderRoutes(httplib::Server& server, PeersContext& context)
             }
             const bool mkv = request.matches[4] == "mkv";
             serveFile(response, mkv ? context.media->episodeMkv : context.media->episodeMp4,
-                      mkv ? "video/x-matroska" : "video/mp4");
+                      mkv ? "video/x-matroska" : "video/mp4", 20,
+                      context.faults.dropAfter(request.path));
         });
 
     server.Get("/streaming/timeshift.php", [&context](const httplib::Request& request,

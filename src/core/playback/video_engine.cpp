@@ -4,6 +4,7 @@
 
 #include <QVariantMap>
 #include <cmath>
+#include <cstring>
 #include <mpv/client.h>
 
 namespace velmora {
@@ -194,6 +195,7 @@ void VideoEngine::setOption(const char* name, const QString& value)
 
 void VideoEngine::open(const QString& url)
 {
+    m_refused = false;
     if (assign(m_completed, false))
         emit completedChanged();
     if (assign(m_buffering, true))
@@ -273,6 +275,10 @@ void VideoEngine::drainEvents()
             break;
         handleEvent(*event);
     }
+    // mpv hands out its log lines only once its other events are out, so a
+    // failure is told when both are read: by then refused() knows why.
+    if (std::optional<QString> error = std::exchange(m_pendingError, std::nullopt))
+        emit errorOccurred(*error);
 }
 
 void VideoEngine::handleEvent(const mpv_event& event)
@@ -290,12 +296,20 @@ void VideoEngine::handleEvent(const mpv_event& event)
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             if (assign(m_buffering, false))
                 emit bufferingChanged();
-            emit errorOccurred(QString::fromUtf8(mpv_error_string(end->error)));
+            m_pendingError = QString::fromUtf8(mpv_error_string(end->error));
         }
         break;
     }
+    case MPV_EVENT_LOG_MESSAGE: {
+        // Read for one fact only, never kept or shown: the lines can hold the
+        // stream's address, and with it the account.
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        if (message->text && std::strstr(message->text, "HTTP error 4"))
+            m_refused = true;
+        break;
+    }
     default:
-        break; // log messages included: dropped unread
+        break;
     }
 }
 

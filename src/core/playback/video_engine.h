@@ -72,6 +72,9 @@ public:
     double duration() const { return m_duration; }
     bool isPlaying() const { return m_playing; }
     bool isCompleted() const { return m_completed; }
+    // The provider refused the stream opened last (an HTTP 4xx): opening it
+    // again will not help.
+    bool refused() const { return m_refused; }
     int volume() const { return m_volume; }
     bool isBuffering() const { return m_buffering; }
     QVariantList audioTracks() const { return m_audioTracks; }
@@ -114,6 +117,8 @@ private:
     bool m_idle = true;
     bool m_playing = false;
     bool m_completed = false;
+    bool m_refused = false;
+    std::optional<QString> m_pendingError; // told once the events are drained
     int m_volume = 100;
     bool m_buffering = false;
     QVariantList m_audioTracks;

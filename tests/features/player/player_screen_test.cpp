@@ -94,6 +94,24 @@ protected:
         return args;
     }
 
+    // Pauses short enough for a test; the order of growth stays.
+    static StreamReconnect::Schedule quickReconnects()
+    {
+        StreamReconnect::Schedule schedule;
+        schedule.pauses = {200ms, 400ms, 800ms};
+        schedule.giveUpAfter = 30s;
+        schedule.openTimeout = 10s;
+        return schedule;
+    }
+
+    size_t opens(const std::string& path)
+    {
+        size_t n = 0;
+        for (const auto& request : peers->requests())
+            n += request.path == path;
+        return n;
+    }
+
     static bool started(PlayerScreen& player, int ms = 15000)
     {
         return QTest::qWaitFor([&] { return player.duration() > 0 && player.position() > 0; }, ms);
@@ -162,6 +180,77 @@ TEST_F(PlayerScreenTest, EngineErrorsGetOneSilentReopenUntilADurationIsReported)
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->retried(); }, 10000));
     EXPECT_FALSE(player->hasError());
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 10000));
+}
+
+// Live streams drop in real life; the player brings them back by itself.
+TEST_F(PlayerScreenTest, ALiveChannelThatDropsComesBackAndPlays)
+{
+    const std::string path = "/live/demo/demo/1003.ts";
+    peers->faults().set(path, "drop:3");
+    PlayerArgs args;
+    args.url = base + QString::fromStdString(path);
+    args.title = "News";
+    args.type = "live";
+    auto player = screen(args);
+    player->reconnect().setSchedule(quickReconnects());
+    player->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.5; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reconnectText().isEmpty(); }, 20000))
+        << "the drop is seen";
+    EXPECT_EQ(player->reconnectText(), "Reconnecting…");
+    EXPECT_FALSE(player->hasError());
+
+    peers->faults().clear(); // the provider is back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->reconnectText().isEmpty(); }, 15000));
+    const double back = player->position();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > back + 0.5; }, 10000))
+        << "it plays again";
+    EXPECT_FALSE(player->hasError());
+    EXPECT_GE(opens(path), 2u);
+}
+
+// A movie cut off mid-play comes back where it was, not at the start.
+TEST_F(PlayerScreenTest, AMovieThatDropsComesBackWhereItWas)
+{
+    const QString url = shortMovie(); // 30 s
+    const std::string path = url.mid(base.size()).toStdString();
+    peers->faults().set(path, "drop:20");
+    auto player = screen(movie(url, "drop1"));
+    player->reconnect().setSchedule(quickReconnects());
+    player->open();
+    ASSERT_TRUE(started(*player));
+    player->engine()->seek(14); // the cut comes sooner
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->reconnectText().isEmpty(); }, 40000))
+        << "stopped at " << player->position();
+    peers->faults().clear();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return player->reconnectText().isEmpty() && player->position() >= 19; }, 20000))
+        << "at " << player->position();
+    EXPECT_FALSE(player->hasError());
+}
+
+// When the provider refuses the stream, the player stops asking: the error
+// shows after the first pause, with no stream of reopens behind it.
+TEST_F(PlayerScreenTest, ARefusedStreamGivesUpWithoutHammeringTheServer)
+{
+    const std::string path = "/live/demo/demo/1004.ts";
+    peers->faults().set(path, "drop:2");
+    PlayerArgs args;
+    args.url = base + QString::fromStdString(path);
+    args.title = "News";
+    args.type = "live";
+    auto player = screen(args);
+    player->reconnect().setSchedule(quickReconnects());
+    player->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.5; }, 15000));
+    peers->faults().set(path, "refuse:1000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 30000));
+    EXPECT_EQ(player->error(), "Playback error. The stream may be offline.");
+    EXPECT_EQ(player->reconnectText(), "");
+    const size_t asked = opens(path);
+    EXPECT_LE(asked, 3u) << "the first open, the reopen that was refused, one silent retry";
+    QTest::qWait(1500);
+    EXPECT_EQ(opens(path), asked) << "nothing more once the overlay shows";
 }
 
 TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)

@@ -94,6 +94,16 @@ ScreenPage {
         parent: screen.fullscreen ? fullscreenView.videoArea : detail.videoArea
         anchors.fill: parent
         visible: screen.engine !== null && screen.channelCount > 0
+
+        Loader {
+            anchors.centerIn: parent
+            scale: Math.min(1, parent.width / 360)
+            active: screen.reconnectText !== ""
+            sourceComponent: ReconnectBadge {
+                objectName: "reconnectBadge"
+                text: screen.reconnectText
+            }
+        }
     }
 
     FullscreenView {

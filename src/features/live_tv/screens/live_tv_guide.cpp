@@ -34,6 +34,7 @@ void LiveTvScreen::stopPreview()
     m_previewTimer.stop();
     m_pendingPreview.reset();
     m_previewChannelId.reset();
+    m_reconnect.stop();
     if (m_engine)
         m_engine->stop();
 }
@@ -44,10 +45,30 @@ void LiveTvScreen::startPreviewOf(const Channel& channel)
         return;
     if (!m_engine) {
         m_engine = std::make_unique<VideoEngine>(VideoEngine::defaults());
+        watchForDrops();
         emit engineChanged();
     }
     m_previewChannelId = channel.id;
+    m_previewUrl = channel.streamUrl;
+    m_reconnect.reset();
     m_engine->open(channel.streamUrl);
+}
+
+// A channel that played and then ended or failed (a provider restart, a
+// network blink) comes back by itself; the picture keeps its last frame.
+void LiveTvScreen::watchForDrops()
+{
+    VideoEngine* engine = m_engine.get();
+    connect(engine, &VideoEngine::positionChanged, this, [this, engine] {
+        if (engine->position() > 0)
+            m_reconnect.playing();
+    });
+    connect(engine, &VideoEngine::completedChanged, this, [this, engine] {
+        if (engine->isCompleted())
+            m_reconnect.dropped(false);
+    });
+    connect(engine, &VideoEngine::errorOccurred, this,
+            [this, engine] { m_reconnect.dropped(engine->refused()); });
 }
 
 // Guide data ----------------------------------------------------------------------

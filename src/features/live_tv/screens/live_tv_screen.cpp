@@ -15,6 +15,13 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     : QObject(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_windowStart = floor30(now());
+    connect(&m_reconnect, &StreamReconnect::changed, this, &LiveTvScreen::reconnectChanged);
+    connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
+        if (!m_engine || m_closed || m_covered)
+            return;
+        m_engine->stop(); // the old connection closes before the new one opens
+        m_engine->open(m_previewUrl);
+    });
     m_previewTimer.setSingleShot(true);
     connect(&m_previewTimer, &QTimer::timeout, this, [this] {
         if (const std::optional<Channel> channel = std::exchange(m_pendingPreview, std::nullopt))
@@ -98,6 +105,7 @@ void LiveTvScreen::close()
         emit reorderChanged();
     }
     m_fullscreen = false;
+    m_reconnect.stop();
     m_engine.reset();
     emit engineChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "category_list_model.h"
 #include "channel_order_model.h"
+#include "core/playback/stream_reconnect.h"
 #include "core/playback/video_engine.h"
 #include "core/services/catalogue_records.h"
 #include "core/services/epg_entry.h"
@@ -54,6 +55,8 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(QString windowDayLabel READ windowDayLabel NOTIFY windowChanged)
     Q_PROPERTY(double nowMinutes READ nowMinutes NOTIFY windowChanged)
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
+    // "Reconnecting…" over the preview while a channel that dropped comes back.
+    Q_PROPERTY(QString reconnectText READ reconnectText NOTIFY reconnectChanged)
     // The open channel menu: channelId, name, favorite, locked; empty when closed.
     Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY channelMenuChanged)
     // The reorder dialog's working list while it is open, else null.
@@ -218,6 +221,8 @@ public:
     QString numberBuffer() const { return m_numberBuffer; }
     std::optional<QString> previewChannelId() const { return m_previewChannelId; }
     VideoEngine* engine() const { return m_engine.get(); }
+    QString reconnectText() const { return m_reconnect.text(); }
+    StreamReconnect& reconnect() { return m_reconnect; }
 
 signals:
     void selectedCategoryChanged();
@@ -227,6 +232,7 @@ signals:
     void sidebarOpenChanged();
     void okHeldChanged();
     void fullscreenChanged();
+    void reconnectChanged();
     void numberBufferChanged();
     void detailChanged();
     void windowChanged();
@@ -252,6 +258,7 @@ private:
     int programmeIndexIn(const QList<EpgEntry>& programmes) const;
     void stopPreview();
     void startPreviewOf(const Channel& channel);
+    void watchForDrops();
     bool handleOk(KeyPhase phase);
     void handleLeft(KeyPhase phase);
     void okHoldReachedLongPress();
@@ -286,6 +293,8 @@ private:
     int m_guideRequests = 0;
 
     std::unique_ptr<VideoEngine> m_engine;
+    StreamReconnect m_reconnect; // the preview's, and full screen's
+    QString m_previewUrl;
     QTimer m_previewTimer;
     std::optional<Channel> m_pendingPreview;
     std::optional<QString> m_previewChannelId;

@@ -51,7 +51,17 @@ ScreenPage {
     VlmSpinner {
         objectName: "bufferingSpinner"
         anchors.centerIn: parent
-        visible: screen.buffering && screen.error === ""
+        visible: screen.buffering && screen.error === "" && screen.reconnectText === ""
+    }
+
+    // Made only while a stream is being brought back.
+    Loader {
+        anchors.centerIn: parent
+        active: screen.error === "" && screen.reconnectText !== ""
+        sourceComponent: ReconnectBadge {
+            objectName: "reconnectBadge"
+            text: screen.reconnectText
+        }
     }
 
     PlayerControls {

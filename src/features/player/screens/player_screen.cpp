@@ -47,6 +47,17 @@ PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
         if (m_duration == 0 && m_position == 0)
             onStreamError(QStringLiteral("This stream isn't responding."));
     });
+    connect(&m_reconnect, &StreamReconnect::changed, this, &PlayerScreen::changed);
+    // A movie or episode comes back where it was; live comes back at now.
+    connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
+        if (!isLive() && m_reached >= 1)
+            m_resumeAt = wholeSeconds(m_reached);
+        if (m_engine)
+            m_engine->stop(); // the old connection closes before the new one opens
+        openStream();
+    });
+    connect(&m_reconnect, &StreamReconnect::gaveUp, this,
+            [this] { showError(QStringLiteral("Playback error. The stream may be offline.")); });
     m_aspectTimer.setSingleShot(true);
     connect(&m_aspectTimer, &QTimer::timeout, this, [this] {
         m_aspectMessage.clear();
@@ -67,6 +78,8 @@ void PlayerScreen::setArgs(const QVariantMap& args)
 void PlayerScreen::setPlayerArgs(const PlayerArgs& args)
 {
     m_args = args;
+    m_reconnect.reset(); // another title: nothing of it has played
+    m_reached = 0;
     emit argsChanged();
 }
 
@@ -101,6 +114,7 @@ void PlayerScreen::close()
     m_hideTimer.stop();
     m_progressTimer.stop();
     m_sleepTimer.stop();
+    m_reconnect.stop();
     m_openTimer.stop();
     m_aspectTimer.stop();
     if (tracksProgress())
@@ -159,12 +173,14 @@ void PlayerScreen::openStream()
     m_error.reset();
     emit changed();
     m_engine->open(m_args.url);
-    m_openTimer.start(m_timings.openTimeout);
+    if (!m_reconnect.active()) // a reopen has its own watch
+        m_openTimer.start(m_timings.openTimeout);
 }
 
 void PlayerScreen::retry()
 {
     m_retried = false;
+    m_reconnect.reset();
     openStream();
 }
 
@@ -172,12 +188,23 @@ void PlayerScreen::onStreamError(const QString& message)
 {
     if (m_closed)
         return;
+    const bool refused = m_engine && m_engine->refused();
+    if (m_reconnect.dropped(refused)) {
+        m_openTimer.stop();
+        return;
+    }
     if (!m_retried) {
         m_retried = true;
         openStream();
         return;
     }
+    showError(message);
+}
+
+void PlayerScreen::showError(const QString& message)
+{
     m_openTimer.stop();
+    m_reconnect.reset();
     m_error = message;
     emit changed();
 }
@@ -190,6 +217,11 @@ void PlayerScreen::onPosition()
         return;
     m_position = m_engine->position();
     emit timeChanged();
+    if (m_position > 0) {
+        m_reconnect.playing();
+        if (!m_reconnect.active() && !m_resumeAt)
+            m_reached = m_position;
+    }
     if (m_args.type != u"episode" || m_duration <= 0)
         return;
     const qint64 remaining = wholeSeconds(m_duration - m_position);
@@ -220,6 +252,11 @@ void PlayerScreen::onDuration()
 void PlayerScreen::onCompleted()
 {
     if (m_closed || !m_engine->isCompleted())
+        return;
+    // Live never ends by itself, and a title that stops well before its end
+    // lost its connection: both are brought back.
+    const bool cutShort = isLive() || (m_duration > 0 && m_position < m_duration - 5);
+    if (cutShort && m_reconnect.dropped(false))
         return;
     if (m_args.type == u"episode")
         goNextEpisode();

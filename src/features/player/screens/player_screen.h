@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/playback/stream_reconnect.h"
 #include "core/playback/video_engine.h"
 #include "core/router/route_table.h"
 #include "shared/services.h"
@@ -48,6 +49,8 @@ class PlayerScreen : public QObject
     Q_PROPERTY(QString fit READ fit NOTIFY changed)
     Q_PROPERTY(int sleepMinutes READ sleepMinutes NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // "Reconnecting…" while a stream that dropped is brought back.
+    Q_PROPERTY(QString reconnectText READ reconnectText NOTIFY changed)
     Q_PROPERTY(QString aspectMessage READ aspectMessage NOTIFY changed)
     Q_PROPERTY(QVariantList streamAudioTracks READ streamAudioTracks NOTIFY changed)
     Q_PROPERTY(QVariantList streamSubtitleTracks READ streamSubtitleTracks NOTIFY changed)
@@ -125,6 +128,8 @@ public:
     VideoEngine* engine() const { return m_engine.get(); }
     QString title() const { return m_args.title; }
     bool isLive() const { return m_args.type == u"live"; }
+    QString reconnectText() const { return m_reconnect.text(); }
+    StreamReconnect& reconnect() { return m_reconnect; }
     bool isSeries() const { return m_args.season.has_value() || m_args.type == u"episode"; }
     QString searchTitle() const { return m_args.ctitle.value_or(m_args.title); }
     double position() const { return m_position; }
@@ -169,6 +174,7 @@ private:
     void onCompleted();
     void onTracks();
     void onStreamError(const QString& message);
+    void showError(const QString& message);
     void applyDefaultSubtitle(const QVariantList& tracks);
     void startProgressTracking();
     void enterImmersive(QWindow* window);
@@ -189,6 +195,8 @@ private:
     bool m_muted = false;
     int m_volumeBeforeMute = 100;
     double m_position = 0;
+    double m_reached = 0; // where the stream was when it last played, for a reopen
+    StreamReconnect m_reconnect;
     double m_duration = 0;
     bool m_buffering = false;
     double m_speed = 1.0;
