@@ -589,6 +589,7 @@ TEST(SignInRoad, WithoutABackendByATypedAddress)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->property("displayText").toString(), "Other server…");
     EXPECT_FALSE(shown(window, "removeServerButton"));
+    EXPECT_FALSE(shown(window, "phonePanel")) << "phone sign-in needs the backend";
 
     // A space slips in: the field says so and nothing is asked.
     const QString hostPort = base.mid(QStringLiteral("http://").size());
@@ -628,6 +629,52 @@ TEST(SignInRoad, WithoutABackendByATypedAddress)
     const auto kept = LocalStore::instance()->localServerAt(base);
     ASSERT_TRUE(kept);
     LocalStore::instance()->removeLocalServer(kept->id);
+}
+
+// A kept server is chosen at the next start and can be taken off the list by
+// the keys alone: Down from the list reaches "Remove this server".
+TEST(SignInRoad, AKeptServerIsRemovedByKeys)
+{
+    ApiClient::instance()->setBaseUrl(QUrl());
+    DnsService::instance()->clear();
+    LocalStore::instance()->addLocalServer(
+        store::LocalServer{"local-road", "iptv.example", "http://iptv.example:8080", std::nullopt});
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    auto window = test::createQml(engine, R"(
+        import QtQuick
+        import Velmora
+        Window { width: 1280; height: 800; visible: true; LoginView { anchors.fill: parent } })");
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    QObject* combo = test::findNamed(window.get(), "serverCombo");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return combo->property("displayText").toString() == "iptv.example"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window.get(), "removeServerButton"); }, 3000));
+    test::settle(100);
+    test::saveShot(quickWindow, "login-kept-server.png");
+
+    // From the user name: Up reaches the button, Up again the list, Down the button.
+    EXPECT_TRUE(test::focusWithin(quickWindow, "username"));
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    EXPECT_TRUE(test::focusWithin(quickWindow, "removeServerButton"));
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    EXPECT_TRUE(test::focusWithin(quickWindow, "serverCombo"));
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    ASSERT_TRUE(test::focusWithin(quickWindow, "removeServerButton"));
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return combo->property("displayText").toString() == "Other server…"; }, 3000));
+    EXPECT_TRUE(LocalStore::instance()->localServers().isEmpty());
+    EXPECT_FALSE(shown(window.get(), "removeServerButton"));
+    EXPECT_TRUE(shown(window.get(), "serverAddress"));
+    EXPECT_TRUE(test::focusWithin(quickWindow, "serverCombo")) << "the keys stay on the form";
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    EXPECT_TRUE(test::focusWithin(quickWindow, "serverAddress"));
 }
 
 } // namespace

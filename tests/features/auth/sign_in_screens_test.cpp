@@ -3,6 +3,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/content_cache.h"
 #include "core/services/dns_service.h"
+#include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
@@ -179,6 +180,8 @@ TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
     ASSERT_EQ(screen->servers().size(), 1);
     EXPECT_TRUE(screen->otherSelected());
     EXPECT_FALSE(screen->localSelected());
+    EXPECT_FALSE(screen->phoneSignIn()) << "nothing to ask for a code";
+    EXPECT_TRUE(screen->qrPayload().isEmpty());
 
     peers->clearRequests();
     screen->signIn("demo", "demo", "http://my provider:8080", "");
@@ -207,6 +210,7 @@ TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
     EXPECT_FALSE(XtreamSession::instance()->baseUrl) << "a refused account leaves no session";
     EXPECT_TRUE(LocalStore::instance()->localServers().isEmpty()) << "nothing kept on failure";
 
+    QFile::remove(EpgGuide::instance()->cachePath()); // another test's guide
     QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
     screen->signIn(" demo ", "demo", hostPort, "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000))

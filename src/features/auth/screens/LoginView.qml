@@ -225,11 +225,13 @@ ScreenPage {
                     KeyNavigation.up: password.input
                 }
                 OrDivider {
+                    visible: screen.phoneSignIn
                     Layout.topMargin: 28
                     Layout.fillWidth: true
                 }
                 PhoneSignInPanel {
                     objectName: "phonePanel"
+                    visible: screen.phoneSignIn
                     Layout.topMargin: 28
                     Layout.fillWidth: true
                     payload: screen.qrPayload

@@ -1,6 +1,7 @@
 #include "login_screen.h"
 
 #include "core/json/text_form.h"
+#include "core/services/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/device_service.h"
 #include "core/services/local_store.h"
@@ -32,7 +33,11 @@ void LoginScreen::open()
     if (const std::optional<QString> problem = m_services.store->takeStartupProblem())
         m_services.notices->post(*problem, std::chrono::seconds(8));
     loadDnsProfiles();
-    initQrSignin();
+    m_phoneSignIn = !ApiClient::instance()->baseUrl().isEmpty();
+    if (m_phoneSignIn)
+        initQrSignin();
+    else
+        emit changed();
 }
 
 void LoginScreen::close()

@@ -36,6 +36,9 @@ class LoginScreen : public QObject
     Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
     Q_PROPERTY(QString guideError READ guideError NOTIFY changed)
     Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
+    // Phone sign-in goes through the product's backend: without one it is
+    // not offered.
+    Q_PROPERTY(bool phoneSignIn READ phoneSignIn NOTIFY changed)
     // What the phone panel says under its code: waiting, or why there is none.
     Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY changed)
 
@@ -86,6 +89,7 @@ public:
     QString passwordError() const { return m_passwordError; }
     QString qrPayload() const { return m_qrPayload; }
     QString qrStatus() const { return m_qrStatus; }
+    bool phoneSignIn() const { return m_phoneSignIn; }
     QString sessionCode() const { return m_sessionCode; }
     bool polling() const { return m_pollTimer.isActive(); }
 
@@ -129,6 +133,7 @@ private:
     Services m_services = Services::instances();
     bool m_polling = false; // a poll request is under way
     bool m_closed = false;
+    bool m_phoneSignIn = true;
 };
 
 } // namespace velmora
