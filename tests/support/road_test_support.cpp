@@ -1,14 +1,34 @@
 #include "road_test_support.h"
 
+#include "await.h"
 #include "core/router/app_router.h"
+#include "core/startup/application.h"
 #include "qml_test_support.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
 namespace velmora::test {
+
+QQuickWindow* startAndShow(QQmlApplicationEngine& engine)
+{
+    await(startApplication(engine));
+    if (engine.rootObjects().isEmpty())
+        return nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    return showAndActivate(window) ? window : nullptr;
+}
+
+bool showAndActivate(QQuickWindow* window)
+{
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return false;
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window);
+}
 
 void saveShot(QQuickWindow* window, const char* name)
 {

@@ -2,10 +2,18 @@
 
 #include <QString>
 
+class QQmlApplicationEngine;
 class QQuickWindow;
 
 // Helpers of the tests that drive the whole application in a real window.
 namespace velmora::test {
+
+// Starts the whole application in `engine` and waits until its window is
+// shown and has the keys; null when it does not come.
+QQuickWindow* startAndShow(QQmlApplicationEngine& engine);
+
+// Waits until a window the test made is shown and has the keys.
+bool showAndActivate(QQuickWindow* window);
 
 // Saves the window's picture among the test artefacts.
 void saveShot(QQuickWindow* window, const char* name);

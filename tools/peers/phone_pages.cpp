@@ -132,6 +132,16 @@ void addPhonePages(httplib::Server& server, PeersContext& context)
         const std::string server = request.get_param_value("server");
         const std::string username = request.get_param_value("username");
         const std::string password = request.get_param_value("password");
+        const auto complete = [&](Activation& activation) -> Activation& {
+            activation.completed = true;
+            activation.username = username;
+            activation.password = password;
+            return activation;
+        };
+        const auto allSet = [] {
+            return page("You're all set",
+                        "<p class=\"ok\">Your TV is signing in now. You can close this page.</p>");
+        };
         std::lock_guard lock(context.mutex);
         if (!pending(context.activations, code))
             return html(response, page("Sign in to Velmora TV", kExpired), 404);
@@ -141,14 +151,10 @@ void addPhonePages(httplib::Server& server, PeersContext& context)
             if (address.empty())
                 return html(response, activationForm(context, code, "Type the server address."),
                             400);
-            Activation& activation = context.activations[code];
-            activation.completed = true;
-            activation.username = username;
-            activation.password = password;
+            Activation& activation = complete(context.activations[code]);
             activation.serverUrl = address;
             activation.epgUrl = request.get_param_value("guide");
-            return html(response, page("You're all set", "<p class=\"ok\">Your TV is signing in "
-                                                         "now. You can close this page.</p>"));
+            return html(response, allSet());
         }
         const auto profiles = nlohmann::json::parse(serverProfilesJson(context, true));
         const bool knownServer =
@@ -161,14 +167,8 @@ void addPhonePages(httplib::Server& server, PeersContext& context)
         if (!context.account(username, password))
             return html(response, activationForm(context, code, "Invalid username or password"),
                         401);
-        Activation& activation = context.activations[code];
-        activation.completed = true;
-        activation.username = username;
-        activation.password = password;
-        activation.dnsProfileId = server;
-        html(response,
-             page("You're all set",
-                  "<p class=\"ok\">Your TV is signing in now. You can close this page.</p>"));
+        complete(context.activations[code]).dnsProfileId = server;
+        html(response, allSet());
     });
 
     server.Get(R"(/link/([A-Za-z0-9]+))",

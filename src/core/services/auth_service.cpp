@@ -42,16 +42,22 @@ std::optional<DnsProfile> AuthService::serverById(const QString& id)
     return std::nullopt;
 }
 
-QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString username,
-                                 QString password)
+QCoro::Task<bool> AuthService::waitForOtherSignIn()
 {
     bool waited = false;
     while (m_signingIn) {
         waited = true;
         co_await qCoro(this, &AuthService::signInSettled);
     }
-    if (waited && m_isLoggedIn)
-        co_return; // another way in finished first; its session stands
+    co_return waited&& m_isLoggedIn; // another way in finished first; its session stands
+}
+
+QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString username,
+                                 QString password)
+{
+    QCoro::Task<bool> waiting = waitForOtherSignIn();
+    if (co_await std::move(waiting))
+        co_return;
     const auto profile = dnsProfileId ? serverById(*dnsProfileId) : std::nullopt;
     if (!profile || profile->hostUrl.isEmpty())
         throw UserError(QStringLiteral("Please select a server"));
@@ -62,12 +68,8 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
 QCoro::Task<> AuthService::loginAt(QString hostUrl, std::optional<QString> epgUrl, QString username,
                                    QString password)
 {
-    bool waited = false;
-    while (m_signingIn) {
-        waited = true;
-        co_await qCoro(this, &AuthService::signInSettled);
-    }
-    if (waited && m_isLoggedIn)
+    QCoro::Task<bool> waiting = waitForOtherSignIn();
+    if (co_await std::move(waiting))
         co_return;
     if (hostUrl.isEmpty())
         throw UserError(QStringLiteral("Please select a server"));

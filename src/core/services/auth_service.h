@@ -56,6 +56,9 @@ protected:
 
 private:
     AuthService() = default;
+    // Waits while another sign-in runs; true when it signed in, so that this
+    // one has nothing left to do.
+    QCoro::Task<bool> waitForOtherSignIn();
     // `keep`: the server was typed in now and is kept once it signed in.
     QCoro::Task<> signIn(DnsProfile server, bool keep, QString username, QString password);
 

@@ -56,6 +56,15 @@ void saveShot(QQuickWindow* window, const char* name)
     window->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/") + name);
 }
 
+// The sign-in page alone in a window of its own.
+std::unique_ptr<QObject> loginWindow(QQmlEngine& engine)
+{
+    return test::createQml(engine, R"(
+        import QtQuick
+        import Velmora
+        Window { width: 1280; height: 800; visible: true; LoginView { anchors.fill: parent } })");
+}
+
 // The layouts switch strictly above 850 (login) and 1000 (shell) pixels.
 TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
 {
@@ -173,15 +182,10 @@ TEST(SignInRoad, TheFormInKeyOrder)
     DnsService::instance()->clear();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    auto window = test::createQml(engine, R"(
-        import QtQuick
-        import Velmora
-        Window { width: 1280; height: 800; visible: true; LoginView { anchors.fill: parent } })");
+    auto window = loginWindow(engine);
     ASSERT_TRUE(window);
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-    quickWindow->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    ASSERT_TRUE(test::showAndActivate(quickWindow));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window.get(), "serverCombo"); }, 5000));
     test::settle(100);
     QObject* combo = test::findNamed(window.get(), "serverCombo");
@@ -241,12 +245,8 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
 
     test::WarningCollector warnings;
     QQmlApplicationEngine engine;
-    test::await(startApplication(engine));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QQuickWindow* window = test::startAndShow(engine);
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(AppRouter::instance()->location(), "/login");
 
     // The servers arrive; the default one is chosen. The cursor waits in "Username".
@@ -578,11 +578,8 @@ TEST(SignInRoad, WithoutABackendByATypedAddress)
     DnsService::instance()->clear();
 
     QQmlApplicationEngine engine;
-    test::await(startApplication(engine));
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QQuickWindow* window = test::startAndShow(engine);
+    ASSERT_NE(window, nullptr);
     // "Other server…" is the only entry, and the cursor waits in the address.
     ASSERT_TRUE(QTest::qWaitFor([&] { return test::focusWithin(window, "serverAddress"); }, 5000));
     QObject* combo = test::findNamed(window, "serverCombo");
@@ -641,15 +638,10 @@ TEST(SignInRoad, AKeptServerIsRemovedByKeys)
         store::LocalServer{"local-road", "iptv.example", "http://iptv.example:8080", std::nullopt});
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    auto window = test::createQml(engine, R"(
-        import QtQuick
-        import Velmora
-        Window { width: 1280; height: 800; visible: true; LoginView { anchors.fill: parent } })");
+    auto window = loginWindow(engine);
     ASSERT_TRUE(window);
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-    quickWindow->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    ASSERT_TRUE(test::showAndActivate(quickWindow));
     QObject* combo = test::findNamed(window.get(), "serverCombo");
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(

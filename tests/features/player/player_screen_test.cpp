@@ -83,6 +83,15 @@ protected:
         return base + QString("/series/demo/demo/%1.mp4").arg(show * 100 + 10 + episode);
     }
 
+    PlayerArgs live(const std::string& path) const
+    {
+        PlayerArgs args;
+        args.url = base + QString::fromStdString(path);
+        args.title = "News";
+        args.type = "live";
+        return args;
+    }
+
     static PlayerArgs movie(const QString& url, const QString& id)
     {
         PlayerArgs args;
@@ -187,11 +196,7 @@ TEST_F(PlayerScreenTest, ALiveChannelThatDropsComesBackAndPlays)
 {
     const std::string path = "/live/demo/demo/1003.ts";
     peers->faults().set(path, "drop:3");
-    PlayerArgs args;
-    args.url = base + QString::fromStdString(path);
-    args.title = "News";
-    args.type = "live";
-    auto player = screen(args);
+    auto player = screen(live(path));
     player->reconnect().setSchedule(quickReconnects());
     player->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.5; }, 15000));
@@ -235,11 +240,7 @@ TEST_F(PlayerScreenTest, ARefusedStreamGivesUpWithoutHammeringTheServer)
 {
     const std::string path = "/live/demo/demo/1004.ts";
     peers->faults().set(path, "drop:2");
-    PlayerArgs args;
-    args.url = base + QString::fromStdString(path);
-    args.title = "News";
-    args.type = "live";
-    auto player = screen(args);
+    auto player = screen(live(path));
     player->reconnect().setSchedule(quickReconnects());
     player->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.5; }, 15000));

@@ -4,9 +4,7 @@
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
-#include "core/startup/application.h"
 #include "faults.h"
-#include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
@@ -61,11 +59,8 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
 
     test::WarningCollector warnings;
     QQmlApplicationEngine engine;
-    test::await(startApplication(engine));
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QQuickWindow* window = test::startAndShow(engine);
+    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
 
