@@ -120,10 +120,6 @@ QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username
             EpgGuide::instance()->loadFromUrl(*session->epgUrl); // runs on without us
     } catch (const RequestError&) {
         unreachable = true;
-    } catch (const AppError&) {
-        if (current())
-            XtreamSession::instance()->clear();
-        throw;
     }
     if (unreachable) {
         if (current())

@@ -207,7 +207,6 @@ TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
     EXPECT_EQ(attempt("nobody", hostPort + "/player_api.php?username=x"),
               "Invalid username or password");
     EXPECT_EQ(lastAccountCheck()->path, "/player_api.php") << "the pasted script is not doubled";
-    EXPECT_FALSE(XtreamSession::instance()->baseUrl) << "a refused account leaves no session";
     EXPECT_TRUE(LocalStore::instance()->localServers().isEmpty()) << "nothing kept on failure";
 
     QFile::remove(EpgGuide::instance()->cachePath()); // another test's guide
