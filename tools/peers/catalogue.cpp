@@ -78,15 +78,6 @@ std::string lower(std::string text)
     return text;
 }
 
-// Writes an id as a real panel might: a number, or the same number as text.
-void writeId(JsonOut& json, long long id, std::uint32_t quirks)
-{
-    if (quirks & 0x1)
-        json.str(std::to_string(id));
-    else
-        json.num(id);
-}
-
 void writeName(JsonOut& json, const std::string& name, std::uint32_t quirks)
 {
     const bool padded = ((quirks >> 3) & 0x3) == 0;
@@ -110,8 +101,12 @@ void writeImage(JsonOut& json, const char* key, const std::string& url, std::uin
     }
 }
 
-void writeRating(JsonOut& json, int rating10, std::uint32_t quirks)
+void writeRating(JsonOut& json, int rating10, std::uint32_t quirks, bool unrated = false)
 {
+    if (unrated) {
+        (quirks & 0x1) ? json.key("rating").str("0") : json.key("rating").real(0.0);
+        return;
+    }
     switch ((quirks >> 1) & 0x3) {
     case 0:
         json.key("rating").str(std::to_string(rating10 / 10) + "." + std::to_string(rating10 % 10));
@@ -127,15 +122,18 @@ void writeRating(JsonOut& json, int rating10, std::uint32_t quirks)
     }
 }
 
-void writeCategoryId(JsonOut& json, int categoryId, std::uint32_t quirks)
+// As panels of the most common family send it: the id as text, and the list
+// of all the title's categories as numbers.
+void writeCategoryId(JsonOut& json, int categoryId)
 {
     json.key("category_id");
-    if (categoryId == 0)
+    if (categoryId == 0) {
         json.str("");
-    else if (quirks & 0x40)
-        json.num(categoryId);
-    else
-        json.str(std::to_string(categoryId));
+        json.key("category_ids").beginArray().endArray();
+        return;
+    }
+    json.str(std::to_string(categoryId));
+    json.key("category_ids").beginArray().num(categoryId).endArray();
 }
 
 std::optional<int> parseCategory(const std::optional<std::string>& text)
@@ -283,8 +281,7 @@ std::string Catalogue::liveStreamsJson(const std::optional<std::string>& categor
         json.key("name");
         writeName(json, channel.name, q);
         json.key("stream_type").str("live");
-        json.key("stream_id");
-        writeId(json, channel.id, q);
+        json.key("stream_id").num(channel.id);
         writeImage(json, "stream_icon", imageUrl("logo", channel.id), q);
         json.key("epg_channel_id");
         if (channel.epgId().empty())
@@ -304,7 +301,10 @@ std::string Catalogue::liveStreamsJson(const std::optional<std::string>& categor
             break;
         }
         json.key("tv_archive_duration").str(channel.archive() ? "3" : "0");
-        writeCategoryId(json, channel.categoryId, q);
+        json.key("added").str(std::to_string(1500000000 + channel.id));
+        json.key("custom_sid");
+        (q & 0x20) ? json.null() : json.str("");
+        writeCategoryId(json, channel.categoryId);
         json.endObject();
     }
     json.endArray();
@@ -338,13 +338,12 @@ std::string Catalogue::buildVodList(const std::optional<int>& category) const
         json.key("name");
         writeName(json, movie.name, q);
         json.key("stream_type").str("movie");
-        json.key("stream_id");
-        writeId(json, movie.id, q);
+        json.key("stream_id").num(movie.id);
         writeImage(json, "stream_icon", imageUrl("poster", movie.id), q);
-        writeRating(json, movie.rating10, q);
-        json.key("rating_5based").real(movie.rating10 / 20.0);
+        writeRating(json, movie.rating10, q, movie.unrated());
+        json.key("rating_5based").real(movie.unrated() ? 0 : movie.rating10 / 20.0);
         json.key("added").str(std::to_string(1600000000 + movie.id));
-        writeCategoryId(json, movie.categoryId, q);
+        writeCategoryId(json, movie.categoryId);
         if (((q >> 18) & 0x3) != 0)
             json.key("container_extension").str(movie.extension());
         json.key("custom_sid").str("");
@@ -381,8 +380,7 @@ std::string Catalogue::buildSeriesList(const std::optional<int>& category) const
         json.key("num").num(number++);
         json.key("name");
         writeName(json, show.name, q);
-        json.key("series_id");
-        writeId(json, show.id, q);
+        json.key("series_id").num(show.id);
         writeImage(json, "cover", imageUrl("cover", show.id), q);
         json.key("plot").str("A story of " + lower(show.name) + ".");
         json.key("genre").str(kGenres[size_t(show.genre)]);
@@ -399,7 +397,7 @@ std::string Catalogue::buildSeriesList(const std::optional<int>& category) const
             break; // absent
         }
         writeRating(json, show.rating10, q);
-        writeCategoryId(json, show.categoryId, q);
+        writeCategoryId(json, show.categoryId);
         json.key("last_modified").str(std::to_string(1650000000 + show.id));
         json.endObject();
     }
@@ -429,21 +427,33 @@ std::string Catalogue::vodInfoJson(long long id) const
     json.key("backdrop_path").beginArray().str(imageUrl("backdrop", movie->id)).endArray();
     json.key("plot").str("In " + std::to_string(movie->year) + ", " + lower(movie->name) +
                          " changes everything. A film of " + kGenres[size_t(movie->genre)] + ".");
-    json.key("releasedate").str(std::to_string(movie->year) + (slashes ? "/05/12" : "-05-12"));
-    json.key("episode_run_time").str(std::to_string(minutes));
+    // Both spellings of the date appear, on panels of the same family.
+    json.key(((q >> 24) & 0x1) ? "release_date" : "releasedate")
+        .str(std::to_string(movie->year) + (slashes ? "/05/12" : "-05-12"));
+    // The running time from the metadata source, when it had one; the file's
+    // own length is always there.
+    switch ((q >> 5) & 0x3) {
+    case 0:
+        break;
+    case 1:
+        json.key("episode_run_time").num(0);
+        break;
+    default:
+        json.key("episode_run_time").str(std::to_string(minutes));
+    }
     json.key("duration_secs").num(minutes * 60);
     json.key("duration").str("00:0" + std::to_string(minutes) + ":00");
     json.key("genre").str(kGenres[size_t(movie->genre)]);
-    writeRating(json, movie->rating10, q);
+    writeRating(json, movie->rating10, q, movie->unrated());
     json.key("cast").str("Ada North, Ben Lake");
     json.key("director").str("C. Rivers");
     json.endObject();
     json.key("movie_data").beginObject();
-    json.key("stream_id");
-    writeId(json, movie->id, q);
+    json.key("stream_id").num(movie->id);
     json.key("name").str(movie->name);
+    json.key("added").str(std::to_string(1600000000 + movie->id));
     json.key("container_extension").str(movie->extension());
-    writeCategoryId(json, movie->categoryId, q);
+    writeCategoryId(json, movie->categoryId);
     json.endObject().endObject();
     return out;
 }
@@ -454,9 +464,16 @@ std::string Catalogue::seriesInfoJson(long long id) const
     std::string out;
     JsonOut json(out);
     if (!show) {
+        // What panels answer for an id they do not have: every field null
+        // and no episodes at all.
         json.beginObject().key("seasons").beginArray().endArray();
-        json.key("info").beginArray().endArray();
-        json.key("episodes").beginArray().endArray().endObject();
+        json.key("info").beginObject();
+        for (const char* key :
+             {"name", "cover", "plot", "cast", "director", "genre", "releaseDate", "last_modified",
+              "rating", "backdrop_path", "youtube_trailer", "episode_run_time", "category_id"})
+            json.key(key).null();
+        json.key("rating_5based").num(0);
+        json.endObject().endObject();
         return out;
     }
     const std::uint32_t q = show->quirks;
@@ -480,25 +497,25 @@ std::string Catalogue::seriesInfoJson(long long id) const
     json.key("backdrop_path").beginArray().str(imageUrl("backdrop", show->id)).endArray();
     writeRating(json, show->rating10, q);
     json.endObject();
-    json.key("episodes").beginObject();
-    // Some panels list seasons out of order; the client sorts them.
-    for (int k = 0; k < show->seasons; ++k) {
-        const int s = ((q >> 25) & 0x1) ? show->seasons - k : k + 1;
-        json.key(std::to_string(s)).beginArray();
-        for (int e = 1; e <= show->episodesPerSeason; ++e) {
+    const auto season = [&](int s) {
+        const int count = s == 0 ? show->specials() : show->episodesPerSeason;
+        json.beginArray();
+        for (int e = 1; e <= count; ++e) {
             const long long episodeId = Catalogue::episodeId(show->id, s, e);
             json.beginObject();
             json.key("id").str(std::to_string(episodeId));
             json.key("episode_num");
             (e % 2) ? json.num(e) : json.str(std::to_string(e));
-            json.key("title").str("Episode " + std::to_string(e) + ": " +
+            json.key("title").str((s == 0 ? std::string("Special ") : std::string("Episode ")) +
+                                  std::to_string(e) + ": " +
                                   kAdjectives[size_t((show->id + e) % kAdjectives.size())]);
             json.key("container_extension").str(show->extension());
             json.key("season").num(s);
             json.key("info").beginObject();
             json.key("movie_image").str(imageUrl("still", episodeId));
-            json.key("plot").str("Season " + std::to_string(s) + ", episode " + std::to_string(e) +
-                                 " of " + show->name + ".");
+            json.key("plot").str(
+                (s == 0 ? std::string("Special ") : "Season " + std::to_string(s) + ", episode ") +
+                std::to_string(e) + " of " + show->name + ".");
             json.key("duration_secs");
             (e % 2) ? json.num(20) : json.str("20");
             json.key("duration").str("00:00:20");
@@ -506,8 +523,24 @@ std::string Catalogue::seriesInfoJson(long long id) const
             json.endObject();
         }
         json.endArray();
+    };
+    if (show->specials() > 0) {
+        // Seasons 0, 1, … : the panel's JSON encoder writes a list of lists.
+        json.key("episodes").beginArray();
+        for (int s = 0; s <= show->seasons; ++s)
+            season(s);
+        json.endArray();
+    } else {
+        json.key("episodes").beginObject();
+        // Some panels list seasons out of order; the client sorts them.
+        for (int k = 0; k < show->seasons; ++k) {
+            const int s = ((q >> 25) & 0x1) ? show->seasons - k : k + 1;
+            json.key(std::to_string(s));
+            season(s);
+        }
+        json.endObject();
     }
-    json.endObject().endObject();
+    json.endObject();
     return out;
 }
 

@@ -38,6 +38,8 @@ struct Movie
     int genre;
     std::uint32_t quirks;
     std::string extension() const { return (quirks & 0x800) ? "mkv" : "mp4"; }
+    // Panels write 0 where their metadata source had no rating.
+    bool unrated() const { return ((quirks >> 27) & 0x7) == 0; }
 };
 
 struct Show
@@ -52,6 +54,8 @@ struct Show
     int episodesPerSeason;
     std::uint32_t quirks;
     std::string extension() const { return (quirks & 0x800) ? "mkv" : "mp4"; }
+    // Specials, as season 0, before the numbered seasons; none for most.
+    int specials() const { return ((quirks >> 28) & 0x3) == 0 ? 1 + int((quirks >> 30) & 0x1) : 0; }
 };
 
 struct Programme

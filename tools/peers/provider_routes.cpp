@@ -33,7 +33,9 @@ std::optional<long long> number(const std::string& text)
     return std::nullopt;
 }
 
-std::string accountJson(const PeersContext& context, const ProviderAccount& account)
+std::string utcText(std::int64_t seconds);
+
+std::string accountJson(const httplib::Request& request, const ProviderAccount& account)
 {
     const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
@@ -52,9 +54,10 @@ std::string accountJson(const PeersContext& context, const ProviderAccount& acco
                R"(","is_trial":"0","active_cons":"0","max_connections":"2",)";
     }
     out += R"("created_at":"1600000000","allowed_output_formats":["m3u8","ts"]},)";
-    out += R"("server_info":{"url":"127.0.0.1","server_protocol":"http","timezone":"UTC",)";
-    out += R"("timestamp_now":)" + std::to_string(now) + "}}";
-    (void)context;
+    const std::string port = std::to_string(request.local_port);
+    out += R"("server_info":{"url":"127.0.0.1","port":")" + port + R"(","https_port":"443",)";
+    out += R"("server_protocol":"http","rtmp_port":"8880","timezone":"UTC",)";
+    out += R"("timestamp_now":)" + std::to_string(now) + R"(,"time_now":")" + utcText(now) + "\"}}";
     return out;
 }
 
@@ -117,7 +120,7 @@ void playerApi(const PeersContext& context, const httplib::Request& request,
     const Catalogue& catalogue = context.catalogue;
     const auto categoryId = param(request, "category_id");
     if (!action) {
-        response.set_content(accountJson(context, *account), kJson);
+        response.set_content(accountJson(request, *account), kJson);
     } else if (*action == "get_live_categories") {
         response.set_content(catalogue.categoriesJson(Kind::Live), kJson);
     } else if (*action == "get_vod_categories") {
@@ -159,8 +162,8 @@ void playerApi(const PeersContext& context, const httplib::Request& request,
         }
         response.set_content(listingsJson(*channel, programmes, now), kJson);
     } else {
-        response.status = 400;
-        response.set_content(R"({"error":"unknown action"})", kJson);
+        // Panels answer an action they do not know with the account.
+        response.set_content(accountJson(request, *account), kJson);
     }
 }
 

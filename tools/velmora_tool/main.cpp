@@ -1,5 +1,6 @@
 // velmora-tool: the product's own parsers as command-line programs, for
 // diagnosing a provider and for benchmarking whole processes.
+#include "commands.h"
 #include "core/catalogue_index/index_rows.h"
 #include "core/services/epg_guide.h"
 #include "core/xmltv/xmltv_parse.h"
@@ -25,7 +26,12 @@ int usage()
         "  velmora-tool index vod|series ANSWER.json --base URL --user U --pass P [--write FILE]\n"
         "      builds the catalogue index rows and prints them as a JSON array\n"
         "  velmora-tool search QUERY --vod FILE --series FILE --base URL --user U --pass P\n"
-        "      searches two index files and prints the hits\n",
+        "      searches two index files and prints the hits\n"
+        "  velmora-tool check URL --user U --pass P [--guide URL]\n"
+        "      signs in to a provider and asks it everything the product asks, one line\n"
+        "      per action; exit status 1 when the sign-in fails, 3 when another fails\n"
+        "  velmora-tool map ACTION FILE [--id ID]\n"
+        "      prints the records the product makes of a saved answer of ACTION\n",
         stderr);
     return 2;
 }
@@ -87,23 +93,12 @@ int xmltvCommand(const std::vector<std::string>& args)
     return 0;
 }
 
-// "--name value" options after the positional arguments.
-bool options(const std::vector<std::string>& args, size_t from,
-             std::map<std::string, std::string>& values)
-{
-    for (size_t i = from; i < args.size(); i += 2) {
-        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size())
-            return false;
-        values[args[i].substr(2)] = args[i + 1];
-    }
-    return true;
-}
-
 int indexCommand(const std::vector<std::string>& args)
 {
     std::map<std::string, std::string> opts;
-    if (args.size() < 2 || (args[0] != "vod" && args[0] != "series") || !options(args, 2, opts) ||
-        !opts.count("base") || !opts.count("user") || !opts.count("pass"))
+    if (args.size() < 2 || (args[0] != "vod" && args[0] != "series") ||
+        !velmora::tool::options(args, 2, opts) || !opts.count("base") || !opts.count("user") ||
+        !opts.count("pass"))
         return usage();
     std::ifstream file(args[1], std::ios::binary);
     if (!file)
@@ -132,7 +127,7 @@ int indexCommand(const std::vector<std::string>& args)
 int searchCommand(const std::vector<std::string>& args)
 {
     std::map<std::string, std::string> opts;
-    if (args.empty() || !options(args, 1, opts))
+    if (args.empty() || !velmora::tool::options(args, 1, opts))
         return usage();
     for (const char* key : {"vod", "series", "base", "user", "pass"})
         if (!opts.count(key))
@@ -160,6 +155,21 @@ int searchCommand(const std::vector<std::string>& args)
 
 } // namespace
 
+namespace velmora::tool {
+
+bool options(const std::vector<std::string>& args, size_t from,
+             std::map<std::string, std::string>& values)
+{
+    for (size_t i = from; i < args.size(); i += 2) {
+        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size())
+            return false;
+        values[args[i].substr(2)] = args[i + 1];
+    }
+    return true;
+}
+
+} // namespace velmora::tool
+
 int main(int argc, char* argv[])
 {
     if (argc < 2)
@@ -172,5 +182,9 @@ int main(int argc, char* argv[])
         return indexCommand(args);
     if (command == "search")
         return searchCommand(args);
+    if (command == "check")
+        return velmora::tool::checkCommand(argc, argv, args);
+    if (command == "map")
+        return velmora::tool::mapCommand(args);
     return usage();
 }

@@ -43,6 +43,13 @@ public:
     using AppError::AppError;
 };
 
+// The provider does not have what was asked for.
+class NotFoundError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 // A failure whose text is shown to the user as it stands.
 class UserError : public AppError
 {

@@ -176,8 +176,15 @@ void XtreamService::group(QHash<QString, QList<qsizetype>>& map, const index::Ro
     map.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
         const index::RowView row = rows[i];
-        if (row.size() >= 6)
-            map[utf8Text(row[5])].append(qsizetype(i));
+        if (row.size() < 6)
+            continue;
+        // A title in several categories lists them all: "12,14".
+        const QString categories = utf8Text(row[5]);
+        if (!categories.contains(u','))
+            map[categories].append(qsizetype(i));
+        else
+            for (const QString& category : categories.split(u','))
+                map[category].append(qsizetype(i));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <map>
 
 namespace velmora::xtream {
 
@@ -13,31 +14,115 @@ namespace {
 
 const Json kEmptyObject = Json::object();
 
+thread_local ReadingNotes* t_notes = nullptr;
+
+void note(const QString& what)
+{
+    if (t_notes)
+        t_notes->add(what);
+}
+
 // The object under `key`: empty when the answer is not an object or the key
-// is absent or null; a FormatError when it is something else.
+// is absent or null; a FormatError when it is something else. An empty list
+// counts as an empty object: panels written in PHP encode an empty map as [].
 const Json& objectAt(const Json& answer, const char* key)
 {
     if (!has(answer, key))
         return kEmptyObject;
     const Json& value = answer.at(key);
+    if (value.is_array() && value.empty()) {
+        note(QStringLiteral("\"%1\" sent as an empty list").arg(QLatin1String(key)));
+        return kEmptyObject;
+    }
     if (!value.is_object())
         throw FormatError(QStringLiteral("\"%1\" is not an object").arg(QLatin1String(key)));
     return value;
 }
 
+// Panels write 0 where their metadata source had no rating.
 std::optional<double> ratingOf(const Json& object)
 {
-    return has(object, "rating") ? parseDecimal(textForm(object.at("rating"))) : std::nullopt;
+    if (!has(object, "rating"))
+        return std::nullopt;
+    const auto rating = parseDecimal(textForm(object.at("rating")));
+    if (rating && *rating == 0) {
+        note(QStringLiteral("rating 0 read as no rating"));
+        return std::nullopt;
+    }
+    return rating;
 }
 
+// A list of addresses (the first counts), or on some panels one address as text.
 std::optional<QString> firstBackdrop(const Json& object)
 {
     if (!has(object, "backdrop_path"))
         return std::nullopt;
     const Json& paths = object.at("backdrop_path");
-    if (!paths.is_array() || paths.empty())
+    if (paths.is_string() && !paths.get_ref<const std::string&>().empty()) {
+        note(QStringLiteral("\"backdrop_path\" sent as text"));
+        return textForm(paths);
+    }
+    if (!paths.is_array() || paths.empty() || paths.front().is_null())
         return std::nullopt;
     return textForm(paths.front());
+}
+
+// The first of the spellings that is present.
+QString firstOf(const Json& object, std::initializer_list<const char*> keys)
+{
+    bool first = true;
+    for (const char* key : keys) {
+        if (has(object, key)) {
+            if (!first)
+                note(QStringLiteral("release date spelled \"%1\"").arg(QLatin1String(key)));
+            return textOf(object, key);
+        }
+        first = false;
+    }
+    return {};
+}
+
+// "01:45:10" or "45:10" as whole minutes.
+std::optional<qint64> clockMinutes(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u':');
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
+    qint64 seconds = 0;
+    for (const QString& part : parts) {
+        const auto value = parseInteger(part);
+        if (!value || *value < 0 || *value > 1'000'000)
+            return std::nullopt;
+        seconds = seconds * 60 + *value;
+    }
+    return seconds / 60;
+}
+
+std::optional<int> toInt(std::optional<qint64> value)
+{
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
+}
+
+// The running time in minutes. Panels fill "episode_run_time" only when their
+// metadata source had one, and send 0 otherwise; the file's own length in
+// "duration_secs" (and as a clock in "duration") is always there.
+std::optional<int> runningMinutes(const Json& info)
+{
+    const auto minutes = parseInteger(textOf(info, "episode_run_time"));
+    if (minutes && *minutes > 0)
+        return toInt(*minutes);
+    const auto seconds = parseInteger(textOf(info, "duration_secs"));
+    if (seconds && *seconds > 0)
+        return toInt(*seconds / 60);
+    const auto clock = clockMinutes(textOf(info, "duration"));
+    if (clock && *clock > 0) {
+        note(QStringLiteral("running time read from \"duration\""));
+        return toInt(*clock);
+    }
+    return std::nullopt;
 }
 
 QString requiredStreamId(const Json& element)
@@ -53,15 +138,63 @@ void requireObject(const Json& element)
         throw FormatError(QStringLiteral("a list element is not an object"));
 }
 
-std::optional<int> toInt(std::optional<qint64> value)
+// The number 1 on most panels; the text "1" on some.
+bool archiveFlag(const Json& element)
 {
-    if (!value || *value < std::numeric_limits<int>::min() ||
-        *value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*value);
+    const auto archive = element.find("tv_archive");
+    if (archive == element.end())
+        return false;
+    if (archive->is_number())
+        return *archive == 1;
+    if (archive->is_boolean())
+        return archive->get<bool>();
+    if (archive->is_string() && textForm(*archive).trimmed() == u"1") {
+        note(QStringLiteral("\"tv_archive\" sent as text"));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
+
+ReadingNotes::ReadingNotes() : m_outer(t_notes)
+{
+    t_notes = this;
+}
+
+ReadingNotes::~ReadingNotes()
+{
+    t_notes = m_outer;
+}
+
+void ReadingNotes::add(const QString& what)
+{
+    ++m_counts[what];
+}
+
+QStringList categoryIdsOf(const Json& element)
+{
+    QStringList ids;
+    const auto addId = [&ids](const QString& id) {
+        if (!id.isEmpty() && id != u"null" && !ids.contains(id))
+            ids.append(id);
+    };
+    if (element.is_object())
+        addId(textOf(element, "category_id").trimmed());
+    if (!has(element, "category_ids"))
+        return ids;
+    const Json& list = element.at("category_ids");
+    if (list.is_array()) {
+        for (const Json& id : list)
+            if (!id.is_array() && !id.is_object() && !id.is_null())
+                addId(textForm(id).trimmed());
+    } else if (!list.is_object()) {
+        // One id, or ids written "12,14" by some panels.
+        for (const QString& id : textForm(list).split(u','))
+            addId(id.trimmed());
+    }
+    return ids;
+}
 
 std::optional<QStringList> genresOf(const QString& text)
 {
@@ -76,6 +209,29 @@ std::optional<QStringList> genresOf(const QString& text)
 std::optional<int> yearOf(const QString& text)
 {
     return toInt(parseInteger(text.section(u'-', 0, 0)));
+}
+
+std::optional<AccountFacts> accountOf(const Json& answer)
+{
+    if (!answer.is_object() || !has(answer, "user_info") || !answer.at("user_info").is_object())
+        return std::nullopt;
+    const Json& info = answer.at("user_info");
+    AccountFacts facts;
+    if (const auto seconds = parseInteger(textOf(info, "exp_date", QStringLiteral("null"))))
+        facts.expiresAt = QDateTime::fromSecsSinceEpoch(*seconds);
+    facts.status = textOf(info, "status");
+    const auto count = [&](const char* key) -> std::optional<int> {
+        const auto value = parseInteger(textOf(info, key, QStringLiteral("null")));
+        return value ? std::optional<int>(int(*value)) : std::nullopt;
+    };
+    facts.maxConnections = count("max_connections");
+    facts.activeConnections = count("active_cons");
+    facts.isTrial = textOf(info, "is_trial", QStringLiteral("0")) == u"1";
+    const auto auth = info.find("auth");
+    const bool authenticated = auth != info.end() && auth->is_number() && *auth == 1;
+    const QString status = facts.status.toLower();
+    facts.signedIn = authenticated && status != u"banned" && status != u"disabled";
+    return facts;
 }
 
 Category categoryItem(const Json& element)
@@ -95,10 +251,7 @@ Channel liveItem(const Json& element, const XtreamSession& session)
     channel.logoUrl = httpOrNone(textOf(element, "stream_icon"));
     if (has(element, "epg_channel_id"))
         channel.epgChannelId = textForm(element.at("epg_channel_id"));
-    // Only the number 1 means an archive: panels that send "1" as text do
-    // not serve catch-up.
-    const auto archive = element.find("tv_archive");
-    channel.tvArchive = archive != element.end() && archive->is_number() && *archive == 1;
+    channel.tvArchive = archiveFlag(element);
     // Days, as a number or as text; anything else leaves the length unknown.
     if (channel.tvArchive && has(element, "tv_archive_duration"))
         channel.archiveDays = std::max(0, textForm(element.at("tv_archive_duration")).toInt());
@@ -151,63 +304,112 @@ ContentItem vodDetail(const Json& answer, const QString& vodId, const XtreamSess
     item.backdropUrl = firstBackdrop(info);
     item.plot = has(info, "plot") ? textOf(info, "plot") : textOf(info, "description");
     item.rating = ratingOf(info);
-    if (has(info, "releasedate"))
-        item.year = yearOf(textOf(info, "releasedate"));
-    if (has(info, "episode_run_time"))
-        item.durationMins = toInt(parseInteger(textOf(info, "episode_run_time")));
+    const QString released = firstOf(info, {"releasedate", "release_date", "releaseDate"});
+    if (!released.isEmpty())
+        item.year = yearOf(released);
+    item.durationMins = runningMinutes(info);
     item.genres = genresOf(textOf(info, "genre"));
+    // An unknown id: panels answer with empty members, not with an error.
+    if (item.title.isEmpty() && data.empty())
+        throw NotFoundError(QStringLiteral("The provider has no movie with this id."));
     return item;
 }
+
+namespace {
+
+Episode episodeOf(const Json& element, const XtreamSession& session)
+{
+    if (!element.is_object())
+        throw FormatError(QStringLiteral("an episode is not an object"));
+    if (!has(element, "id"))
+        throw FormatError(QStringLiteral("an episode has no id"));
+    const Json& episodeInfo = objectAt(element, "info");
+    Episode episode;
+    episode.id = textForm(element.at("id"));
+    episode.episodeNum =
+        toInt(parseInteger(textOf(element, "episode_num", QStringLiteral("0")))).value_or(0);
+    episode.title = textOf(element, "title", QStringLiteral("Episode")).trimmed();
+    episode.streamUrl = session.episodeUrl(
+        episode.id, textOf(element, "container_extension", QStringLiteral("mp4")));
+    episode.imageUrl = httpOrNone(textOf(episodeInfo, "movie_image"));
+    episode.plot = textOf(episodeInfo, "plot");
+    episode.durationMins = runningMinutes(episodeInfo);
+    return episode;
+}
+
+const Json& seasonList(const Json& list)
+{
+    static const Json kNoEpisodes = Json::array();
+    if (list.is_null())
+        return kNoEpisodes;
+    if (!list.is_array())
+        throw FormatError(QStringLiteral("a season is not a list"));
+    return list;
+}
+
+// Seasons in ascending number. Panels key "episodes" by season number; when
+// the seasons are 0, 1, … their JSON encoder writes a list of lists instead,
+// and then an episode's own "season" says where it belongs.
+QList<SeasonDetail> seasonsOf(const Json& answer, const XtreamSession& session)
+{
+    std::map<qint64, SeasonDetail> seasons;
+    const auto seasonAt = [&seasons](qint64 number) -> SeasonDetail& {
+        SeasonDetail& season = seasons[number];
+        season.number = toInt(number).value_or(0);
+        return season;
+    };
+    const Json* episodes = &kEmptyObject;
+    if (answer.is_object() && has(answer, "episodes") && answer.at("episodes").is_array() &&
+        !answer.at("episodes").empty()) {
+        note(QStringLiteral("\"episodes\" sent as a list of seasons"));
+        const Json& list = answer.at("episodes");
+        for (size_t position = 0; position < list.size(); ++position) {
+            for (const Json& element : seasonList(list[position])) {
+                Episode episode = episodeOf(element, session);
+                const auto own = parseInteger(textOf(element, "season"));
+                seasonAt(own && toInt(*own) ? *own : qint64(position)).episodes.append(episode);
+            }
+        }
+    } else {
+        episodes = &objectAt(answer, "episodes");
+    }
+    // A key that is not a number counts as season 0; keys of the same number
+    // keep the panel's order.
+    std::vector<std::pair<qint64, std::string>> keys;
+    for (auto it = episodes->begin(); it != episodes->end(); ++it)
+        keys.emplace_back(parseInteger(QString::fromStdString(it.key())).value_or(0), it.key());
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<SeasonDetail> ordered;
+    for (const auto& [number, key] : keys) {
+        SeasonDetail season{toInt(number).value_or(0), {}};
+        for (const Json& element : seasonList(episodes->at(key)))
+            season.episodes.append(episodeOf(element, session));
+        ordered.append(season);
+    }
+    for (auto& [number, season] : seasons)
+        ordered.append(std::move(season));
+    return ordered;
+}
+
+} // namespace
 
 SeriesDetail seriesDetail(const Json& answer, const QString& seriesId, const XtreamSession& session)
 {
     const Json& info = objectAt(answer, "info");
-    const Json& episodes = objectAt(answer, "episodes");
-
-    std::vector<std::pair<qint64, std::string>> keys;
-    for (auto it = episodes.begin(); it != episodes.end(); ++it)
-        keys.emplace_back(parseInteger(QString::fromStdString(it.key())).value_or(0), it.key());
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-
     SeriesDetail detail;
-    for (const auto& [number, key] : keys) {
-        const Json& list = episodes.at(key);
-        if (!list.is_array() && !list.is_null())
-            throw FormatError(QStringLiteral("a season is not a list"));
-        SeasonDetail season{toInt(number).value_or(0), {}};
-        for (const Json& element : list.is_array() ? list : Json::array()) {
-            if (!element.is_object())
-                throw FormatError(QStringLiteral("an episode is not an object"));
-            if (!has(element, "id"))
-                throw FormatError(QStringLiteral("an episode has no id"));
-            const Json& episodeInfo = objectAt(element, "info");
-            Episode episode;
-            episode.id = textForm(element.at("id"));
-            episode.episodeNum =
-                toInt(parseInteger(textOf(element, "episode_num", QStringLiteral("0"))))
-                    .value_or(0);
-            episode.title = textOf(element, "title", QStringLiteral("Episode")).trimmed();
-            episode.streamUrl = session.episodeUrl(
-                episode.id, textOf(element, "container_extension", QStringLiteral("mp4")));
-            episode.imageUrl = httpOrNone(textOf(episodeInfo, "movie_image"));
-            episode.plot = textOf(episodeInfo, "plot");
-            if (const auto seconds =
-                    parseInteger(textOf(episodeInfo, "duration_secs", QStringLiteral("0"))))
-                episode.durationMins = toInt(*seconds / 60);
-            season.episodes.append(episode);
-        }
-        detail.seasons.append(season);
-    }
+    detail.seasons = seasonsOf(answer, session);
     detail.seriesId = seriesId;
     detail.title = textOf(info, "name").trimmed();
+    // An unknown id: panels answer with an "info" of nulls and no episodes.
+    if (detail.title.isEmpty() && detail.seasons.isEmpty())
+        throw NotFoundError(QStringLiteral("The provider has no series with this id."));
     detail.posterUrl = httpOrNone(textOf(info, "cover"));
     detail.backdropUrl = firstBackdrop(info);
     detail.plot = textOf(info, "plot");
     detail.rating = ratingOf(info);
-    const QString released =
-        has(info, "releaseDate") ? textOf(info, "releaseDate") : textOf(info, "releasedate");
-    if (has(info, "releaseDate") || has(info, "releasedate"))
+    const QString released = firstOf(info, {"releaseDate", "releasedate", "release_date"});
+    if (!released.isEmpty())
         detail.year = yearOf(released);
     detail.seasonCount = int(detail.seasons.size());
     return detail;

@@ -5,11 +5,45 @@
 #include "epg_entry.h"
 #include "xtream_session.h"
 
+#include <QMap>
+
 namespace velmora::xtream {
 
 // How the provider's loosely typed answers become records. Every field has a
 // fallback; only a missing object or id where one is required throws
-// FormatError.
+// FormatError, and a detail of a title the panel does not have NotFoundError.
+
+// What the mappings on this thread had to read the tolerant way while one of
+// these lives ("rating 0 read as no rating" → how often), for the provider
+// check. Without one, nothing is noted.
+class ReadingNotes
+{
+public:
+    ReadingNotes();
+    ~ReadingNotes();
+    ReadingNotes(const ReadingNotes&) = delete;
+    ReadingNotes& operator=(const ReadingNotes&) = delete;
+
+    void add(const QString& what);
+    const QMap<QString, int>& counts() const { return m_counts; }
+
+private:
+    ReadingNotes* m_outer;
+    QMap<QString, int> m_counts;
+};
+
+// What the account check says about the account.
+struct AccountFacts
+{
+    bool signedIn = false; // "auth" is the number 1 and the status lets the account in
+    QString status;
+    std::optional<QDateTime> expiresAt;
+    std::optional<int> maxConnections;
+    std::optional<int> activeConnections;
+    bool isTrial = false;
+};
+// None when the answer carries no "user_info" object.
+std::optional<AccountFacts> accountOf(const Json& answer);
 
 Category categoryItem(const Json& element);
 Channel liveItem(const Json& element, const XtreamSession& session);
@@ -21,6 +55,10 @@ SeriesDetail seriesDetail(const Json& answer, const QString& seriesId,
                           const XtreamSession& session);
 
 EpgEntry epgListing(const Json& listing);
+
+// The categories a list element belongs to: "category_id" first, then those of
+// "category_ids" (a list of numbers or texts, or one text "12,14"), each once.
+QStringList categoryIdsOf(const Json& element);
 
 // A Base64 text decoded to UTF-8 text, or the text itself when it is not both.
 QString b64(const Json& value);

@@ -120,27 +120,16 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
     } else if (!success && !refusal) {
         throw UserError(QString::fromLatin1(kNotAPanel));
     }
-    if (!answer || !answer->is_object() || !answer->contains("user_info") ||
-        !answer->at("user_info").is_object())
+    const std::optional<xtream::AccountFacts> facts =
+        answer ? xtream::accountOf(*answer) : std::nullopt;
+    if (!facts)
         co_return false;
-
-    const Json& info = answer->at("user_info");
-    session->expiresAt.reset();
-    if (const auto seconds = parseInteger(textOf(info, "exp_date", QStringLiteral("null"))))
-        session->expiresAt = QDateTime::fromSecsSinceEpoch(*seconds);
-    session->status = textOf(info, "status");
-    const auto count = [&](const char* key) -> std::optional<int> {
-        const auto value = parseInteger(textOf(info, key, QStringLiteral("null")));
-        return value ? std::optional<int>(int(*value)) : std::nullopt;
-    };
-    session->maxConnections = count("max_connections");
-    session->activeConnections = count("active_cons");
-    session->isTrial = textOf(info, "is_trial", QStringLiteral("0")) == u"1";
-
-    const auto auth = info.find("auth");
-    const bool authenticated = auth != info.end() && auth->is_number() && *auth == 1;
-    const QString status = session->status.toLower();
-    co_return authenticated&& status != u"banned" && status != u"disabled";
+    session->expiresAt = facts->expiresAt;
+    session->status = facts->status;
+    session->maxConnections = facts->maxConnections;
+    session->activeConnections = facts->activeConnections;
+    session->isTrial = facts->isTrial;
+    co_return facts->signedIn;
 }
 
 QCoro::Task<Json> XtreamService::callForList(Params params)

@@ -81,8 +81,11 @@ public:
     // Where the index files live; empty means the data folder (tests set their own).
     void setIndexFolder(const QString& folder) { m_indexFolder = folder; }
 
-private:
+    // The address of player_api.php with the session's account and `params`
+    // (it holds the password: never shown or logged).
     QUrl apiUrl(const Params& params) const;
+
+private:
     XtreamService();
     QCoro::Task<index::Rows> loadOrBuildIndex(QString file, QString action, index::Kind kind,
                                               index::Account account, int generation);

@@ -41,6 +41,26 @@ TEST(IndexRows, MappingTable)
                                          Kind::Series, kAccount);
     EXPECT_EQ(series[0].toRow(), (index::Row{"9", "show", "Show", "http://c", "", ""}));
     EXPECT_THROW(index::buildRows(R"({"a":1})", Kind::Movies, kAccount), index::IndexError);
+
+    // A title in several categories: "category_id" first, then the others of
+    // "category_ids" as numbers, texts or one text, each once.
+    const struct
+    {
+        const char* fields;
+        const char* category;
+    } categories[] = {
+        {R"("category_id":"12","category_ids":[12,14])", "12,14"},
+        {R"("category_ids":["7", 8],"category_id":null)", "7,8"},
+        {R"("category_id":"3","category_ids":"3,9")", "3,9"},
+        {R"("category_id":"","category_ids":[5])", "5"},
+        {R"("category_id":4,"category_ids":null)", "4"},
+        {R"("category_id":4,"category_ids":[null,{},[1],""])", "4"},
+    };
+    for (const auto& c : categories) {
+        const auto rows = index::buildRows(std::string(R"([{"stream_id":1,)") + c.fields + "}]",
+                                           Kind::Movies, kAccount);
+        EXPECT_EQ(rows[0][5], c.category) << c.fields;
+    }
     EXPECT_THROW(index::buildRows(R"([{"stream_id":1}, 7])", Kind::Movies, kAccount),
                  index::IndexError);
 }

@@ -115,7 +115,9 @@ TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
          {"1234", "News HD", live + "1234.ts", "http://i/l.png", "news.uk", true, 3}},
         {R"({"stream_id":"55","name":null,"stream_icon":"","tv_archive":"1",
              "tv_archive_duration":"3"})",
-         {"55", "", live + "55.ts", std::nullopt, std::nullopt, false, 0}},
+         {"55", "", live + "55.ts", std::nullopt, std::nullopt, true, 3}},
+        {R"({"stream_id":56,"tv_archive":"0","tv_archive_duration":"3"})",
+         {"56", "", live + "56.ts", std::nullopt, std::nullopt, false, 0}},
         {R"({"stream_id":7,"stream_icon":"/img/7.png","epg_channel_id":42,"tv_archive":0})",
          {"7", "", live + "7.ts", std::nullopt, "42", false}},
         {R"({"stream_id":8,"name":"Eight","epg_channel_id":null,"tv_archive":1.0,
@@ -140,9 +142,9 @@ TEST_F(XtreamServiceTest, ChannelsMapEveryFieldWithItsFallback)
     // week when the panel does not say.
     const QDateTime now(QDate(2026, 12, 15), QTime(20, 0));
     EXPECT_EQ(channels[0].archiveStart(now), now.addDays(-3));
-    EXPECT_EQ(channels[1].archiveStart(now), std::nullopt);
-    EXPECT_EQ(channels[3].archiveStart(now), now.addDays(-7));
+    EXPECT_EQ(channels[2].archiveStart(now), std::nullopt);
     EXPECT_EQ(channels[4].archiveStart(now), now.addDays(-7));
+    EXPECT_EQ(channels[5].archiveStart(now), now.addDays(-7));
 }
 
 TEST_F(XtreamServiceTest, MoviesMapEveryFieldWithItsFallback)
@@ -152,10 +154,11 @@ TEST_F(XtreamServiceTest, MoviesMapEveryFieldWithItsFallback)
                 "container_extension":"mkv"},
                {"stream_id":"11","rating":8,"stream_icon":"poster.jpg"},
                {"stream_id":12,"rating":"","container_extension":null},
-               {"stream_id":13,"rating":"N/A"}])");
+               {"stream_id":13,"rating":"N/A"},
+               {"stream_id":14,"rating":0.0},{"stream_id":15,"rating":"0"}])");
     const QString movie = base + "/movie/demo/demo/";
     const QList<ContentItem> items = run(service->getVodStreams("5"));
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 6);
     EXPECT_EQ(items[0].title, "Dune");
     EXPECT_EQ(items[0].streamUrl, movie + "10.mkv");
     EXPECT_EQ(items[0].posterUrl, "https://p/10.jpg");
@@ -167,6 +170,9 @@ TEST_F(XtreamServiceTest, MoviesMapEveryFieldWithItsFallback)
     EXPECT_EQ(items[2].streamUrl, movie + "12.mp4");
     EXPECT_EQ(items[2].rating, std::nullopt);
     EXPECT_EQ(items[3].rating, std::nullopt);
+    // Panels write 0 where their metadata had no rating.
+    EXPECT_EQ(items[4].rating, std::nullopt);
+    EXPECT_EQ(items[5].rating, std::nullopt);
     EXPECT_FALSE(items[0].plot || items[0].year || items[0].durationMins || items[0].genres);
 }
 
@@ -224,8 +230,100 @@ TEST_F(XtreamServiceTest, MovieDetailFallbacks)
     EXPECT_EQ(other.streamUrl, base + "/movie/demo/demo/90.mkv");
     EXPECT_EQ(other.plot, "");
 
+    // What panels answer for an id they do not have.
     answer("get_vod_info", R"({"info":[],"movie_data":[]})");
+    EXPECT_THROW(run(service->getVodDetail("9")), NotFoundError);
+    answer("get_vod_info", R"({"info":[1],"movie_data":[]})");
     EXPECT_THROW(run(service->getVodDetail("9")), FormatError);
+}
+
+// The running time: "episode_run_time" when the panel's metadata had one,
+// else the file's own length. Release dates and backdrops in every spelling
+// panels use.
+TEST_F(XtreamServiceTest, MovieDetailReadsRealPanelShapes)
+{
+    const struct
+    {
+        const char* info;
+        std::optional<int> minutes, year;
+        std::optional<QString> backdrop;
+    } cases[] = {
+        {R"("episode_run_time":"104","duration_secs":6000)", 104, {}, {}},
+        {R"("episode_run_time":0,"duration_secs":6299,"duration":"01:44:59")", 104, {}, {}},
+        {R"("episode_run_time":"","duration_secs":"5400")", 90, {}, {}},
+        {R"("duration_secs":0,"duration":"01:44:59")", 104, {}, {}},
+        {R"("duration":"44:59")", 44, {}, {}},
+        {R"("episode_run_time":0,"duration_secs":0,"duration":"00:00:00")", {}, {}, {}},
+        {R"("duration":"soon")", {}, {}, {}},
+        {R"("release_date":"2019-05-12")", {}, 2019, {}},
+        {R"("releaseDate":"2001-01-01","backdrop_path":null)", {}, 2001, {}},
+        {R"("releasedate":"1999","release_date":"2019-05-12")", {}, 1999, {}},
+        {R"("backdrop_path":"http://b/1.jpg")", {}, {}, "http://b/1.jpg"},
+        {R"("backdrop_path":["http://b/2.jpg","http://b/3.jpg"])", {}, {}, "http://b/2.jpg"},
+        {R"("backdrop_path":[])", {}, {}, {}},
+        {R"("backdrop_path":"")", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        answer("get_vod_info", std::string(R"({"info":{"name":"M",)") + c.info + "}}");
+        const ContentItem movie = run(service->getVodDetail("9"));
+        EXPECT_EQ(movie.durationMins, c.minutes) << c.info;
+        EXPECT_EQ(movie.year, c.year) << c.info;
+        EXPECT_EQ(movie.backdropUrl, c.backdrop) << c.info;
+    }
+}
+
+// Panels build "episodes" as episodes[season][] = …; with seasons 0, 1, …
+// their JSON encoder writes a list of lists.
+TEST_F(XtreamServiceTest, SeriesWithSpecialsComeAsAListOfSeasons)
+{
+    answer("get_series_info", R"({"info":{"name":"Show","rating":"0"},"episodes":[
+        [{"id":"1","episode_num":1,"title":"Special","season":0}],
+        [{"id":"11","episode_num":1,"season":1,
+          "info":{"episode_run_time":0,"duration_secs":2759}},
+         {"id":"12","episode_num":2,"season":"1","info":{"duration":"00:30:00"}}],
+        null,
+        [{"id":"31","episode_num":1,"info":[]},{"id":"22","episode_num":2,"season":2}]]})");
+    const SeriesDetail detail = run(service->getSeriesDetail("5"));
+    QList<std::pair<int, QStringList>> seasons;
+    for (const SeasonDetail& season : detail.seasons) {
+        QStringList ids;
+        for (const Episode& episode : season.episodes)
+            ids.append(episode.id);
+        seasons.append({season.number, ids});
+    }
+    // An episode's own "season" wins over its place in the list.
+    EXPECT_EQ(seasons, (QList<std::pair<int, QStringList>>{
+                           {0, {"1"}}, {1, {"11", "12"}}, {2, {"22"}}, {3, {"31"}}}));
+    EXPECT_EQ(detail.seasonCount, 4);
+    EXPECT_EQ(detail.rating, std::nullopt);
+    EXPECT_EQ(detail.seasons[1].episodes[0].durationMins, 45);
+    EXPECT_EQ(detail.seasons[1].episodes[1].durationMins, 30);
+    EXPECT_EQ(detail.seasons[0].episodes[0].durationMins, std::nullopt);
+
+    for (const char* empty : {R"({"info":{"name":"Show"},"episodes":[]})",
+                              R"({"info":{"name":"Show"},"episodes":[[],null]})"}) {
+        answer("get_series_info", empty);
+        EXPECT_EQ(run(service->getSeriesDetail("5")).seasonCount, 0) << empty;
+    }
+    answer("get_series_info", R"({"info":{"name":"Show"},"episodes":[[{"title":"no id"}]]})");
+    EXPECT_THROW(run(service->getSeriesDetail("5")), FormatError);
+    answer("get_series_info", R"({"info":{"name":"Show"},"episodes":[{"id":1}]})");
+    EXPECT_THROW(run(service->getSeriesDetail("5")), FormatError);
+}
+
+// What panels answer for a series id they do not have: an "info" of nulls.
+TEST_F(XtreamServiceTest, AnUnknownSeriesIsNotFound)
+{
+    for (const char* unknown :
+         {R"({"seasons":[],"info":{"name":null,"cover":null,"plot":null,"cast":null,
+              "rating":null,"backdrop_path":null},"episodes":[]})",
+          R"({"info":[],"episodes":[]})", R"({"info":{"name":"  "}})", "[]", ""}) {
+        answer("get_series_info", unknown);
+        EXPECT_THROW(run(service->getSeriesDetail("404")), NotFoundError) << unknown;
+    }
+    // A series with episodes but no name is still a series.
+    answer("get_series_info", R"({"info":{"name":null},"episodes":{"1":[{"id":7}]}})");
+    EXPECT_EQ(run(service->getSeriesDetail("7")).seasonCount, 1);
 }
 
 TEST_F(XtreamServiceTest, SeriesDetailSortsSeasonsAndMapsEpisodes)
@@ -250,7 +348,7 @@ TEST_F(XtreamServiceTest, SeriesDetailSortsSeasonsAndMapsEpisodes)
     const Episode& first = detail.seasons[1].episodes.at(0);
     EXPECT_EQ(first.title, "Episode");
     EXPECT_EQ(first.episodeNum, 0);
-    EXPECT_EQ(first.durationMins, 0);
+    EXPECT_EQ(first.durationMins, std::nullopt);
     EXPECT_EQ(first.streamUrl, base + "/series/demo/demo/101.mp4");
     EXPECT_EQ(detail.seasons[2].episodes.at(0).durationMins, std::nullopt);
     const Episode& finale = detail.seasons[3].episodes.at(0);
@@ -261,7 +359,7 @@ TEST_F(XtreamServiceTest, SeriesDetailSortsSeasonsAndMapsEpisodes)
 
     for (const char* broken : {R"({"episodes":{"1":{"id":1}}})", R"({"episodes":{"1":[3]}})",
                                R"({"episodes":{"1":[{"title":"no id"}]}})",
-                               R"({"episodes":{"1":[{"id":1,"info":[]}]}})"}) {
+                               R"({"episodes":{"1":[{"id":1,"info":[1]}]}})"}) {
         answer("get_series_info", broken);
         EXPECT_THROW(run(service->getSeriesDetail("1")), FormatError) << broken;
     }

@@ -111,9 +111,23 @@ TEST_F(PeersTest, AnswersEveryProviderAction)
          }},
         {("&action=get_series_info&series_id=" + show),
          [](const json& a) {
-             ASSERT_TRUE(a["episodes"].is_object());
+             ASSERT_TRUE(a["episodes"].is_object() || a["episodes"].is_array());
              EXPECT_FALSE(a["episodes"].empty());
              EXPECT_TRUE(a["info"].is_object());
+         }},
+        // Panels answer an action they do not know with the account.
+        {"&action=get_everything",
+         [](const json& a) {
+             EXPECT_EQ(a["user_info"]["auth"], 1);
+             EXPECT_TRUE(a["server_info"].contains("port"));
+             EXPECT_TRUE(a["server_info"].contains("https_port"));
+             EXPECT_TRUE(a["server_info"]["time_now"].is_string());
+         }},
+        // An unknown series: an "info" of nulls and no episodes.
+        {"&action=get_series_info&series_id=99",
+         [](const json& a) {
+             EXPECT_TRUE(a["info"]["name"].is_null());
+             EXPECT_FALSE(a.contains("episodes"));
          }},
         {("&action=get_short_epg&limit=40&stream_id=" + channel),
          [](const json& a) {
@@ -144,31 +158,66 @@ TEST_F(PeersTest, ShortEpgTitlesAreBase64)
     EXPECT_TRUE(first["start_timestamp"].is_string());
 }
 
-TEST_F(PeersTest, ListsComeInTheMixedTypesOfRealPanels)
+TEST_F(PeersTest, ListsComeInTheShapesOfRealPanels)
 {
     const json movies = getJson(api("&action=get_vod_streams"));
-    std::set<std::string> idTypes, ratingForms;
+    std::set<std::string> ratingForms;
     bool missingExtension = false, paddedName = false;
     for (const auto& movie : movies) {
-        idTypes.insert(movie["stream_id"].type_name());
+        // Ids as numbers, categories as text beside the list of all of them.
+        EXPECT_TRUE(movie["stream_id"].is_number()) << movie.dump();
+        EXPECT_TRUE(movie["category_id"].is_string()) << movie.dump();
+        EXPECT_TRUE(movie["category_ids"].is_array()) << movie.dump();
+        EXPECT_TRUE(movie["added"].is_string() && movie.contains("custom_sid")) << movie.dump();
         ratingForms.insert(!movie.contains("rating") ? "absent"
                            : movie["rating"] == ""   ? "empty"
-                                                     : movie["rating"].type_name());
+                           : movie["rating"] == 0 || movie["rating"] == "0"
+                               ? "zero"
+                               : movie["rating"].type_name());
         missingExtension |= !movie.contains("container_extension");
         const std::string name = movie["name"];
         paddedName |= name.front() == ' ';
     }
-    EXPECT_EQ(idTypes, (std::set<std::string>{"number", "string"}));
-    EXPECT_EQ(ratingForms, (std::set<std::string>{"absent", "empty", "number", "string"}));
+    EXPECT_EQ(ratingForms, (std::set<std::string>{"absent", "empty", "number", "string", "zero"}));
     EXPECT_TRUE(missingExtension);
     EXPECT_TRUE(paddedName);
 
     const json channels = getJson(api("&action=get_live_streams"));
     std::set<std::string> archiveForms;
-    for (const auto& channel : channels)
+    for (const auto& channel : channels) {
         archiveForms.insert(channel.contains("tv_archive") ? channel["tv_archive"].dump()
                                                            : "absent");
+        EXPECT_TRUE(channel["stream_id"].is_number() && channel["category_id"].is_string());
+    }
     EXPECT_TRUE(archiveForms.count("1") && archiveForms.count("\"1\"")) << json(archiveForms);
+
+    // Details: running times missing or 0 beside the file's own length, both
+    // spellings of the release date, and series with specials whose episodes
+    // come as a list of seasons.
+    std::set<std::string> runTimes, dateKeys;
+    for (const auto& movie : peers->catalogue().movies()) {
+        if (runTimes.size() == 3 && dateKeys.size() == 2)
+            break;
+        const json info =
+            getJson(api("&action=get_vod_info&vod_id=" + std::to_string(movie.id)))["info"];
+        EXPECT_TRUE(info["duration_secs"].is_number());
+        runTimes.insert(!info.contains("episode_run_time") ? "absent"
+                        : info["episode_run_time"] == 0    ? "zero"
+                                                           : "minutes");
+        dateKeys.insert(info.contains("releasedate") ? "releasedate" : "release_date");
+    }
+    EXPECT_EQ(runTimes.size(), 3u) << json(runTimes);
+    EXPECT_EQ(dateKeys.size(), 2u);
+    const auto& shows = peers->catalogue().shows();
+    const auto special = std::find_if(shows.begin(), shows.end(),
+                                      [](const auto& show) { return show.specials() > 0; });
+    ASSERT_NE(special, shows.end());
+    const json episodes = getJson(
+        api("&action=get_series_info&series_id=" + std::to_string(special->id)))["episodes"];
+    ASSERT_TRUE(episodes.is_array());
+    ASSERT_EQ(episodes.size(), size_t(special->seasons + 1));
+    EXPECT_EQ(episodes[0].size(), size_t(special->specials()));
+    EXPECT_EQ(episodes[0][0]["season"], 0);
 }
 
 TEST_F(PeersTest, AccountsAnswerAsPanelsDo)

@@ -1,4 +1,7 @@
 // The command-line tool as a whole process: what it prints and how it fails.
+#include "faults.h"
+#include "support/peers_fixture.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,6 +109,102 @@ TEST_F(VelmoraToolTest, BadInputFailsWithOneLine)
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+// The provider check against the stand-in panel: one line per action, every
+// one read, the tolerant readings named, the password nowhere.
+TEST_F(VelmoraToolTest, ProviderCheck)
+{
+    velmora::test::RunningPeers peers;
+    const QString base = QString::fromStdString(peers->baseUrl());
+    const QString password = "Zq8vT3xK";
+    const ToolRun run = tool({"check", base, "--user", "viewer", "--pass", password});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
+    QStringList actions;
+    for (const QByteArray& line : lines) {
+        if (!line.isEmpty() && line[0] != ' ') {
+            actions.append(QString::fromUtf8(line.left(18)).trimmed());
+            EXPECT_EQ(line.mid(19, 6), "ok    ") << line.toStdString();
+        }
+    }
+    EXPECT_EQ(actions, (QStringList{"account", "live categories", "live channels",
+                                    "movie categories", "movies", "series categories", "series",
+                                    "movie detail", "series detail", "short EPG", "guide"}));
+    const auto said = [&](const char* text) { return run.out.contains(text); };
+    EXPECT_TRUE(said("120 movies in 12 categories")) << run.out.toStdString();
+    EXPECT_TRUE(said("read the tolerant way: \"tv_archive\" sent as text"));
+    EXPECT_TRUE(said("read the tolerant way: rating 0 read as no rating"));
+    EXPECT_TRUE(said(" channels, ") && said(" days, ")) << "the guide's size";
+    for (const QByteArray& secret : {password.toUtf8(), base.toUtf8()}) {
+        EXPECT_FALSE(run.out.contains(secret) || run.err.contains(secret));
+    }
+
+    // A refused sign-in stops the check; a list that cannot be read is named.
+    const ToolRun refused = tool({"check", base, "--user", "viewer", "--pass", "x" + password});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.startsWith("account ")) << refused.out.toStdString();
+    EXPECT_EQ(refused.out.count('\n'), 1);
+    EXPECT_FALSE(refused.out.contains(password.toUtf8()));
+    peers->faults().setAnswer("/player_api.php?action=get_series", 200, R"({"not":"a list"})");
+    const ToolRun broken = tool({"check", base, "--user", "viewer", "--pass", password});
+    EXPECT_EQ(broken.exitCode, 3);
+    EXPECT_TRUE(broken.out.contains("series             FAILED")) << broken.out.toStdString();
+    EXPECT_TRUE(broken.out.contains("the answer is not a list"));
+    EXPECT_TRUE(tool({"check", "ftp://x", "--user", "u", "--pass", "p"}).exitCode == 2);
+}
+
+// Saved answers as the records the product makes of them.
+TEST_F(VelmoraToolTest, MapSavedAnswers)
+{
+    const struct
+    {
+        const char* action;
+        const char* answer;
+        const char* expected; // the records, compact
+    } cases[] = {
+        {"get_live_streams",
+         R"([{"stream_id":7,"name":" One ","tv_archive":"1","tv_archive_duration":2}])",
+         R"([{"id":"7","name":"One","streamUrl":"http://provider.example:8080/live/user/pass/7.ts",)"
+         R"("logoUrl":null,"epgChannelId":null,"tvArchive":true,"archiveDays":2}])"},
+        {"get_vod_categories", R"([{"category_id":12,"category_name":"Drama"}])",
+         R"([{"id":"12","name":"Drama"}])"},
+        {"get_series_info",
+         R"({"info":{"name":"S"},"episodes":[[{"id":"1","season":0}],[{"id":"2"}]]})",
+         R"({"seriesId":"1","title":"S","posterUrl":null,"backdropUrl":null,"plot":"",)"
+         R"("rating":null,"year":null,"seasonCount":2,"seasons":[{"number":0,"episodes":[{"id":"1",)"
+         R"("episodeNum":0,"title":"Episode","streamUrl":"http://provider.example:8080/series/user/)"
+         R"(pass/1.mp4","imageUrl":null,"plot":"","durationMins":null}]},{"number":1,"episodes":)"
+         R"([{"id":"2","episodeNum":0,"title":"Episode","streamUrl":"http://provider.example:8080/)"
+         R"(series/user/pass/2.mp4","imageUrl":null,"plot":"","durationMins":null}]}]})"},
+        {"account",
+         R"({"user_info":{"auth":1,"status":"Active","exp_date":"1790000000",)"
+         R"("max_connections":"2","active_cons":1,"is_trial":"1"}})",
+         R"({"signedIn":true,"status":"Active","expiresAt":"2026-09-21T14:13:20Z",)"
+         R"("maxConnections":2,"activeConnections":1,"isTrial":true})"},
+        {"get_short_epg",
+         R"({"epg_listings":[{"title":"TmV3cw==","start_timestamp":"0","stop_timestamp":60}]})",
+         R"([{"title":"News","description":"","start":"1970-01-01T00:00:00Z",)"
+         R"("stop":"1970-01-01T00:01:00Z"}])"},
+    };
+    for (const auto& c : cases) {
+        write(path("answer.json"), c.answer);
+        const ToolRun run = tool({"map", c.action, path("answer.json")});
+        ASSERT_EQ(run.exitCode, 0) << c.action << run.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(run.out), QJsonDocument::fromJson(c.expected))
+            << c.action << "\n"
+            << run.out.toStdString();
+    }
+    write(path("answer.json"), R"([{"stream_id":1,"rating":"0"}])");
+    EXPECT_TRUE(tool({"map", "get_vod_streams", path("answer.json")})
+                    .err.contains("read the tolerant way: rating 0 read as no rating"));
+
+    // An unknown title, an answer of the wrong shape, an action not known.
+    write(path("answer.json"), R"({"info":[],"movie_data":[]})");
+    EXPECT_EQ(tool({"map", "get_vod_info", path("answer.json")}).exitCode, 1);
+    write(path("answer.json"), R"({"episodes":{"1":[3]}})");
+    EXPECT_EQ(tool({"map", "get_series_info", path("answer.json")}).exitCode, 1);
+    EXPECT_EQ(tool({"map", "get_everything", path("answer.json")}).exitCode, 2);
 }
 
 } // namespace
