@@ -4,7 +4,10 @@ import Velmora
 // Shows one navigator's page stack. Pages below the top stay alive (hidden),
 // so going back returns to them as they were left; they are told they are
 // covered, so that they rest (stop their pictures) until they are on top again.
-// A focus scope: the focus given to the stack goes to its top page.
+// A focus scope: the focus given to the stack goes to its top page. A page
+// under another one is disabled: it receives no key, and whatever it does
+// (a tap handler finishing the tap that pushed the page over it, a menu
+// closing) cannot take the focus back from the page on top.
 FocusScope {
     id: root
 
@@ -12,7 +15,24 @@ FocusScope {
     // The whole stack is under another page (a shell under a pushed player).
     property bool covered: false
 
+    // A covered page that asks for the focus cannot have it, but asking still
+    // takes it from the page on top and leaves it with the stack itself: it
+    // goes back to the top page.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            if (root.Window.activeFocusItem === root)
+                Qt.callLater(root.focusTopPage)
+        }
+    }
+    function focusTopPage() {
+        const top = pageRepeater.count > 0 ? pageRepeater.itemAt(pageRepeater.count - 1) : null
+        if (top && root.Window.activeFocusItem === root)
+            top.forceActiveFocus()
+    }
+
     Repeater {
+        id: pageRepeater
         model: root.pages
         delegate: Loader {
             id: pageLoader
@@ -29,6 +49,7 @@ FocusScope {
             width: root.width
             height: root.height
             visible: isTop
+            enabled: isTop
             focus: isTop
             // The route table names each view from the root of the module.
             Component.onCompleted: setSource(Qt.resolvedUrl("../../" + view), {

@@ -72,9 +72,11 @@ AbstractButton {
             objectName: "fill"
             anchors.fill: parent
             radius: AppTheme.fieldRadius
-            color: control.outlined ? "transparent" : VlmColors.field
-            border.width: control.outlined ? 1 : 0
-            border.color: VlmColors.accent
+            // An outlined button shows its focus plainly: filled, with a white edge.
+            color: !control.outlined ? VlmColors.field
+                 : control.activeFocus ? Qt.rgba(1, 1, 1, 0.16) : "transparent"
+            border.width: !control.outlined ? 0 : control.activeFocus ? 2 : 1
+            border.color: control.outlined && control.activeFocus ? VlmColors.white : VlmColors.accent
             Behavior on color { ColorAnimation { duration: control.animationMs } }
         }
 

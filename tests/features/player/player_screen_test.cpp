@@ -473,6 +473,17 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
     for (const Case& c : cases)
         EXPECT_EQ(PlayerScreen::defaultSubtitleId(tracks, c.preference), c.chosen) << c.preference;
 
+    // "off", the default: a track the file marks as default stays hidden.
+    {
+        store->setSubtitleLang("off");
+        auto hidden = screen(movie(longMovie(), "subs-off"));
+        hidden->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->subtitleDefaultApplied(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->position() > 1; }, 15000));
+        EXPECT_TRUE(hidden->currentSubtitleId() == "no" || hidden->currentSubtitleId().isEmpty())
+            << hidden->currentSubtitleId().toStdString();
+    }
+
     // With the engine: "es" is not in the table and stands for itself.
     store->setSubtitleLang("es");
     auto player = screen(movie(longMovie(), "subs"));

@@ -141,6 +141,22 @@ TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
     EXPECT_FALSE(shown(window.get(), "audioButton"));
     EXPECT_EQ(named<QObject>(window.get(), "streamKind")->property("text"), "Live Stream");
     quickWindow->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-live.png"));
+
+    // Paused, the badge says so; played on, it says how far behind the
+    // broadcast the picture is.
+    const auto badge = [&] {
+        return named<QObject>(window.get(), "liveBadgeText")->property("text");
+    };
+    EXPECT_EQ(badge(), "● LIVE");
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    QTest::keyClick(quickWindow, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->playing(); }, 3000));
+    EXPECT_EQ(badge(), "Paused");
+    QTest::qWait(2200);
+    QTest::keyClick(quickWindow, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->playing(); }, 3000));
+    EXPECT_TRUE(badge().toString().startsWith("-0:0")) << badge().toString().toStdString();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
@@ -153,6 +169,10 @@ TEST_F(PlayerViewTest, ClosingWhileTheStreamOpensReleasesEverything)
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(window.get())));
         test::settle(waitMs);
+        if (waitMs > 0) {
+            EXPECT_TRUE(shown(window.get(), "bufferingSpinner"))
+                << "a stream that does not start shows the spinner, not black";
+        }
         window.reset();
         test::settle(100);
         EXPECT_EQ(DisplayAwake::instance()->holders(), 0);

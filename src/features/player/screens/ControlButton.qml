@@ -14,13 +14,16 @@ AbstractButton {
     property real glowBlur: 20
     property color iconColor: VlmColors.white
     property string tooltip
+    // A menu of this button is open: its tooltip would cover the first entry.
+    property bool menuOpen: false
 
     focusPolicy: Qt.NoFocus
     implicitWidth: size
     implicitHeight: size
     hoverEnabled: true
 
-    ToolTip.visible: tooltip !== "" && hovered
+    // Hidden controls are disabled: no tooltip stays on the picture.
+    ToolTip.visible: tooltip !== "" && hovered && enabled && !menuOpen
     ToolTip.text: tooltip
     ToolTip.delay: 600
 
@@ -31,6 +34,13 @@ AbstractButton {
             glowRadius: control.glowBlur / 2
             cornerRadius: width / 2 + glowRadius
             color: VlmColors.glow
+        }
+        // A dark disc keeps the icon readable over a bright picture.
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            visible: !control.gradient
+            color: Qt.rgba(0, 0, 0, 0.45)
         }
         Rectangle {
             anchors.fill: parent

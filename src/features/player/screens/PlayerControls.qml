@@ -9,6 +9,9 @@ Item {
 
     property PlayerScreen screen: null
     readonly property bool live: screen?.isLive ?? true
+    // A menu open or the seek bar held: the overlay must not fade meanwhile.
+    readonly property bool holding: audioMenu.visible || sleepMenu.visible || speedButton.menuOpen
+                                    || seekBar.pressed
 
     // Dark at the top and bottom edges, clear between 20 % and 70 % of the height.
     Rectangle {
@@ -49,13 +52,15 @@ Item {
             objectName: "liveBadge"
             visible: overlay.live
             radius: 4
-            color: VlmColors.error
+            // Red at the broadcast; grey when paused or behind it.
+            color: liveText.text === "● LIVE" ? VlmColors.error : Qt.rgba(1, 1, 1, 0.22)
             implicitWidth: liveText.implicitWidth + 16
             implicitHeight: liveText.implicitHeight + 6
             Text {
                 id: liveText
                 anchors.centerIn: parent
-                text: "● LIVE"
+                objectName: "liveBadgeText"
+                text: overlay.screen?.liveBadge ?? "● LIVE"
                 font: AppTheme.labelLarge
                 color: VlmColors.white
             }
@@ -79,6 +84,7 @@ Item {
             visible: (overlay.screen?.streamAudioTracks.length ?? 0) > 1
             iconName: "audio"
             tooltip: "Audio"
+            menuOpen: audioMenu.visible
             onClicked: {
                 overlay.screen.resetHideTimer()
                 audioMenu.popup(audioButton, 0, audioButton.height)
@@ -106,6 +112,7 @@ Item {
             objectName: "sleepButton"
             iconName: "bedtime"
             tooltip: "Sleep timer"
+            menuOpen: sleepMenu.visible
             iconColor: (overlay.screen?.sleepMinutes ?? 0) > 0 ? VlmColors.accent : VlmColors.white
             onClicked: {
                 overlay.screen.resetHideTimer()
@@ -123,6 +130,7 @@ Item {
         }
 
         SpeedButton {
+            id: speedButton
             objectName: "speedButton"
             speed: overlay.screen?.speed ?? 1.0
             speeds: overlay.screen?.speeds ?? []
@@ -144,8 +152,9 @@ Item {
         spacing: 40
 
         ControlButton {
+            objectName: "replayButton"
             anchors.verticalCenter: parent.verticalCenter
-            size: 40
+            size: 48
             iconName: "replay10"
             onClicked: overlay.screen.seekRelative(-10)
         }
@@ -159,8 +168,9 @@ Item {
             onClicked: overlay.screen.togglePlayPause()
         }
         ControlButton {
+            objectName: "forwardButton"
             anchors.verticalCenter: parent.verticalCenter
-            size: 40
+            size: 48
             iconName: "forward10"
             onClicked: overlay.screen.seekRelative(10)
         }
@@ -176,11 +186,15 @@ Item {
             spacing: 14
 
             Text {
-                text: overlay.screen?.formatDuration(overlay.screen.position) ?? ""
+                objectName: "positionText"
+                // While the handle is dragged: where letting go will seek.
+                text: overlay.screen?.formatDuration(seekBar.pressed ? seekBar.value / 1000
+                                                                     : overlay.screen.position) ?? ""
                 font: AppTheme.bodyMedium
                 color: VlmColors.white
             }
             SeekBar {
+                id: seekBar
                 objectName: "seekBar"
                 Layout.fillWidth: true
                 screen: overlay.screen

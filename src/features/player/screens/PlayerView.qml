@@ -65,6 +65,7 @@ ScreenPage {
     }
 
     PlayerControls {
+        id: controls
         objectName: "controls"
         anchors.fill: parent
         screen: screen
@@ -72,6 +73,81 @@ ScreenPage {
         // Hidden controls keep their place, but the first tap only shows them.
         enabled: screen.controlsVisible
         Behavior on opacity { NumberAnimation { duration: 300 } }
+    }
+    Binding {
+        target: screen
+        property: "overlayHeld"
+        value: controls.holding
+    }
+
+    // With the overlay gone, a paused picture still says so.
+    Rectangle {
+        objectName: "pausedBadge"
+        anchors { left: parent.left; top: parent.top; margins: 24 }
+        visible: !screen.controlsVisible && !screen.playing && !screen.buffering
+                 && screen.error === "" && screen.reconnectText === ""
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.75)
+        implicitWidth: pausedRow.implicitWidth + 36
+        implicitHeight: 52
+        Row {
+            id: pausedRow
+            anchors.centerIn: parent
+            spacing: 8
+            VlmIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "pause"
+                size: 26
+                color: VlmColors.white
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Paused"
+                font: AppTheme.titleLarge
+                color: VlmColors.white
+            }
+        }
+    }
+
+    // The volume level for a moment after Up or Down.
+    Rectangle {
+        objectName: "volumeLevel"
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 32 }
+        visible: screen.volumeShown
+        radius: AppTheme.cardRadius
+        color: Qt.rgba(0, 0, 0, 0.65)
+        implicitWidth: 64
+        implicitHeight: 220
+        Column {
+            anchors.centerIn: parent
+            spacing: 10
+            VlmIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: screen.volume > 0 ? "volume_up" : "volume_off"
+                size: 22
+                color: VlmColors.white
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 6
+                height: 130
+                radius: 3
+                color: Qt.rgba(1, 1, 1, 0.25)
+                AccentGradient {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: parent.height * screen.volume
+                    radius: 3
+                }
+            }
+            Text {
+                objectName: "volumeText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Math.round(screen.volume * 100) + "%"
+                font: AppTheme.labelLarge
+                color: VlmColors.white
+            }
+        }
     }
 
     Rectangle {

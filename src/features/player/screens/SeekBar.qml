@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// Position in milliseconds from 0 to the duration; dragging seeks at once.
+// Position in milliseconds from 0 to the duration. A drag moves the handle
+// and seeks where it is let go; the overlay stays up meanwhile.
 Slider {
     id: bar
 
@@ -19,7 +20,16 @@ Slider {
         value: Math.min(Math.max(0, (bar.screen?.position ?? 0) * 1000), bar.to)
         restoreMode: Binding.RestoreNone
     }
-    onMoved: screen?.seekTo(Math.round(value))
+    // Where the handle was let go, kept apart from `value`, which follows the
+    // position again as soon as the bar is released.
+    property real target: 0
+    onMoved: target = value
+    onPressedChanged: {
+        if (pressed)
+            target = value
+        else
+            screen?.seekTo(Math.round(target))
+    }
 
     background: Rectangle {
         x: bar.leftPadding

@@ -15,6 +15,7 @@ AbstractButton {
         return of(rate)
     }
     signal speedChosen(real rate)
+    readonly property bool menuOpen: menu.visible
 
     focusPolicy: Qt.NoFocus
     hoverEnabled: true
@@ -22,7 +23,7 @@ AbstractButton {
     implicitHeight: 44
     onClicked: menu.popup(control, 0, control.height)
 
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && enabled && !menu.visible
     ToolTip.text: "Playback speed"
     ToolTip.delay: 600
 

@@ -32,7 +32,14 @@ Menu {
             id: item
             required property var modelData
             height: 48
-            onTriggered: menu.chosen(modelData.value)
+            // Closed before the choice is passed on: the choice can rebuild
+            // the entries, and this item with them.
+            onTriggered: {
+                const owner = menu
+                const value = modelData.value
+                owner.close()
+                owner.chosen(value)
+            }
             background: Rectangle {
                 color: item.highlighted ? VlmColors.field : "transparent"
             }

@@ -27,11 +27,68 @@ void PlayerScreen::resetHideTimer()
     if (m_closed)
         return;
     m_hideTimer.stop();
-    if (!m_controlsVisible) {
-        m_controlsVisible = true;
-        emit changed();
+    showControls(true);
+    // The overlay stays while a stream opens; it fades from its first picture.
+    if (!m_overlayHeld && m_started)
+        m_hideTimer.start(m_timings.hideDelay);
+}
+
+void PlayerScreen::setOverlayHeld(bool held)
+{
+    if (held == m_overlayHeld)
+        return;
+    m_overlayHeld = held;
+    emit changed();
+    resetHideTimer();
+}
+
+void PlayerScreen::showControls(bool visible)
+{
+    if (visible == m_controlsVisible)
+        return;
+    m_controlsVisible = visible;
+    placeSubtitles();
+    emit changed();
+}
+
+// Subtitles move up while the controls show, so that neither hides the other.
+void PlayerScreen::placeSubtitles()
+{
+    if (m_engine)
+        m_engine->setOption("sub-pos",
+                            m_controlsVisible ? QStringLiteral("80") : QStringLiteral("100"));
+}
+
+void PlayerScreen::onPlaying()
+{
+    // A live stream keeps its place while paused and plays on from there: it
+    // is then behind the broadcast by the time it was paused.
+    if (isLive() && m_engine) {
+        if (!m_engine->isPlaying() && !m_pausedFor.isValid())
+            m_pausedFor.start();
+        else if (m_engine->isPlaying() && m_pausedFor.isValid()) {
+            m_behind += double(m_pausedFor.elapsed()) / 1000.0;
+            m_pausedFor.invalidate();
+        }
     }
-    m_hideTimer.start(m_timings.hideDelay);
+    emit changed();
+}
+
+double PlayerScreen::liveBehind() const
+{
+    return m_behind + (m_pausedFor.isValid() ? double(m_pausedFor.elapsed()) / 1000.0 : 0.0);
+}
+
+QString PlayerScreen::liveBadge() const
+{
+    if (m_pausedFor.isValid())
+        return QStringLiteral("Paused");
+    const qint64 behind = qint64(std::trunc(m_behind));
+    if (behind < 1)
+        return QStringLiteral("● LIVE");
+    const QString clock = formatDuration(double(behind));
+    // "-0:42" rather than "-00:42".
+    return u'-' + (clock.startsWith(u'0') && clock.size() == 5 ? clock.mid(1) : clock);
 }
 
 void PlayerScreen::seekRelative(double seconds)
@@ -52,10 +109,14 @@ void PlayerScreen::togglePlayPause()
 {
     if (!m_engine)
         return;
-    if (m_engine->isPlaying())
+    if (m_engine->isPlaying()) {
         m_engine->pause();
-    else
+    } else {
+        // Play at the end of a movie or a recording starts it again.
+        if (!isLive() && m_engine->isCompleted())
+            m_engine->seek(0);
         m_engine->play();
+    }
     resetHideTimer();
 }
 
@@ -145,8 +206,11 @@ bool PlayerScreen::handleKey(int key, bool autoRepeat)
         return false; // holding an arrow seeks once
     resetHideTimer();
     const auto changeVolume = [this](int step) {
-        if (m_engine)
-            m_engine->setVolume(std::clamp(int(std::lround(m_volume * 100)) + step, 0, 100));
+        if (!m_engine)
+            return;
+        m_engine->setVolume(std::clamp(int(std::lround(m_volume * 100)) + step, 0, 100));
+        m_volumeTimer.start(m_timings.volumeShown);
+        emit changed();
     };
     if (RemoteKeys::isOk(key)) {
         togglePlayPause();

@@ -30,10 +30,9 @@ qint64 wholeSeconds(double seconds)
 PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
 {
     m_hideTimer.setSingleShot(true);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        m_controlsVisible = false;
-        emit changed();
-    });
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] { showControls(false); });
+    m_volumeTimer.setSingleShot(true);
+    connect(&m_volumeTimer, &QTimer::timeout, this, &PlayerScreen::changed);
     connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreen::saveProgress);
     m_sleepTimer.setSingleShot(true);
     connect(&m_sleepTimer, &QTimer::timeout, this, [this] {
@@ -117,6 +116,7 @@ void PlayerScreen::close()
     m_reconnect.stop();
     m_openTimer.stop();
     m_aspectTimer.stop();
+    m_volumeTimer.stop();
     if (tracksProgress())
         saveProgress();
     m_closed = true;
@@ -155,7 +155,7 @@ void PlayerScreen::subscribe()
         m_buffering = m_engine->isBuffering();
         emit changed();
     });
-    connect(engine, &VideoEngine::playingChanged, this, &PlayerScreen::changed);
+    connect(engine, &VideoEngine::playingChanged, this, &PlayerScreen::onPlaying);
     connect(engine, &VideoEngine::tracksChanged, this, &PlayerScreen::onTracks);
     connect(engine, &VideoEngine::currentTracksChanged, this, [this] {
         m_currentAudioId = m_engine->currentAudioId();
@@ -171,6 +171,9 @@ void PlayerScreen::openStream()
     if (!m_engine || m_closed)
         return;
     m_error.reset();
+    m_started = false;
+    m_behind = 0; // live comes back at now
+    m_pausedFor.invalidate();
     emit changed();
     m_engine->open(m_args.url);
     if (!m_reconnect.active()) // a reopen has its own watch
@@ -217,6 +220,11 @@ void PlayerScreen::onPosition()
         return;
     m_position = m_engine->position();
     emit timeChanged();
+    if (m_position > 0 && !m_started) {
+        m_started = true;
+        emit changed();
+        resetHideTimer();
+    }
     if (m_position > 0) {
         m_reconnect.playing();
         if (!m_reconnect.active() && !m_resumeAt)
@@ -295,8 +303,12 @@ void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
     if (m_subtitleDefaultApplied || isLive() || tracks.isEmpty())
         return;
     const QString preferred = m_services.store->subtitleLang();
-    if (preferred == u"off" || preferred.isEmpty())
+    if (preferred == u"off" || preferred.isEmpty()) {
+        // A track the stream marks as default shows unless it is turned off.
+        m_engine->selectSubtitle(QStringLiteral("no"));
+        m_subtitleDefaultApplied = true;
         return;
+    }
     if (const std::optional<QString> id = defaultSubtitleId(tracks, preferred)) {
         m_engine->selectSubtitle(*id);
         m_subtitleDefaultApplied = true;

@@ -5,6 +5,7 @@
 #include "core/router/route_table.h"
 #include "shared/services.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -40,6 +41,12 @@ class PlayerScreen : public QObject
     Q_PROPERTY(bool canSkipIntro READ canSkipIntro NOTIFY timeChanged)
     Q_PROPERTY(bool showUpNext READ showUpNext NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    // A menu open or a drag on the seek bar: the overlay stays up meanwhile.
+    Q_PROPERTY(bool overlayHeld READ overlayHeld WRITE setOverlayHeld NOTIFY changed)
+    // The volume level shows for a moment after Up or Down changed it.
+    Q_PROPERTY(bool volumeShown READ volumeShown NOTIFY changed)
+    // "● LIVE", or "Paused" / "-0:42" when a live stream is paused or behind.
+    Q_PROPERTY(QString liveBadge READ liveBadge NOTIFY changed)
     Q_PROPERTY(double volume READ volume NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
     Q_PROPERTY(bool buffering READ buffering NOTIFY changed)
@@ -67,6 +74,7 @@ public:
         std::chrono::milliseconds progressInterval{15000};
         std::chrono::milliseconds aspectMessage{900};
         std::chrono::milliseconds sleepMinute{60000};
+        std::chrono::milliseconds volumeShown{1500};
     };
 
     explicit PlayerScreen(QObject* parent = nullptr);
@@ -137,9 +145,16 @@ public:
     bool canSkipIntro() const;
     bool showUpNext() const { return m_showUpNext; }
     bool controlsVisible() const { return m_controlsVisible; }
+    bool overlayHeld() const { return m_overlayHeld; }
+    void setOverlayHeld(bool held);
+    bool volumeShown() const { return m_volumeTimer.isActive(); }
+    QString liveBadge() const;
+    // How far a live stream is behind the broadcast, from the time it was paused.
+    double liveBehind() const;
     double volume() const { return m_volume; }
     bool muted() const { return m_muted; }
-    bool buffering() const { return m_buffering; }
+    // Also from the moment a stream opens until its first picture.
+    bool buffering() const { return m_engine && (m_buffering || !m_started); }
     bool playing() const { return m_engine && m_engine->isPlaying(); }
     double speed() const { return m_speed; }
     QString speedLabel() const { return speedText(m_speed); }
@@ -179,6 +194,9 @@ private:
     void startProgressTracking();
     void enterImmersive(QWindow* window);
     void leaveImmersive();
+    void showControls(bool visible);
+    void placeSubtitles();
+    void onPlaying();
 
     PlayerArgs m_args;
     Timings m_timings;
@@ -190,7 +208,12 @@ private:
     bool m_opened = false;
     bool m_closed = false;
     bool m_controlsVisible = true;
+    bool m_overlayHeld = false;
     QTimer m_hideTimer;
+    QTimer m_volumeTimer;
+    bool m_started = false; // the stream opened last has shown a picture
+    double m_behind = 0;    // seconds a live stream lost to pauses
+    QElapsedTimer m_pausedFor;
     double m_volume = 1.0;
     bool m_muted = false;
     int m_volumeBeforeMute = 100;
