@@ -1,6 +1,5 @@
 #include "record_json.h"
 
-
 namespace velmora::tool {
 
 namespace {

@@ -21,8 +21,12 @@ FocusScope {
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
-            if (root.Window.activeFocusItem === root)
-                Qt.callLater(root.focusTopPage)
+            if (root.Window.activeFocusItem !== root)
+                return
+            // After the tap or close that caused it has finished. (Qt.callLater
+            // by a name the QML linter of Qt 6.4 takes for a function.)
+            const callLater = Qt.callLater
+            callLater(root.focusTopPage)
         }
     }
     function focusTopPage() {
