@@ -192,6 +192,10 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fifteen || !fifteen->isVisible(); }, 2000))
         << "the menu closed on the choice";
 
+    QTest::mouseMove(window, middleOf(named(window, "muteButton")));
+    test::settle(5000);
+    EXPECT_TRUE(player->controlsVisible()) << "the pointer resting on a control holds the overlay";
+
     // A slow drag on the seek bar: the overlay stays up for all of it, and the
     // seek happens where the handle is let go.
     QQuickItem* bar = named(window, "seekBar");
@@ -208,6 +212,9 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(player->position() - player->duration() * 0.7) < 3; }, 5000))
         << player->position() << " of " << player->duration();
+
+    // The pointer resting on the controls holds the overlay up; off them, it fades.
+    QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 4));
 
     // Paused, with the overlay gone: the picture says so.
     if (player->playing())

@@ -10,8 +10,10 @@ Item {
     property PlayerScreen screen: null
     readonly property bool live: screen?.isLive ?? true
     // A menu open or the seek bar held: the overlay must not fade meanwhile.
+    // So does the pointer resting on the controls.
     readonly property bool holding: audioMenu.visible || sleepMenu.visible || speedButton.menuOpen
-                                    || seekBar.pressed
+                                    || seekBar.pressed || topHover.hovered || centreHover.hovered
+                                    || bottomHover.hovered
 
     // Dark at the top and bottom edges, clear between 20 % and 70 % of the height.
     Rectangle {
@@ -29,6 +31,7 @@ Item {
         objectName: "topBar"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
         spacing: 8
+        HoverHandler { id: topHover }
 
         ControlButton {
             objectName: "backButton"
@@ -150,6 +153,7 @@ Item {
         objectName: "centreControls"
         anchors.centerIn: parent
         spacing: 40
+        HoverHandler { id: centreHover }
 
         ControlButton {
             objectName: "replayButton"
@@ -179,6 +183,7 @@ Item {
     ColumnLayout {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 }
         spacing: 8
+        HoverHandler { id: bottomHover }
 
         RowLayout {
             objectName: "seekRow"

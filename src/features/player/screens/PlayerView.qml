@@ -40,12 +40,25 @@ ScreenPage {
         smooth: true
     }
 
-    // A tap or a mouse move anywhere off the controls brings the overlay back.
+    // A tap or a mouse move anywhere brings the overlay back; the hidden
+    // controls take no pointer, so a move over where they were counts too.
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: screen.resetHideTimer()
         onPositionChanged: screen.resetHideTimer()
+    }
+    HoverHandler {
+        // The scene repeats hover updates for a pointer at rest: only a real
+        // move counts, or the overlay would never fade.
+        property point last
+        onPointChanged: {
+            const at = point.position
+            if (!hovered || (at.x === last.x && at.y === last.y))
+                return
+            last = at
+            screen.resetHideTimer()
+        }
     }
 
     VlmSpinner {
