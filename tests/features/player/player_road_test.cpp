@@ -225,6 +225,15 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     EXPECT_TRUE(shown(window, "pausedBadge"));
     saveShot(window, "player-paused.png");
 
+    // Played to its end, OK plays the recording again from the start.
+    QTest::keyClick(window, Qt::Key_Space);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->engine()->isCompleted(); }, 15000));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playing() && player->position() < 5; }, 5000))
+        << player->position();
+
     // Back: the guide as it was left.
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at("/live"));

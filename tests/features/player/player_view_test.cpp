@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,33 @@ TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->playing(); }, 3000));
     EXPECT_TRUE(badge().toString().startsWith("-0:0")) << badge().toString().toStdString();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// A stream the provider refuses: the error screen, its buttons by keys, the
+// focused one plain to see.
+TEST_F(PlayerViewTest, TheErrorScreenIsDrivenByKeys)
+{
+    peers->faults().set("/live/demo/demo/1005.ts", "status:404");
+    auto window = showPlayer(
+        QStringLiteral(R"({url: "%1", title: "Gone"})").arg(base + "/live/demo/demo/1005.ts"));
+    ASSERT_TRUE(window);
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->error().isEmpty(); }, 30000));
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+    test::settle(300);
+    auto* retry = named<QQuickItem>(window.get(), "retryButton");
+    auto* back = named<QQuickItem>(window.get(), "errorBackButton");
+    EXPECT_TRUE(retry->hasActiveFocus());
+    QTest::keyClick(quickWindow, Qt::Key_Right);
+    EXPECT_TRUE(back->hasActiveFocus());
+    test::settle(300);
+    quickWindow->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-error.png"));
+    QSignalSpy leave(screen, &PlayerScreen::leaveRequested);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    EXPECT_EQ(leave.count(), 1) << "OK on Back leaves";
 }
 
 TEST_F(PlayerViewTest, ClosingWhileTheStreamOpensReleasesEverything)
