@@ -114,6 +114,12 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     ASSERT_TRUE(test::signInToDemo(window));
     auto* live = test::findNamed(window, "liveTvScreen");
     ASSERT_NE(live, nullptr);
+    // Earlier runs may have left another category chosen (Recent, Favorites):
+    // the first of the provider's, after those two, is the one walked here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live->property("loading").toBool(); }, 30000));
+    constexpr int kFirstProviderCategory = 2;
+    if (live->property("selectedCategory").toInt() != kFirstProviderCategory)
+        QMetaObject::invokeMethod(live, "selectCategoryAt", Q_ARG(int, kFirstProviderCategory));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return live->property("channelCount").toInt() > row &&
