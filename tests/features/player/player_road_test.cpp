@@ -134,11 +134,16 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     // the programme that ended last.
     if (live->property("sidebarOpen").toBool())
         QTest::keyClick(window, Qt::Key_Right);
-    while (live->property("focusedIndex").toInt() < row)
-        QTest::keyClick(window, Qt::Key_Down);
-    QTest::keyClick(window, Qt::Key_Left);
-    test::settle(500);
-    QQuickItem* recording = focusedRecording(window);
+    // From wherever an earlier run left the focus.
+    for (int i = 0; i < 50 && live->property("focusedIndex").toInt() != row; ++i)
+        QTest::keyClick(window,
+                        live->property("focusedIndex").toInt() < row ? Qt::Key_Down : Qt::Key_Up);
+    QQuickItem* recording = nullptr;
+    for (int i = 0; i < 4 && !recording; ++i) {
+        QTest::keyClick(window, Qt::Key_Left);
+        test::settle(500);
+        recording = focusedRecording(window);
+    }
     ASSERT_NE(recording, nullptr) << "an ended programme with catch-up has the focus";
     const int guideRow = live->property("focusedIndex").toInt();
     const int category = live->property("selectedCategory").toInt();
