@@ -74,11 +74,6 @@ void PlayerScreen::onPlaying()
     emit changed();
 }
 
-double PlayerScreen::liveBehind() const
-{
-    return m_behind + (m_pausedFor.isValid() ? double(m_pausedFor.elapsed()) / 1000.0 : 0.0);
-}
-
 QString PlayerScreen::liveBadge() const
 {
     if (m_pausedFor.isValid())

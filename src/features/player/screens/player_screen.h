@@ -149,8 +149,6 @@ public:
     void setOverlayHeld(bool held);
     bool volumeShown() const { return m_volumeTimer.isActive(); }
     QString liveBadge() const;
-    // How far a live stream is behind the broadcast, from the time it was paused.
-    double liveBehind() const;
     double volume() const { return m_volume; }
     bool muted() const { return m_muted; }
     // Also from the moment a stream opens until its first picture.
