@@ -1,4 +1,3 @@
-#include "catalogue.h"
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/dns_service.h"
@@ -8,6 +7,7 @@
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
 
+#include <QAbstractItemModel>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -22,17 +22,18 @@ using test::saveShot;
 
 namespace {
 
-// The first channel of the first live category that keeps an archive: its row.
-int rowWithAnArchive(const peers::Catalogue& catalogue)
+// The first row of the guide, as the screen orders it, whose channel keeps an
+// archive and is not locked: an earlier run may have reordered or locked some.
+int rowWithAnArchive(QObject* live)
 {
-    const int category = catalogue.categories(peers::Kind::Live).front().id;
-    int row = 0;
-    for (const auto& channel : catalogue.channels()) {
-        if (channel.categoryId != category)
-            continue;
-        if (channel.archive())
+    auto* rows = live->property("rows").value<QAbstractItemModel*>();
+    const QHash<int, QByteArray> roles = rows->roleNames();
+    const int archive = roles.key("archive", -1);
+    const int locked = roles.key("locked", -1);
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        if (index.data(archive).toBool() && !index.data(locked).toBool())
             return row;
-        ++row;
     }
     return -1;
 }
@@ -100,8 +101,6 @@ bool shown(QQuickWindow* window, const char* name)
 TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
 {
     test::RunningPeers peers;
-    const int row = rowWithAnArchive(peers->catalogue());
-    ASSERT_GE(row, 0);
     QTemporaryDir indexFolder;
     XtreamService::instance()->setIndexFolder(indexFolder.path());
     ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
@@ -122,12 +121,13 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
         QMetaObject::invokeMethod(live, "selectCategoryAt", Q_ARG(int, kFirstProviderCategory));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return live->property("channelCount").toInt() > row &&
+            return live->property("channelCount").toInt() > 0 &&
                    !live->property("loading").toBool() &&
                    !live->property("channelsLoading").toBool();
         },
-        30000))
-        << live->property("channelCount").toInt() << " channels, row " << row;
+        30000));
+    const int row = rowWithAnArchive(live);
+    ASSERT_GE(row, 0) << "a channel with catch-up in the first category";
     test::settle(800);
 
     // The guide by keys: the row of a channel with an archive, then Left to
