@@ -158,7 +158,7 @@ std::string LiveChannel::epgId() const
     return "ch" + std::to_string(id) + ".velmora";
 }
 
-Catalogue::Catalogue(int titles, std::uint64_t seed, int categories) : m_seed(seed)
+Catalogue::Catalogue(int titles, std::uint64_t seed, int categories, int channels) : m_seed(seed)
 {
     Random random(seed);
     for (size_t i = 0; i < kLiveCategories.size(); ++i)
@@ -170,9 +170,22 @@ Catalogue::Catalogue(int titles, std::uint64_t seed, int categories) : m_seed(se
     for (int i = 0; i < seriesCount; ++i)
         m_series.push_back({200 + i, categoryName(kSeriesCategories, i)});
 
+    // A large provider lists thousands of channels in one category; the rest
+    // share what is left.
+    const int liveCount = int(m_live.size());
+    const auto channelsIn = [&](int index) {
+        if (channels <= 0)
+            return 8;
+        const int big = (channels + 1) / 2;
+        if (index == 0)
+            return big;
+        const int rest = channels - big;
+        return rest / (liveCount - 1) + (index - 1 < rest % (liveCount - 1) ? 1 : 0);
+    };
     int channelId = 1000;
-    for (const Category& category : m_live) {
-        for (int i = 0; i < 8; ++i) {
+    for (int index = 0; index < liveCount; ++index) {
+        const Category& category = m_live[size_t(index)];
+        for (int i = 0; i < channelsIn(index); ++i) {
             const std::string name = category.name == "XXX Adult"
                                          ? "Late Night " + std::to_string(i + 1)
                                          : category.name + " " + std::to_string(i + 1) + " HD";

@@ -74,7 +74,9 @@ class Catalogue
 {
 public:
     // `categories` movie and series categories each; 0 keeps the usual 12 and 8.
-    Catalogue(int titles, std::uint64_t seed, int categories = 0);
+    // `channels` live channels, half of them in the first live category; 0
+    // keeps the usual eight in each.
+    Catalogue(int titles, std::uint64_t seed, int categories = 0, int channels = 0);
 
     const std::vector<Category>& categories(Kind kind) const;
     const std::vector<LiveChannel>& channels() const { return m_channels; }

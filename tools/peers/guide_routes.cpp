@@ -18,13 +18,14 @@ std::string xmltvTime(std::int64_t seconds)
     return buffer;
 }
 
-// A guide from a day ago to three days ahead, written the ways real guides
-// are: entities, CDATA, several titles, comments and a doctype.
+// A guide from a day ago to the days ahead asked for, written the ways real
+// guides are: entities, CDATA, several titles, comments and a doctype.
 std::string buildGuide(const PeersContext& context)
 {
     const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
+    const std::int64_t days = context.options.guideDays;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
                       "<tv generator-info-name=\"velmora-peers\">\n"
@@ -40,7 +41,7 @@ std::string buildGuide(const PeersContext& context)
         if (channel.epgId().empty())
             continue;
         for (const Programme& p :
-             context.catalogue.programmes(channel, now - 86400, now + 3 * 86400)) {
+             context.catalogue.programmes(channel, now - 86400, now + days * 86400)) {
             ++counter;
             xml += "  <programme start=\"" + xmltvTime(p.start) + "\" stop=\"" + xmltvTime(p.stop) +
                    "\" channel=\"" + channel.epgId() + "\">\n";
@@ -82,29 +83,43 @@ std::string gzip(const std::string& bytes)
 
 void addGuideRoutes(httplib::Server& server, PeersContext& context)
 {
-    // Built on first use and kept: a guide covers days, a run of the peers hours.
+    if (context.options.guideDays == 0) { // a panel without a guide
+        for (const char* path : {"/guide/epg.xml", "/guide/epg.xml.gz", "/xmltv.php"})
+            server.Get(path, [](const httplib::Request&, httplib::Response& response) {
+                response.status = 404;
+            });
+        return;
+    }
+    // Built on first use and kept: a guide covers days, a run of the peers
+    // hours. Shared, not copied: a week's guide is a hundred megabytes.
+    struct Texts
+    {
+        std::string plain, compressed;
+    };
     struct Guide
     {
         std::mutex mutex;
-        std::string plain, compressed;
+        std::shared_ptr<const Texts> texts;
         Clock::time_point built;
     };
     auto guide = std::make_shared<Guide>();
     auto current = [guide, &context]() {
         std::lock_guard lock(guide->mutex);
-        if (guide->plain.empty() || Clock::now() - guide->built > std::chrono::hours(1)) {
-            guide->plain = buildGuide(context);
-            guide->compressed = gzip(guide->plain);
+        if (!guide->texts || Clock::now() - guide->built > std::chrono::hours(1)) {
+            auto texts = std::make_shared<Texts>();
+            texts->plain = buildGuide(context);
+            texts->compressed = gzip(texts->plain);
+            guide->texts = std::move(texts);
             guide->built = Clock::now();
         }
-        return std::make_pair(guide->plain, guide->compressed);
+        return guide->texts;
     };
     server.Get("/guide/epg.xml", [current](const httplib::Request&, httplib::Response& response) {
-        response.set_content(current().first, "application/xml");
+        response.set_content(current()->plain, "application/xml");
     });
     server.Get("/guide/epg.xml.gz",
                [current](const httplib::Request&, httplib::Response& response) {
-                   response.set_content(current().second, "application/gzip");
+                   response.set_content(current()->compressed, "application/gzip");
                });
     // The panel's own guide, for the account that asks.
     server.Get("/xmltv.php",
@@ -114,7 +129,7 @@ void addGuideRoutes(httplib::Server& server, PeersContext& context)
                        response.status = 403;
                        return;
                    }
-                   response.set_content(current().first, "application/xml");
+                   response.set_content(current()->plain, "application/xml");
                });
 }
 

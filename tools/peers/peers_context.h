@@ -72,7 +72,8 @@ struct PeersContext
     std::map<std::string, TokenGrant> refreshTokens;
 
     explicit PeersContext(PeersOptions opts)
-        : options(std::move(opts)), catalogue(options.titles, options.seed, options.categories)
+        : options(std::move(opts)),
+          catalogue(options.titles, options.seed, options.categories, options.channels)
     {}
 
     const ProviderAccount* account(const std::string& username, const std::string& password) const;

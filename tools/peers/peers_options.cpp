@@ -21,6 +21,11 @@ Options:
   --titles N         catalogue size: N movies and N/3 series, 1 to 300000 (default 120)
   --categories N     movie and series categories, 1 to 400 each (default 12 and 8);
                      above 12, one movie category holds about a fiftieth of the titles
+  --channels N       live channels, 12 to 20000, half of them in the first live
+                     category and the rest spread over the others (default 56)
+  --guide-days D     days ahead the XMLTV guide covers, from a day ago, 0 to 14;
+                     0 serves no guide, so live TV asks the panel per channel
+                     (default 3). A week for 1,600 channels is about 100 MB.
   --seed S           seed of the generated catalogue; the same seed gives the same catalogue
   --fault PATH=KIND  answer requests for PATH with a fault; repeatable. PATH may carry
                      one query condition, e.g. /player_api.php?action=get_vod_streams.
@@ -102,6 +107,16 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
             if (!categories || *categories < 1 || *categories > 400)
                 return fail("--categories must be a number from 1 to 400");
             options.categories = int(*categories);
+        } else if (arg == "--channels") {
+            const auto channels = toInteger(value);
+            if (!channels || *channels < 12 || *channels > 20000)
+                return fail("--channels must be a number from 12 to 20000");
+            options.channels = int(*channels);
+        } else if (arg == "--guide-days") {
+            const auto days = toInteger(value);
+            if (!days || *days < 0 || *days > 14)
+                return fail("--guide-days must be a number from 0 to 14");
+            options.guideDays = int(*days);
         } else if (arg == "--seed") {
             const auto seed = toInteger(value);
             if (!seed)

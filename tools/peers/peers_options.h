@@ -14,6 +14,8 @@ struct PeersOptions
     std::string dataDir; // SQLite file and media cache; empty: the user's cache folder
     int titles = 120;    // movies; series are a third of it
     int categories = 0;  // movie and series categories each; 0: 12 and 8
+    int channels = 0;    // live channels; 0: eight in each live category
+    int guideDays = 3;   // days ahead the XMLTV guide covers; 0: no guide
     std::uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> faults; // PATH, KIND
     bool media = true;         // generate media with ffmpeg (off for catalogue-only use)

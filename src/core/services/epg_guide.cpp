@@ -1,6 +1,7 @@
 #include "epg_guide.h"
 
 #include "core/net/errors.h"
+#include "core/startup/frame_log.h"
 #include "core/xmltv/xmltv_parse.h"
 #include "data_folder.h"
 #include "on_worker.h"
@@ -103,6 +104,7 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         m_guide = co_await std::move(parsing);
         m_loaded = !m_guide->empty();
         m_loadedUrl = url;
+        markFrameLog("guide-kept-bytes", (long long)m_guide->bytes());
     } catch (...) {
         m_loading = false;
         emit stateChanged();

@@ -13,4 +13,9 @@ namespace velmora {
 // Returns false, having said why, when the file cannot be opened.
 bool logFramesOf(QQuickWindow* window, const QString& path);
 
+// Writes "# NAME TIME VALUE" into the frame log, when one is kept: a moment
+// a benchmark waits for (the first guide rows drawn, say), with a figure of
+// that moment if it has one. Any thread.
+void markFrameLog(const char* name, long long value = 0);
+
 } // namespace velmora

@@ -28,6 +28,8 @@ using namespace std::chrono_literals;
 class LiveTvScreenTest : public ::testing::Test
 {
 protected:
+    explicit LiveTvScreenTest(peers::PeersOptions options = {}) : peers(std::move(options)) {}
+
     RunningPeers peers;
     QTemporaryDir folder;
     std::unique_ptr<LocalStore> store;

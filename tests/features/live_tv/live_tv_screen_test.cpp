@@ -102,6 +102,52 @@ TEST_F(LiveTvScreenTest, AtMostFourGuideRequestsAtATime)
     EXPECT_LE(most, 4);
 }
 
+// A category of hundreds of channels.
+class LiveTvManyChannels : public LiveTvScreenTest
+{
+protected:
+    LiveTvManyChannels() : LiveTvScreenTest(options()) {}
+    static peers::PeersOptions options()
+    {
+        peers::PeersOptions many;
+        many.channels = 600; // 300 in the first category
+        return many;
+    }
+};
+
+// A held Down through a slow provider's guide: the rows passed by are not
+// all asked for in turn, so the rows where the key stops fill at once, and
+// never more than four requests run.
+TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
+{
+    auto screen = openScreen();
+    const QList<Channel> channels = screen->channels();
+    ASSERT_GE(channels.size(), 250);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 0; }, 5000));
+    peers->faults().set("/player_api.php?action=get_short_epg", "delay:300");
+    peers->faults().set("/player_api.php?action=get_simple_data_table", "delay:300");
+    peers->clearRequests();
+    int most = 0;
+    constexpr int kStop = 200, kShown = 12;
+    for (int first = 0; first <= kStop; ++first) {
+        screen->showRows(first, first + kShown);
+        QTest::qWait(15);
+        most = std::max(most, screen->guideRequests());
+    }
+    EXPECT_LE(most, 4);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(channels.begin() + kStop, channels.begin() + kStop + kShown,
+                               [&](const Channel& c) { return screen->hasGuide(c.id); });
+        },
+        6000))
+        << "the rows in view are not behind those passed by";
+    int asked = 0;
+    for (int row = 0; row < kStop - 30; ++row)
+        asked += guideRequestsFor(channels[row].id) > 0;
+    EXPECT_LT(asked, (kStop - 30) / 2) << "most rows passed by were never asked for";
+}
+
 TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
 {
     guide = EpgGuide::instance();
@@ -130,6 +176,40 @@ TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_TRUE(shown == fromXmltv->mid(0, shown.size())) << "row " << i;
         EXPECT_EQ(shown.first().stop < now, channel.tvArchive) << "row " << i;
+    }
+    EXPECT_GT(covered, 0) << "the stand-in guide covers some of these channels";
+}
+
+// Rows filled by the provider before the XMLTV guide came: the rows in view
+// take the guide's programmes as soon as it has loaded.
+TEST_F(LiveTvScreenTest, ALateGuideReplacesWhatTheProviderSaid)
+{
+    QTemporaryDir lateFolder;
+    EpgGuide late(lateFolder.path());
+    guide = &late;
+    auto screen = openScreen();
+    const QList<Channel> channels = screen->channels();
+    ASSERT_GE(channels.size(), 6);
+    screen->showRows(0, 5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(channels.begin(), channels.begin() + 6,
+                               [&](const Channel& c) { return screen->hasGuide(c.id); });
+        },
+        5000));
+    test::await(late.loadFromUrl(QString::fromStdString(peers->baseUrl()) + "/guide/epg.xml"));
+    ASSERT_TRUE(late.loaded());
+    int covered = 0;
+    for (int i = 0; i < 6; ++i) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto fromXmltv =
+            late.forChannel(channels[i].epgChannelId, now, channels[i].archiveStart(now));
+        if (!fromXmltv)
+            continue;
+        ++covered;
+        const QList<EpgEntry> shown = screen->programmesFor(channels[i]);
+        ASSERT_FALSE(shown.isEmpty()) << "row " << i;
+        EXPECT_TRUE(shown == fromXmltv->mid(0, shown.size())) << "row " << i;
     }
     EXPECT_GT(covered, 0) << "the stand-in guide covers some of these channels";
 }

@@ -521,11 +521,21 @@ TEST(PeersOptions, ParsesTheCommandLine)
     EXPECT_EQ(good.options->faults.at(0).second, "delay:50");
     EXPECT_EQ(good.options->categories, 0);
     EXPECT_EQ(parsePeersArgs({"--categories", "400"}).options->categories, 400);
+    const auto live = parsePeersArgs({"--channels", "20000", "--guide-days", "7"});
+    ASSERT_TRUE(live.options);
+    EXPECT_EQ(live.options->channels, 20000);
+    EXPECT_EQ(live.options->guideDays, 7);
+    EXPECT_EQ(parsePeersArgs({"--guide-days", "0"}).options->guideDays, 0);
+    EXPECT_EQ(good.options->guideDays, 3);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "70000"},
                                                 {"--categories", "0"},
                                                 {"--categories", "401"},
                                                 {"--titles", "0"},
                                                 {"--titles", "300001"},
+                                                {"--channels", "11"},
+                                                {"--channels", "20001"},
+                                                {"--guide-days", "15"},
+                                                {"--guide-days", "-1"},
                                                 {"--fault", "noequals"},
                                                 {"--bogus", "1"},
                                                 {"--port"}}) {
@@ -568,6 +578,44 @@ TEST(PeersCatalogue, ManyCategoriesWithOneBigOne)
         if (id != categories.front().id) {
             EXPECT_LT(size * 4, biggest) << id;
         }
+    }
+}
+
+// A provider at scale: every channel found by its id, half of them in the
+// first category and none of the others left empty; the same seed, the same
+// channels.
+TEST(PeersCatalogue, ManyChannelsWithOneBigCategory)
+{
+    for (const int count : {12, 1601, 20000}) {
+        const peers::Catalogue catalogue(10, 1, 0, count), again(10, 1, 0, count);
+        const auto& channels = catalogue.channels();
+        ASSERT_EQ(int(channels.size()), count);
+        std::map<int, int> sizes;
+        for (const auto& channel : channels) {
+            ASSERT_EQ(catalogue.channel(channel.id), &channel);
+            ++sizes[channel.categoryId];
+        }
+        const auto& categories = catalogue.categories(peers::Kind::Live);
+        EXPECT_EQ(sizes.size(), categories.size()) << count;
+        EXPECT_GE(sizes.at(categories.front().id) * 2, count);
+        EXPECT_EQ(catalogue.liveStreamsJson(std::nullopt), again.liveStreamsJson(std::nullopt));
+    }
+    EXPECT_EQ(peers::Catalogue(10, 1).channels().size(), 56u) << "the usual eight per category";
+}
+
+// A panel without a guide answers its guide addresses with 404.
+TEST(PeersGuide, NoGuideDaysServesNoGuide)
+{
+    peers::PeersOptions options;
+    options.guideDays = 0;
+    options.media = false;
+    test::RunningPeers peers(options);
+    httplib::Client client(peers->baseUrl());
+    for (const char* path :
+         {"/guide/epg.xml", "/guide/epg.xml.gz", "/xmltv.php?username=demo&password=demo"}) {
+        const auto answer = client.Get(path);
+        ASSERT_TRUE(answer) << path;
+        EXPECT_EQ(answer->status, 404) << path;
     }
 }
 

@@ -39,6 +39,18 @@ Item {
         visible: guide.screen !== null && !guide.screen.channelsLoading
         model: guide.screen ? guide.screen.rows : null
         boundsBehavior: Flickable.StopAtBounds
+        // The screen asks for the guide of the rows in view, and of none long
+        // scrolled past.
+        function reportRows() {
+            if (!guide.screen || list.count === 0)
+                return
+            const top = list.contentY - list.originY
+            guide.screen.showRows(Math.floor(top / AppTheme.guideRowHeight),
+                                  Math.floor((top + list.height - 1) / AppTheme.guideRowHeight))
+        }
+        onContentYChanged: reportRows()
+        onHeightChanged: reportRows()
+        onCountChanged: reportRows()
         delegate: GuideRow {
             width: list.width
             screen: guide.screen

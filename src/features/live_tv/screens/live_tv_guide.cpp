@@ -2,6 +2,7 @@
 #include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "core/startup/frame_log.h"
 #include "core/theme/guide_metrics.h"
 #include "live_tv_screen.h"
 #include "shared/widgets/pin_gate.h"
@@ -84,38 +85,55 @@ void LiveTvScreen::ensureEpg(const Channel& channel)
     pumpEpg();
 }
 
+std::optional<QList<EpgEntry>> LiveTvScreen::fromXmltv(const Channel& channel) const
+{
+    const QDateTime at = now();
+    // A channel with catch-up keeps its ended programmes as far back as its archive reaches.
+    const std::optional<QDateTime> archiveStart = channel.archiveStart(at);
+    const auto programmes = m_services.guide->forChannel(channel.epgChannelId, at, archiveStart);
+    if (!programmes)
+        return std::nullopt;
+    return programmesForRow(*programmes, at, archiveStart.value_or(at), 40);
+}
+
 void LiveTvScreen::pumpEpg()
 {
     while (m_guideRequests < 4 && !m_guideQueue.isEmpty() && !m_closed) {
         const Channel channel = m_guideQueue.takeFirst();
-        const QDateTime at = now();
-        // A channel with catch-up keeps its ended programmes as far back as its archive reaches.
-        const std::optional<QDateTime> archiveStart = channel.archiveStart(at);
+        if (!nearView(channel))
+            continue; // scrolled away; asked again if it comes back
         // The XMLTV guide wins whenever it knows the channel.
-        if (const auto programmes =
-                m_services.guide->forChannel(channel.epgChannelId, at, archiveStart)) {
-            guideArrived(channel.id,
-                         programmesForRow(*programmes, at, archiveStart.value_or(at), 40));
+        if (std::optional<QList<EpgEntry>> programmes = fromXmltv(channel)) {
+            guideArrived(channel.id, std::move(*programmes));
             continue;
         }
         m_guideInFlight.insert(channel.id);
         ++m_guideRequests;
-        [](QPointer<LiveTvScreen> self, XtreamService* catalogue, QString id, QDateTime at,
+        const QDateTime at = now();
+        [](QPointer<LiveTvScreen> self, XtreamService* catalogue, Channel channel, QDateTime at,
            std::optional<QDateTime> archiveStart) -> QCoro::Task<> {
             QList<EpgEntry> entries;
             try {
-                QCoro::Task<QList<EpgEntry>> asking = catalogue->getShortEpg(id, at, archiveStart);
+                QCoro::Task<QList<EpgEntry>> asking =
+                    catalogue->getShortEpg(channel.id, at, archiveStart);
                 entries = co_await std::move(asking);
             } catch (const std::exception&) {
                 // "No information" for this row; not asked again.
             }
             if (!self)
                 co_return;
-            self->m_guideInFlight.remove(id);
+            self->m_guideInFlight.remove(channel.id);
             --self->m_guideRequests;
-            self->guideArrived(id, entries);
+            // The XMLTV guide may have loaded while the panel answered.
+            if (std::optional<QList<EpgEntry>> programmes = self->fromXmltv(channel)) {
+                self->guideArrived(channel.id, std::move(*programmes));
+            } else {
+                self->m_fromPanel.insert(channel.id);
+                self->guideArrived(channel.id, entries);
+            }
             self->pumpEpg();
-        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel.id, at, archiveStart);
+        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel, at,
+                                                  channel.archiveStart(at));
     }
 }
 
@@ -129,6 +147,81 @@ void LiveTvScreen::guideArrived(const QString& channelId, QList<EpgEntry> progra
     if (const std::optional<Channel> focused = focusedChannel();
         focused && focused->id == channelId)
         emit detailChanged();
+    markWhenViewFilled();
+}
+
+void LiveTvScreen::showRows(int first, int last)
+{
+    const QList<Channel>& rows = channels();
+    first = std::max(0, first);
+    last = std::min(last, int(rows.size()) - 1);
+    if (last < first)
+        return;
+    m_viewRows = std::make_pair(first, last);
+    m_guideQueue.removeIf([this](const Channel& queued) { return !nearView(queued); });
+    for (int row = first; row <= last; ++row)
+        ensureEpg(rows[row]);
+    markWhenViewFilled();
+}
+
+bool LiveTvScreen::nearView(const Channel& channel) const
+{
+    if (!m_viewRows)
+        return true;
+    const QList<Channel>& rows = channels();
+    const int from = std::max(0, m_viewRows->first - kGuideMargin);
+    const int to = std::min(int(rows.size()) - 1, m_viewRows->second + kGuideMargin);
+    for (int row = from; row <= to; ++row)
+        if (rows[row].id == channel.id)
+            return true;
+    return false;
+}
+
+void LiveTvScreen::takeLoadedGuide()
+{
+    if (m_closed || !m_services.guide->loaded() || m_fromPanel.isEmpty())
+        return;
+    // Rows near the view take the guide now; the others forget what the
+    // panel said and take the guide when they are shown again.
+    QSet<QString> unknownToTheGuide;
+    const QList<Channel>& rows = channels();
+    if (m_viewRows) {
+        const int from = std::max(0, m_viewRows->first - kGuideMargin);
+        const int to = std::min(int(rows.size()) - 1, m_viewRows->second + kGuideMargin);
+        for (int row = from; row <= to; ++row) {
+            const Channel& channel = rows[row];
+            if (!m_fromPanel.contains(channel.id))
+                continue;
+            if (std::optional<QList<EpgEntry>> programmes = fromXmltv(channel)) {
+                m_fromPanel.remove(channel.id);
+                guideArrived(channel.id, std::move(*programmes));
+            } else {
+                unknownToTheGuide.insert(channel.id);
+            }
+        }
+    }
+    for (const QString& id : std::as_const(m_fromPanel))
+        if (!unknownToTheGuide.contains(id))
+            m_guideByChannel.remove(id);
+    m_fromPanel = std::move(unknownToTheGuide);
+    markWhenViewFilled();
+}
+
+// A benchmark waits for the rows in view to be filled from the guide: each
+// has the guide's programmes, or the panel's where the guide does not know it.
+void LiveTvScreen::markWhenViewFilled()
+{
+    if (m_viewFilledMarked || !m_viewRows || !m_services.guide->loaded())
+        return;
+    const QList<Channel>& rows = channels();
+    for (int row = m_viewRows->first; row <= m_viewRows->second && row < rows.size(); ++row) {
+        const Channel& channel = rows[row];
+        if (!m_guideByChannel.contains(channel.id) ||
+            (m_fromPanel.contains(channel.id) && fromXmltv(channel)))
+            return;
+    }
+    m_viewFilledMarked = true;
+    markFrameLog("guide-rows");
 }
 
 QList<EpgEntry> LiveTvScreen::programmesFor(const Channel& channel) const

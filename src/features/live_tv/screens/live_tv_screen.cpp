@@ -1,9 +1,11 @@
 // Categories, channels, moving, channel numbers, favourites and locks.
 #include "live_tv_screen.h"
 
+#include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
+#include "core/startup/frame_log.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
 
@@ -58,6 +60,8 @@ bool LiveTvScreen::pseudoSelected() const
 
 void LiveTvScreen::open()
 {
+    connect(m_services.guide, &EpgGuide::stateChanged, this, &LiveTvScreen::takeLoadedGuide,
+            Qt::UniqueConnection);
     m_windowStart = floor30(now());
     m_lastTick = now();
     m_reminderTimer.start(m_timings.reminderCheck);
@@ -181,6 +185,9 @@ void LiveTvScreen::setLoading(bool loading, bool channelsLoading)
 
 void LiveTvScreen::setChannels(QList<Channel> channels)
 {
+    if (!channels.isEmpty())
+        markFrameLog("live-rows", channels.size());
+    m_viewRows.reset(); // the list says again which of the new rows it shows
     m_rows.setChannels(std::move(channels));
     emit channelsChanged();
     emit detailChanged();

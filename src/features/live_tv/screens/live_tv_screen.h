@@ -162,6 +162,10 @@ public:
     QVariantList programmeBlocks(int row) const;
     bool rowFocused(int row) const { return row == m_focusedIndex && !m_sidebarOpen; }
     Q_INVOKABLE void rowShown(int index);
+    // The rows the guide list shows, first to last: the guide is asked only
+    // for rows near them, so a held key through thousands of channels leaves
+    // no queue of rows long gone behind it.
+    Q_INVOKABLE void showRows(int first, int last);
     double nowMinutes() const;
     QStringList rulerLabels() const;
     QString nowLabel() const;
@@ -255,6 +259,12 @@ private:
     void setChannels(QList<Channel> channels);
     void selectCategoryRow(int index);
     void guideArrived(const QString& channelId, QList<EpgEntry> programmes);
+    // The XMLTV guide's programmes for the channel, when it knows the channel.
+    std::optional<QList<EpgEntry>> fromXmltv(const Channel& channel) const;
+    // A guide loaded after some rows asked the panel: those rows take it.
+    void takeLoadedGuide();
+    bool nearView(const Channel& channel) const;
+    void markWhenViewFilled();
     int programmeIndexIn(const QList<EpgEntry>& programmes) const;
     void stopPreview();
     void startPreviewOf(const Channel& channel);
@@ -290,7 +300,13 @@ private:
     QHash<QString, QList<EpgEntry>> m_guideByChannel;
     QList<Channel> m_guideQueue;
     QSet<QString> m_guideInFlight;
+    QSet<QString> m_fromPanel; // rows filled by the panel's short EPG
     int m_guideRequests = 0;
+    // Rows shown by the list, and how far beyond them rows are still asked
+    // for; none known before the list says.
+    static constexpr int kGuideMargin = 20;
+    std::optional<std::pair<int, int>> m_viewRows;
+    bool m_viewFilledMarked = false;
 
     std::unique_ptr<VideoEngine> m_engine;
     StreamReconnect m_reconnect; // the preview's, and full screen's

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Live TV at a large provider's scale, as a remote user meets it, in the
+# program's real window under a virtual display:
+#
+#  1. sign-in to guide: from OK on the sign-in form until the rows in view
+#     are drawn with the XMLTV guide's programmes, for 1,600 channels and a
+#     week's guide served gzip-compressed over loopback (download, gunzip,
+#     parse and hand-over to the rows included);
+#  2. Down held with the X server's own auto-repeat at 30 a second through
+#     2,000 rows of a 10,000-channel category (a panel with no XMLTV guide,
+#     so the rows ask the panel per channel as they come into view): the
+#     frames over 33 ms and the longest, from the window's own frame times;
+#     the same hold in a category of about 1,700 channels is the baseline;
+#  3. switching to another category and back: key press to rows drawn;
+#  4. resident memory after the road, beside the guide rows kept.
+#
+# usage: bench/live_tv_bench.sh BUILD_DIR
+#   BUILD_DIR holds src/velmora-tv and tools/peers/velmora-peers (a Release
+#   tree). Needs Xvfb, xdotool, xset and curl; SHOTS=DIR keeps screenshots.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:?usage: live_tv_bench.sh BUILD_DIR}" && pwd)"
+work="$(mktemp -d)"
+# shellcheck source=bench/window_bench.sh
+. "$here/window_bench.sh"
+trap bench_cleanup EXIT
+bench_need Xvfb xdotool xset curl "$build/src/velmora-tv" "$build/tools/peers/velmora-peers"
+bench_start_display
+xset r rate 250 30 # the repeat of a remote's held key: 30 a second after 250 ms
+
+ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) / 1e6 }'; }
+
+# Holds KEY for SECONDS; prints the span's frames (after the repeat delay).
+hold() {
+  local frames="$1" key="$2" seconds="$3" start end
+  start="$(bench_now)"
+  xdotool keydown "$key"
+  sleep "$seconds"
+  xdotool keyup "$key"
+  end="$(bench_now)"
+  sleep 1
+  bench_frames_between "$frames" "$((start + 300000000))" "$end"
+}
+
+# Presses KEY in the category list; prints the ms until the rows of the
+# category it selects are drawn (its COUNT-th "live-rows" mark).
+switch() {
+  local frames="$1" key="$2" count="$3" pressed mark
+  pressed="$(bench_now)"
+  xdotool key "$key"
+  mark="$(bench_wait_mark "$frames" live-rows 30 "$count")"
+  [ -n "$mark" ] || { echo "timeout"; return; }
+  sleep 0.5
+  ms "$pressed" "$(bench_frame_after "$frames" "$mark")"
+}
+
+# --- 1 and 4: a week's guide for 1,600 channels -------------------------------
+bench_start_peers --channels 1600 --guide-days 7
+guide_bytes="$(curl -s "http://127.0.0.1:$port/guide/epg.xml" | wc -c)"
+gzip_bytes="$(curl -s "http://127.0.0.1:$port/guide/epg.xml.gz" | wc -c)" # built before sign-in
+frames="$work/frames-guide"
+bench_start_app "$work/home-guide" "$frames"
+signed="$(bench_sign_in)"
+rows_mark="$(bench_wait_mark "$frames" live-rows 60)"
+guide_mark="$(bench_wait_mark "$frames" guide-rows 120)"
+[ -n "$rows_mark" ] && [ -n "$guide_mark" ] || {
+  echo "live_tv_bench: the guide rows were not filled; the program said:" >&2
+  tail -20 "$work/home-guide/app.out" >&2
+  exit 1
+}
+to_rows="$(ms "$signed" "$(bench_frame_after "$frames" "$rows_mark")")"
+to_guide="$(ms "$signed" "$(bench_frame_after "$frames" "$guide_mark")")"
+kept="$(awk '$1 == "#" && $2 == "guide-kept-bytes" { print $4; exit }' "$frames")"
+sleep 2
+bench_shot live-guide
+xdotool key Right
+guide_hold="$(hold "$frames" Down 20)"
+xdotool key Escape
+sleep 1
+rss_guide="$(bench_rss_kb "$app_pid")"
+kill "$app_pid" "$peers_pid"
+
+# --- 2, 3 and 4: 20,000 channels, 10,000 in the first category, no guide ------
+bench_start_peers --channels 20000 --guide-days 0
+frames="$work/frames-big"
+bench_start_app "$work/home-big" "$frames"
+bench_sign_in >/dev/null
+bench_wait_mark "$frames" live-rows 60 >/dev/null
+shown="$(awk '$1 == "#" && $2 == "live-rows" { print $4; exit }' "$frames")"
+sleep 3
+bench_shot live-big
+xdotool key Right
+big_hold="$(hold "$frames" Down 67)" # 2,000 rows at 30 a second
+bench_shot live-big-row-2000
+xdotool key Escape
+sleep 1
+to_small="$(switch "$frames" Down 2)"
+back_big="$(switch "$frames" Up 3)"
+again_small="$(switch "$frames" Down 4)"
+xdotool key Right
+small_hold="$(hold "$frames" Down 20)"
+bench_shot live-small
+xdotool key Escape
+sleep 1
+rss_big="$(bench_rss_kb "$app_pid")"
+
+echo "Guide: $((guide_bytes / 1048576)) MiB plain, $((gzip_bytes / 1048576)) MiB gzip, 1,600 channels x 8 days"
+echo "1. sign-in OK -> live TV rows drawn: ${to_rows} ms; -> rows in view drawn from the guide: ${to_guide} ms (goal <= 2000)"
+read -r frames_big slow_big worst_big <<<"$big_hold"
+read -r frames_small slow_small worst_small <<<"$small_hold"
+read -r frames_guide slow_guide worst_guide <<<"$guide_hold"
+echo "2. Down held through the $shown-channel category, 67 s: $frames_big frames, $slow_big over 33 ms, longest ${worst_big} ms"
+echo "   baseline, the same hold for 20 s in a category of about 1,700: $frames_small frames, $slow_small over 33 ms, longest ${worst_small} ms"
+echo "   with the XMLTV guide, 20 s in the 800-channel category: $frames_guide frames, $slow_guide over 33 ms, longest ${worst_guide} ms"
+awk -v b="$slow_big" -v fb="$frames_big" -v s="$slow_small" -v fs="$frames_small" 'BEGIN {
+  sb = fb ? b / fb : 0; ss = fs ? s / fs : 0
+  printf "   share over 33 ms: %.3f against %.3f, ratio %.2f\n", sb, ss, ss > 0 ? sb / ss : 0 }'
+echo "3. category switch, key to rows drawn: to the small one ${to_small} ms, back to the big one ${back_big} ms, to the small one again ${again_small} ms (goal <= 300)"
+awk -v rss="$rss_guide" -v kept="$kept" -v base="$rss_big" 'BEGIN {
+  printf "4. RSS after the road with the guide: %.0f MiB; guide rows kept %.0f MiB; over them %.0f MiB (goal <= 150)\n",
+    rss / 1024, kept / 1048576, rss / 1024 - kept / 1048576
+  printf "   RSS after the road of 20,000 channels without a guide: %.0f MiB\n", base / 1024 }'

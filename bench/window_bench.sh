@@ -1,0 +1,113 @@
+# Helpers for the benchmarks that drive the program's real window from
+# outside: a virtual display, the stand-in panel, the program with its frame
+# log, sign-in by keys, and reading the frame log. Sourced, not run.
+#
+# The caller sets `build` (a Release tree) and `work` (a scratch folder that
+# the EXIT trap removes) and calls `bench_start_display` first.
+
+bench_pids=()
+
+bench_cleanup() {
+  for pid in "${bench_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+bench_need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$(basename "$0"): $tool is missing" >&2; exit 2; }
+  done
+}
+
+bench_start_display() {
+  local display=":$((200 + RANDOM % 300))"
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  bench_pids+=($!)
+  export DISPLAY="$display"
+  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+bench_now() { date +%s%N; }
+
+# Starts velmora-peers with ARGS... on a free port; sets peers_pid and port.
+bench_start_peers() {
+  local out="$work/peers-$RANDOM.out"
+  "$build/tools/peers/velmora-peers" --no-media "$@" >"$out" 2>&1 &
+  peers_pid=$!
+  bench_pids+=("$peers_pid")
+  port=""
+  for _ in $(seq 600); do
+    port="$(sed -n 's/^port //p' "$out")"
+    [ -n "$port" ] && break
+    sleep 0.2
+  done
+  [ -n "$port" ] || { echo "$(basename "$0"): the stand-in panel did not start" >&2; exit 1; }
+}
+
+# Starts the program against the peers on `port` with a fresh home under
+# HOME_DIR and its frame log in FRAMES; sets app_pid and brings its window to
+# 1920x1080 with the pointer out of the way.
+bench_start_app() {
+  local home="$1" frames="$2"
+  mkdir -p "$home/appdata" "$home/runtime" && chmod 700 "$home/runtime"
+  HOME="$home" APPDATA="$home/appdata" XDG_RUNTIME_DIR="$home/runtime" \
+    XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
+    "$build/src/velmora-tv" --backend-url "http://127.0.0.1:$port/v1" --frame-log "$frames" \
+    >"$home/app.out" 2>&1 &
+  app_pid=$!
+  bench_pids+=("$app_pid")
+  local window
+  window="$(xdotool search --sync --onlyvisible --name "Velmora TV" | head -1)"
+  xdotool windowsize "$window" 1920 1080 windowmove "$window" 0 0 windowfocus "$window"
+  xdotool mousemove 1919 1079
+  sleep 4
+}
+
+# Types the demo account into the sign-in form; prints the time OK was pressed.
+bench_sign_in() {
+  xdotool type --delay 80 demo
+  xdotool key Tab
+  sleep 0.3
+  xdotool type --delay 80 demo
+  sleep 0.3
+  bench_now
+  xdotool key Return
+}
+
+# Waits up to SECONDS for the mark NAME (its COUNT-th, default the first) in
+# the frame log FRAMES; prints the mark's time, or nothing.
+bench_wait_mark() {
+  local frames="$1" name="$2" seconds="$3" count="${4:-1}"
+  for _ in $(seq $((seconds * 10))); do
+    local at
+    at="$(awk -v name="$name" -v count="$count" \
+      '$1 == "#" && $2 == name && ++seen == count { print $3; exit }' "$frames" 2>/dev/null)"
+    [ -n "$at" ] && { echo "$at"; return; }
+    sleep 0.1
+  done
+}
+
+# The first frame in FRAMES shown at or after TIME (nanoseconds).
+bench_frame_after() {
+  awk -v at="$2" '$1 != "#" && $1 + 0 >= at + 0 { print $1; exit }' "$1"
+}
+
+# Frames of FRAMES between FROM and TO (nanoseconds): how many, how many came
+# more than 33 ms after the one before, and the longest gap in ms.
+bench_frames_between() {
+  awk -v from="$2" -v to="$3" '
+    $1 == "#" { next }
+    $1 + 0 < from + 0 || $1 + 0 > to + 0 { next }
+    { if (prev) { gap = ($1 - prev) / 1e6; ++frames; if (gap > 33) ++slow; if (gap > worst) worst = gap }
+      prev = $1 }
+    END { printf "%d %d %.0f\n", frames, slow, worst }' "$1"
+}
+
+bench_rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+
+bench_shot() {
+  [ -n "${SHOTS:-}" ] || return 0
+  mkdir -p "$SHOTS"
+  import -window root "$SHOTS/$1.png" 2>/dev/null || true
+}
