@@ -12,11 +12,15 @@
 #     frames over 33 ms and the longest, from the window's own frame times;
 #     the same hold in a category of about 1,700 channels is the baseline;
 #  3. switching to another category and back: key press to rows drawn;
-#  4. resident memory after the road, beside the guide rows kept.
+#  4. resident memory after the road, beside the guide rows kept, and beside
+#     the same road on a panel of 56 channels without a guide (the baseline).
+#
+# The frames of (2) are also measured with the window at a quarter of its
+# area, which tells the cost of drawing from the cost of the work behind it.
 #
 # usage: bench/live_tv_bench.sh BUILD_DIR
 #   BUILD_DIR holds src/velmora-tv and tools/peers/velmora-peers (a Release
-#   tree). Needs Xvfb, xdotool, xset and curl; SHOTS=DIR keeps screenshots.
+#   tree). Needs Xvfb, xdotool and curl; SHOTS=DIR keeps screenshots.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,9 +29,9 @@ work="$(mktemp -d)"
 # shellcheck source=bench/window_bench.sh
 . "$here/window_bench.sh"
 trap bench_cleanup EXIT
-bench_need Xvfb xdotool xset curl "$build/src/velmora-tv" "$build/tools/peers/velmora-peers"
-bench_start_display
-xset r rate 250 30 # the repeat of a remote's held key: 30 a second after 250 ms
+bench_need Xvfb xdotool curl "$build/src/velmora-tv" "$build/tools/peers/velmora-peers"
+# The repeat of a remote's held key: 30 a second after 250 ms.
+bench_start_display -ardelay 250 -arinterval 33
 
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) / 1e6 }'; }
 
@@ -79,6 +83,22 @@ guide_hold="$(hold "$frames" Down 20)"
 xdotool key Escape
 sleep 1
 rss_guide="$(bench_rss_kb "$app_pid")"
+anon_guide="$(bench_anon_kb "$app_pid")"
+kill "$app_pid" "$peers_pid"
+
+# --- 4, baseline: the usual 56 channels, no guide ---------------------------------
+bench_start_peers --guide-days 0
+frames="$work/frames-baseline"
+bench_start_app "$work/home-baseline" "$frames"
+bench_sign_in >/dev/null
+bench_wait_mark "$frames" live-rows 60 >/dev/null
+sleep 2
+xdotool key Right
+hold "$frames" Down 20 >/dev/null
+xdotool key Escape
+sleep 1
+rss_base="$(bench_rss_kb "$app_pid")"
+anon_base="$(bench_anon_kb "$app_pid")"
 kill "$app_pid" "$peers_pid"
 
 # --- 2, 3 and 4: 20,000 channels, 10,000 in the first category, no guide ------
@@ -101,23 +121,31 @@ again_small="$(switch "$frames" Down 4)"
 xdotool key Right
 small_hold="$(hold "$frames" Down 20)"
 bench_shot live-small
-xdotool key Escape
-sleep 1
 rss_big="$(bench_rss_kb "$app_pid")"
+anon_big="$(bench_anon_kb "$app_pid")"
+xdotool windowsize "$(xdotool search --onlyvisible --name "Velmora TV" | head -1)" 960 540
+sleep 2
+quarter_hold="$(hold "$frames" Down 20)"
 
 echo "Guide: $((guide_bytes / 1048576)) MiB plain, $((gzip_bytes / 1048576)) MiB gzip, 1,600 channels x 8 days"
 echo "1. sign-in OK -> live TV rows drawn: ${to_rows} ms; -> rows in view drawn from the guide: ${to_guide} ms (goal <= 2000)"
 read -r frames_big slow_big worst_big <<<"$big_hold"
 read -r frames_small slow_small worst_small <<<"$small_hold"
 read -r frames_guide slow_guide worst_guide <<<"$guide_hold"
+read -r frames_quarter slow_quarter worst_quarter <<<"$quarter_hold"
 echo "2. Down held through the $shown-channel category, 67 s: $frames_big frames, $slow_big over 33 ms, longest ${worst_big} ms"
 echo "   baseline, the same hold for 20 s in a category of about 1,700: $frames_small frames, $slow_small over 33 ms, longest ${worst_small} ms"
 echo "   with the XMLTV guide, 20 s in the 800-channel category: $frames_guide frames, $slow_guide over 33 ms, longest ${worst_guide} ms"
+echo "   the window at 960x540, 20 s in the same category: $frames_quarter frames, $slow_quarter over 33 ms, longest ${worst_quarter} ms"
 awk -v b="$slow_big" -v fb="$frames_big" -v s="$slow_small" -v fs="$frames_small" 'BEGIN {
   sb = fb ? b / fb : 0; ss = fs ? s / fs : 0
   printf "   share over 33 ms: %.3f against %.3f, ratio %.2f\n", sb, ss, ss > 0 ? sb / ss : 0 }'
 echo "3. category switch, key to rows drawn: to the small one ${to_small} ms, back to the big one ${back_big} ms, to the small one again ${again_small} ms (goal <= 300)"
-awk -v rss="$rss_guide" -v kept="$kept" -v base="$rss_big" 'BEGIN {
-  printf "4. RSS after the road with the guide: %.0f MiB; guide rows kept %.0f MiB; over them %.0f MiB (goal <= 150)\n",
-    rss / 1024, kept / 1048576, rss / 1024 - kept / 1048576
-  printf "   RSS after the road of 20,000 channels without a guide: %.0f MiB\n", base / 1024 }'
+awk -v rss="$rss_guide" -v anon="$anon_guide" -v kept="$kept" -v rb="$rss_base" -v ab="$anon_base" \
+  -v rbig="$rss_big" -v abig="$anon_big" 'BEGIN {
+  mib = 1024; k = kept / 1048576
+  printf "4. after the road with the guide: RSS %.0f MiB, anonymous (not mapped from disk) %.0f MiB; guide rows kept %.0f MiB\n", rss / mib, anon / mib, k
+  printf "   baseline, 56 channels and no guide: RSS %.0f MiB, anonymous %.0f MiB\n", rb / mib, ab / mib
+  printf "   20,000 channels and no guide, after its road: RSS %.0f MiB, anonymous %.0f MiB\n", rbig / mib, abig / mib
+  printf "   anonymous over the kept rows: %.0f MiB (goal <= 150); growth over the baseline: %.0f MiB with the guide (%.0f MiB beyond its rows), %.0f MiB with 20,000 channels\n",
+    anon / mib - k, (anon - ab) / mib, (anon - ab) / mib - k, (abig - ab) / mib }'

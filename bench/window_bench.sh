@@ -19,9 +19,10 @@ bench_need() {
   done
 }
 
+# ARGS... go to Xvfb (the key repeat's -ardelay and -arinterval, say).
 bench_start_display() {
   local display=":$((200 + RANDOM % 300))"
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   bench_pids+=($!)
   export DISPLAY="$display"
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
@@ -88,9 +89,17 @@ bench_wait_mark() {
   done
 }
 
-# The first frame in FRAMES shown at or after TIME (nanoseconds).
+# The first frame in FRAMES shown at or after TIME (nanoseconds), waiting up
+# to five seconds for it to be drawn.
 bench_frame_after() {
-  awk -v at="$2" '$1 != "#" && $1 + 0 >= at + 0 { print $1; exit }' "$1"
+  for _ in $(seq 50); do
+    local frame
+    frame="$(awk -v at="$2" '$1 != "#" && $1 + 0 >= at + 0 { print $1; exit }' "$1")"
+    [ -n "$frame" ] && { echo "$frame"; return; }
+    sleep 0.1
+  done
+  echo "bench_frame_after: no frame drawn after the mark" >&2
+  return 1
 }
 
 # Frames of FRAMES between FROM and TO (nanoseconds): how many, how many came
@@ -105,6 +114,8 @@ bench_frames_between() {
 }
 
 bench_rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+# The part of it that is the program's own memory, not libraries mapped from disk.
+bench_anon_kb() { awk '/^RssAnon/ { print $2 }' "/proc/$1/status"; }
 
 bench_shot() {
   [ -n "${SHOTS:-}" ] || return 0

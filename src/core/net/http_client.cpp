@@ -149,7 +149,7 @@ HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
 
 QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, Headers headers)
 {
-    return send(HttpRequest{"GET", url, std::move(headers), {}, {}, {}});
+    return send(HttpRequest{"GET", url, std::move(headers), {}, {}, {}, {}});
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
@@ -164,6 +164,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
     if (request.onProgress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, request.onProgress);
+    if (request.abandonWith)
+        QObject::connect(request.abandonWith, &QObject::destroyed, reply, &QNetworkReply::abort);
 
     co_await qCoro(reply).waitForFinished();
 

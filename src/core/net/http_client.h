@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPair>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -44,6 +45,9 @@ struct HttpRequest
     // Told as the answer arrives: bytes so far and the announced length (-1
     // when not announced; a compressed answer counts its compressed bytes).
     std::function<void(qint64 received, qint64 total)> onProgress;
+    // When this object is destroyed the request is aborted and fails as a
+    // connection error: a caller's way to give up an answer it no longer wants.
+    QPointer<QObject> abandonWith;
 };
 
 // One HTTP client: a network manager with the time-outs and default headers

@@ -67,6 +67,7 @@ HttpRequest ApiClient::build(const Request& request) const
                      request.headers,
                      request.body ? QByteArray::fromStdString(request.body->dump()) : QByteArray(),
                      {},
+                     {},
                      {}};
     return http;
 }
@@ -138,9 +139,13 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     QUrl url = m_baseUrl;
     url.setPath(url.path() + QStringLiteral("/auth/refresh"));
     const Json body{{"refreshToken", stored->toStdString()}};
-    HttpRequest request{
-        "POST", url, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump()),
-        {},     {}};
+    HttpRequest request{"POST",
+                        url,
+                        {{"Content-Type", "application/json"}},
+                        QByteArray::fromStdString(body.dump()),
+                        {},
+                        {},
+                        {}};
     try {
         QCoro::Task<HttpResponse> sending = plain.send(std::move(request));
         const HttpResponse response = co_await std::move(sending);

@@ -126,7 +126,7 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     HttpClient client(HttpClient::Options{
         kConnectTimeout, kIndexReceiveTimeout, {{"User-Agent", kUserAgent}}, acceptAnswer});
     report(IndexProgress::Step::Downloading, 0, -1, 0);
-    HttpRequest request{"GET", url, {}, {}, {}, {}};
+    HttpRequest request{"GET", url, {}, {}, {}, {}, {}};
     request.onProgress = [report](qint64 received, qint64 total) {
         report(IndexProgress::Step::Downloading, received, total, 0);
     };

@@ -84,10 +84,13 @@ QUrl XtreamService::apiUrl(const Params& params) const
     return url;
 }
 
-QCoro::Task<std::optional<Json>> XtreamService::call(Params params)
+QCoro::Task<std::optional<Json>> XtreamService::call(Params params, QPointer<QObject> abandonWith)
 {
-    const QUrl url = apiUrl(params);
-    const HttpResponse response = co_await m_client.get(url);
+    HttpRequest request;
+    request.url = apiUrl(params);
+    request.abandonWith = std::move(abandonWith);
+    QCoro::Task<HttpResponse> sending = m_client.send(std::move(request));
+    const HttpResponse response = co_await std::move(sending);
     const std::string body = response.text().trimmed().toStdString();
     if (body.empty())
         co_return std::nullopt;
@@ -232,9 +235,10 @@ QCoro::Task<SeriesDetail> XtreamService::getSeriesDetail(QString seriesId)
     co_return xtream::seriesDetail(answer.value_or(Json()), seriesId, account);
 }
 
-QCoro::Task<QList<Json>> XtreamService::epgListings(Params params)
+QCoro::Task<QList<Json>> XtreamService::epgListings(Params params, QPointer<QObject> abandonWith)
 {
-    const auto answer = co_await call(std::move(params));
+    QCoro::Task<std::optional<Json>> calling = call(std::move(params), std::move(abandonWith));
+    const auto answer = co_await std::move(calling);
     QList<Json> listings;
     if (!answer || !answer->is_object() || !has(*answer, "epg_listings"))
         co_return listings;
@@ -247,14 +251,21 @@ QCoro::Task<QList<Json>> XtreamService::epgListings(Params params)
 }
 
 QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateTime now,
-                                                        std::optional<QDateTime> keepFrom)
+                                                        std::optional<QDateTime> keepFrom,
+                                                        QPointer<QObject> abandonWith)
 {
+    const bool abandonable = !abandonWith.isNull();
     const Params query{{"action", "get_simple_data_table"}, {"stream_id", streamId}};
-    QList<Json> listings = co_await epgListings(query);
+    QCoro::Task<QList<Json>> asking = epgListings(query, abandonWith);
+    QList<Json> listings = co_await std::move(asking);
     if (listings.isEmpty()) {
+        if (abandonable && abandonWith.isNull())
+            throw RequestError(RequestError::Kind::Connection,
+                               QStringLiteral("The request was abandoned."));
         const Params shortQuery{
             {"action", "get_short_epg"}, {"stream_id", streamId}, {"limit", "40"}};
-        listings = co_await epgListings(shortQuery);
+        QCoro::Task<QList<Json>> askingAgain = epgListings(shortQuery, abandonWith);
+        listings = co_await std::move(askingAgain);
     }
     QList<EpgEntry> entries;
     entries.reserve(listings.size());

@@ -35,7 +35,8 @@ public:
     // The decoded JSON answer of player_api.php, or none for an empty body.
     // Statuses below 500 are answers; 500 and above, no connection and
     // time-outs throw RequestError; a body that is not JSON throws FormatError.
-    QCoro::Task<std::optional<Json>> call(Params params);
+    // `abandonWith`: its destruction aborts the request (see HttpRequest).
+    QCoro::Task<std::optional<Json>> call(Params params, QPointer<QObject> abandonWith = {});
 
     // Checks the account and records what the provider says about it. A
     // server that does not answer like a panel at all (a web page, "not
@@ -63,7 +64,8 @@ public:
     // catch-up archive; none when not given).
     QCoro::Task<QList<EpgEntry>> getShortEpg(QString streamId,
                                              QDateTime now = QDateTime::currentDateTime(),
-                                             std::optional<QDateTime> keepFrom = std::nullopt);
+                                             std::optional<QDateTime> keepFrom = std::nullopt,
+                                             QPointer<QObject> abandonWith = {});
 
     // The whole-catalogue index (movies and series), kept on disk for a day.
     static constexpr std::chrono::seconds kIndexReceiveTimeout{360};
@@ -94,7 +96,7 @@ private:
     QString indexPath(const QString& file) const;
     QCoro::Task<Json> callForList(Params params);
     QCoro::Task<QList<Category>> categories(QString action);
-    QCoro::Task<QList<Json>> epgListings(Params params);
+    QCoro::Task<QList<Json>> epgListings(Params params, QPointer<QObject> abandonWith);
 
     HttpClient m_client;
 

@@ -116,8 +116,8 @@ protected:
 };
 
 // A held Down through a slow provider's guide: the rows passed by are not
-// all asked for in turn, so the rows where the key stops fill at once, and
-// never more than four requests run.
+// asked for, so the rows where the key stops fill at once, and never more
+// than four requests run.
 TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
 {
     auto screen = openScreen();
@@ -146,6 +146,22 @@ TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
     for (int row = 0; row < kStop - 30; ++row)
         asked += guideRequestsFor(channels[row].id) > 0;
     EXPECT_LT(asked, (kStop - 30) / 2) << "most rows passed by were never asked for";
+
+    // Answers on their way for rows that leave the view are given up: they
+    // are never stored, and the rows now in view are asked at once.
+    peers->faults().set("/player_api.php?action=get_short_epg", "delay:1500");
+    peers->faults().set("/player_api.php?action=get_simple_data_table", "delay:1500");
+    constexpr int kFar = 280;
+    screen->showRows(kFar, kFar + 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 4; }, 2000))
+        << "asked once the list rests";
+    QTest::qWait(200);
+    screen->showRows(kStop, kStop + kShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 0; }, 800))
+        << "given up at once, long before their answers (the rows in view have theirs)";
+    QTest::qWait(2000);
+    for (int row = kFar; row < kFar + 4; ++row)
+        EXPECT_FALSE(screen->hasGuide(channels[row].id)) << "row " << row << " was given up";
 }
 
 TEST_F(LiveTvScreenTest, TheXmltvGuideWins)

@@ -81,6 +81,11 @@ void LiveTvScreen::ensureEpg(const Channel& channel)
     if (std::any_of(m_guideQueue.begin(), m_guideQueue.end(),
                     [&](const Channel& queued) { return queued.id == channel.id; }))
         return;
+    // The XMLTV guide wins whenever it knows the channel, and costs no request.
+    if (std::optional<QList<EpgEntry>> programmes = fromXmltv(channel)) {
+        guideArrived(channel.id, std::move(*programmes));
+        return;
+    }
     m_guideQueue.append(channel);
     pumpEpg();
 }
@@ -98,32 +103,43 @@ std::optional<QList<EpgEntry>> LiveTvScreen::fromXmltv(const Channel& channel) c
 
 void LiveTvScreen::pumpEpg()
 {
+    // Nothing is asked while the list moves: a held key passes rows by the
+    // thousand, and the provider hears only of the rows where it stops.
+    if (m_viewMoving.isActive())
+        return;
     while (m_guideRequests < 4 && !m_guideQueue.isEmpty() && !m_closed) {
         const Channel channel = m_guideQueue.takeFirst();
         if (!nearView(channel))
             continue; // scrolled away; asked again if it comes back
-        // The XMLTV guide wins whenever it knows the channel.
+        // A guide loaded since the row was queued.
         if (std::optional<QList<EpgEntry>> programmes = fromXmltv(channel)) {
             guideArrived(channel.id, std::move(*programmes));
             continue;
         }
-        m_guideInFlight.insert(channel.id);
+        // Deleted when the row scrolls away, which aborts the request.
+        auto* ticket = new QObject(this);
+        m_guideInFlight.insert(channel.id, ticket);
         ++m_guideRequests;
         const QDateTime at = now();
         [](QPointer<LiveTvScreen> self, XtreamService* catalogue, Channel channel, QDateTime at,
-           std::optional<QDateTime> archiveStart) -> QCoro::Task<> {
+           std::optional<QDateTime> archiveStart,
+           QPointer<QObject> ticket) -> QCoro::Task<> {
             QList<EpgEntry> entries;
             try {
                 QCoro::Task<QList<EpgEntry>> asking =
-                    catalogue->getShortEpg(channel.id, at, archiveStart);
+                    catalogue->getShortEpg(channel.id, at, archiveStart, ticket);
                 entries = co_await std::move(asking);
             } catch (const std::exception&) {
                 // "No information" for this row; not asked again.
             }
             if (!self)
                 co_return;
-            self->m_guideInFlight.remove(channel.id);
             --self->m_guideRequests;
+            if (!ticket) { // abandoned: asked again if the row comes back
+                self->pumpEpg();
+                co_return;
+            }
+            delete self->m_guideInFlight.take(channel.id);
             // The XMLTV guide may have loaded while the panel answered.
             if (std::optional<QList<EpgEntry>> programmes = self->fromXmltv(channel)) {
                 self->guideArrived(channel.id, std::move(*programmes));
@@ -132,8 +148,8 @@ void LiveTvScreen::pumpEpg()
                 self->guideArrived(channel.id, entries);
             }
             self->pumpEpg();
-        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel, at,
-                                                  channel.archiveStart(at));
+        }(QPointer<LiveTvScreen>(this), m_services.catalogue, channel, at, channel.archiveStart(at),
+                                     QPointer<QObject>(ticket));
     }
 }
 
@@ -142,8 +158,9 @@ void LiveTvScreen::guideArrived(const QString& channelId, QList<EpgEntry> progra
     m_guideByChannel.insert(channelId, std::move(programmes));
     if (m_closed)
         return;
-    m_rows.refreshChannel(channelId,
-                          {GuideRowModel::GuideLoadingRole, GuideRowModel::ProgrammesRole});
+    // Only a row near the view has something drawn to update.
+    if (const std::optional<int> row = rowNearView(channelId))
+        m_rows.refreshRow(*row, {GuideRowModel::GuideLoadingRole, GuideRowModel::ProgrammesRole});
     if (const std::optional<Channel> focused = focusedChannel();
         focused && focused->id == channelId)
         emit detailChanged();
@@ -157,8 +174,18 @@ void LiveTvScreen::showRows(int first, int last)
     last = std::min(last, int(rows.size()) - 1);
     if (last < first)
         return;
+    if (m_viewRows && *m_viewRows != std::make_pair(first, last))
+        m_viewMoving.start();
     m_viewRows = std::make_pair(first, last);
     m_guideQueue.removeIf([this](const Channel& queued) { return !nearView(queued); });
+    // Answers on their way for rows gone from view are not waited for. An
+    // abort may finish its request at once, which changes the map.
+    QList<QString> gone;
+    for (auto it = m_guideInFlight.cbegin(); it != m_guideInFlight.cend(); ++it)
+        if (!rowNearView(it.key()))
+            gone.append(it.key());
+    for (const QString& id : gone)
+        delete m_guideInFlight.take(id);
     for (int row = first; row <= last; ++row)
         ensureEpg(rows[row]);
     markWhenViewFilled();
@@ -166,15 +193,21 @@ void LiveTvScreen::showRows(int first, int last)
 
 bool LiveTvScreen::nearView(const Channel& channel) const
 {
-    if (!m_viewRows)
-        return true;
+    return !m_viewRows || rowNearView(channel.id);
+}
+
+std::optional<int> LiveTvScreen::rowNearView(const QString& channelId) const
+{
     const QList<Channel>& rows = channels();
-    const int from = std::max(0, m_viewRows->first - kGuideMargin);
-    const int to = std::min(int(rows.size()) - 1, m_viewRows->second + kGuideMargin);
+    int from = 0, to = int(rows.size()) - 1;
+    if (m_viewRows) {
+        from = std::max(from, m_viewRows->first - kGuideMargin);
+        to = std::min(to, m_viewRows->second + kGuideMargin);
+    }
     for (int row = from; row <= to; ++row)
-        if (rows[row].id == channel.id)
-            return true;
-    return false;
+        if (rows[row].id == channelId)
+            return row;
+    return std::nullopt;
 }
 
 void LiveTvScreen::takeLoadedGuide()

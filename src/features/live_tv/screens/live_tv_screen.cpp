@@ -29,6 +29,9 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
         if (const std::optional<Channel> channel = std::exchange(m_pendingPreview, std::nullopt))
             startPreviewOf(*channel);
     });
+    m_viewMoving.setSingleShot(true);
+    m_viewMoving.setInterval(120);
+    connect(&m_viewMoving, &QTimer::timeout, this, &LiveTvScreen::pumpEpg);
     m_numberTimer.setSingleShot(true);
     connect(&m_numberTimer, &QTimer::timeout, this, &LiveTvScreen::commitNumber);
     connect(&m_reminderTimer, &QTimer::timeout, this, &LiveTvScreen::checkReminders);

@@ -264,6 +264,9 @@ private:
     // A guide loaded after some rows asked the panel: those rows take it.
     void takeLoadedGuide();
     bool nearView(const Channel& channel) const;
+    // The channel's row among those near the view (among all before the list
+    // has said what it shows).
+    std::optional<int> rowNearView(const QString& channelId) const;
     void markWhenViewFilled();
     int programmeIndexIn(const QList<EpgEntry>& programmes) const;
     void stopPreview();
@@ -299,7 +302,9 @@ private:
 
     QHash<QString, QList<EpgEntry>> m_guideByChannel;
     QList<Channel> m_guideQueue;
-    QSet<QString> m_guideInFlight;
+    // Channels whose short EPG is being asked for, with the object whose
+    // deletion abandons the request.
+    QHash<QString, QObject*> m_guideInFlight;
     QSet<QString> m_fromPanel; // rows filled by the panel's short EPG
     int m_guideRequests = 0;
     // Rows shown by the list, and how far beyond them rows are still asked
@@ -312,6 +317,8 @@ private:
     StreamReconnect m_reconnect; // the preview's, and full screen's
     QString m_previewUrl;
     QTimer m_previewTimer;
+    // Runs while the guide list moves, and a moment after.
+    QTimer m_viewMoving;
     std::optional<Channel> m_pendingPreview;
     std::optional<QString> m_previewChannelId;
 
