@@ -69,6 +69,29 @@ std::optional<long long> toInteger(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+// The options that take a whole number within bounds.
+struct BoundedOption
+{
+    const char* name;
+    int PeersOptions::*field;
+    long long low, high;
+};
+
+const BoundedOption* boundedOption(const std::string& arg)
+{
+    static constexpr BoundedOption kOptions[] = {
+        {"--port", &PeersOptions::port, 0, 65535},
+        {"--titles", &PeersOptions::titles, 1, 300000},
+        {"--categories", &PeersOptions::categories, 1, 400},
+        {"--channels", &PeersOptions::channels, 12, 20000},
+        {"--guide-days", &PeersOptions::guideDays, 0, 14},
+    };
+    for (const BoundedOption& option : kOptions)
+        if (arg == option.name)
+            return &option;
+    return nullptr;
+}
 } // namespace
 
 ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
@@ -88,35 +111,16 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
         if (i + 1 >= args.size())
             return fail("option " + arg + " needs a value (see --help)");
         const std::string& value = args[++i];
-        if (arg == "--host") {
+        if (const BoundedOption* bounded = boundedOption(arg)) {
+            const auto number = toInteger(value);
+            if (!number || *number < bounded->low || *number > bounded->high)
+                return fail(arg + " must be a number from " + std::to_string(bounded->low) +
+                            " to " + std::to_string(bounded->high));
+            options.*(bounded->field) = int(*number);
+        } else if (arg == "--host") {
             options.host = value;
-        } else if (arg == "--port") {
-            const auto port = toInteger(value);
-            if (!port || *port < 0 || *port > 65535)
-                return fail("--port must be a number from 0 to 65535");
-            options.port = int(*port);
         } else if (arg == "--data") {
             options.dataDir = value;
-        } else if (arg == "--titles") {
-            const auto titles = toInteger(value);
-            if (!titles || *titles < 1 || *titles > 300000)
-                return fail("--titles must be a number from 1 to 300000");
-            options.titles = int(*titles);
-        } else if (arg == "--categories") {
-            const auto categories = toInteger(value);
-            if (!categories || *categories < 1 || *categories > 400)
-                return fail("--categories must be a number from 1 to 400");
-            options.categories = int(*categories);
-        } else if (arg == "--channels") {
-            const auto channels = toInteger(value);
-            if (!channels || *channels < 12 || *channels > 20000)
-                return fail("--channels must be a number from 12 to 20000");
-            options.channels = int(*channels);
-        } else if (arg == "--guide-days") {
-            const auto days = toInteger(value);
-            if (!days || *days < 0 || *days > 14)
-                return fail("--guide-days must be a number from 0 to 14");
-            options.guideDays = int(*days);
         } else if (arg == "--seed") {
             const auto seed = toInteger(value);
             if (!seed)

@@ -7,6 +7,7 @@
 #include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
+#include "faults.h"
 #include "features/live_tv/screens/live_tv_screen.h"
 #include "shared/widgets/notices.h"
 #include "support/answering_pin_gate.h"
@@ -87,6 +88,22 @@ protected:
         own.guide = guide;
         own.push = [this](const QString& location) { pushed.append(location); };
         return own;
+    }
+
+    // The provider's programme listings (both of its actions) answer late.
+    void slowGuide(int milliseconds)
+    {
+        const std::string delay = "delay:" + std::to_string(milliseconds);
+        peers->faults().set("/player_api.php?action=get_short_epg", delay);
+        peers->faults().set("/player_api.php?action=get_simple_data_table", delay);
+    }
+
+    // Whether the rows [from, to) of `channels` have their programmes.
+    static bool haveGuides(const LiveTvScreen& screen, const QList<Channel>& channels, int from,
+                           int to)
+    {
+        return std::all_of(channels.begin() + from, channels.begin() + to,
+                           [&](const Channel& c) { return screen.hasGuide(c.id); });
     }
 
     // Guide requests for one channel (the short EPG asks in one or two steps).

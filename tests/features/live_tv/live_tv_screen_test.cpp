@@ -86,8 +86,7 @@ TEST_F(LiveTvScreenTest, AtMostFourGuideRequestsAtATime)
     const QList<Channel> channels = screen->channels();
     ASSERT_GE(channels.size(), 7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 0; }, 5000));
-    peers->faults().set("/player_api.php?action=get_short_epg", "delay:400");
-    peers->faults().set("/player_api.php?action=get_simple_data_table", "delay:400");
+    slowGuide(400);
     for (int i = 1; i < 7; ++i)
         screen->ensureEpg(channels[i]);
     EXPECT_EQ(screen->guideRequests(), 4) << "the others wait";
@@ -95,8 +94,7 @@ TEST_F(LiveTvScreenTest, AtMostFourGuideRequestsAtATime)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             most = std::max(most, screen->guideRequests());
-            return std::all_of(channels.begin(), channels.begin() + 7,
-                               [&](const Channel& c) { return screen->hasGuide(c.id); });
+            return haveGuides(*screen, channels, 0, 7);
         },
         10000));
     EXPECT_LE(most, 4);
@@ -124,8 +122,7 @@ TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
     const QList<Channel> channels = screen->channels();
     ASSERT_GE(channels.size(), 250);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 0; }, 5000));
-    peers->faults().set("/player_api.php?action=get_short_epg", "delay:300");
-    peers->faults().set("/player_api.php?action=get_simple_data_table", "delay:300");
+    slowGuide(300);
     peers->clearRequests();
     int most = 0;
     constexpr int kStop = 200, kShown = 12;
@@ -135,12 +132,8 @@ TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
         most = std::max(most, screen->guideRequests());
     }
     EXPECT_LE(most, 4);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(channels.begin() + kStop, channels.begin() + kStop + kShown,
-                               [&](const Channel& c) { return screen->hasGuide(c.id); });
-        },
-        6000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return haveGuides(*screen, channels, kStop, kStop + kShown); }, 6000))
         << "the rows in view are not behind those passed by";
     int asked = 0;
     for (int row = 0; row < kStop - 30; ++row)
@@ -149,8 +142,7 @@ TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
 
     // Answers on their way for rows that leave the view are given up: they
     // are never stored, and the rows now in view are asked at once.
-    peers->faults().set("/player_api.php?action=get_short_epg", "delay:1500");
-    peers->faults().set("/player_api.php?action=get_simple_data_table", "delay:1500");
+    slowGuide(1500);
     constexpr int kFar = 280;
     screen->showRows(kFar, kFar + 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->guideRequests() == 4; }, 2000))
@@ -207,12 +199,7 @@ TEST_F(LiveTvScreenTest, ALateGuideReplacesWhatTheProviderSaid)
     const QList<Channel> channels = screen->channels();
     ASSERT_GE(channels.size(), 6);
     screen->showRows(0, 5);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(channels.begin(), channels.begin() + 6,
-                               [&](const Channel& c) { return screen->hasGuide(c.id); });
-        },
-        5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return haveGuides(*screen, channels, 0, 6); }, 5000));
     test::await(late.loadFromUrl(QString::fromStdString(peers->baseUrl()) + "/guide/epg.xml"));
     ASSERT_TRUE(late.loaded());
     int covered = 0;
