@@ -139,7 +139,7 @@ echo "   with the XMLTV guide, 20 s in the 800-channel category: $frames_guide f
 echo "   the window at 960x540, 20 s in the same category: $frames_quarter frames, $slow_quarter over 33 ms, longest ${worst_quarter} ms"
 awk -v b="$slow_big" -v fb="$frames_big" -v s="$slow_small" -v fs="$frames_small" 'BEGIN {
   sb = fb ? b / fb : 0; ss = fs ? s / fs : 0
-  printf "   share over 33 ms: %.3f against %.3f, ratio %.2f\n", sb, ss, ss > 0 ? sb / ss : 0 }'
+  printf "   share over 33 ms: %.3f against %.3f, ratio %.2f\n", sb, ss, (ss > 0 ? sb / ss : 0) }'
 echo "3. category switch, key to rows drawn: to the small one ${to_small} ms, back to the big one ${back_big} ms, to the small one again ${again_small} ms (goal <= 300)"
 awk -v rss="$rss_guide" -v anon="$anon_guide" -v kept="$kept" -v rb="$rss_base" -v ab="$anon_base" \
   -v rbig="$rss_big" -v abig="$anon_big" 'BEGIN {
