@@ -17,97 +17,49 @@
 #   (ImageMagick's import).
 set -euo pipefail
 
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: ui_scroll_bench.sh BUILD_DIR [TITLES] [BASELINE_TITLES]}" && pwd)"
 titles="${2:-300000}"
 baseline="${3:-30000}"
 categories=400
-app="$build/src/velmora-tv"
-peers="$build/tools/peers/velmora-peers"
-for tool in Xvfb xdotool "$app" "$peers"; do
-  command -v "$tool" >/dev/null || { echo "ui_scroll_bench: $tool is missing" >&2; exit 2; }
-done
-
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=":$((200 + RANDOM % 300))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-now() { date +%s%N; }
+# shellcheck source=bench/window_bench.sh
+. "$here/window_bench.sh"
+trap bench_cleanup EXIT
+bench_need Xvfb xdotool "$build/src/velmora-tv" "$build/tools/peers/velmora-peers"
+bench_start_display
 
 # Holds KEY for SECONDS and records the span under LABEL.
 hold() {
   local label="$1" key="$2" seconds="$3"
-  local start; start="$(now)"
+  local start; start="$(bench_now)"
   xdotool keydown "$key"
   sleep "$seconds"
   xdotool keyup "$key"
-  echo "$label $start $(now)" >>"$marks"
+  echo "$label $start $(bench_now)" >>"$marks"
   sleep 1
 }
 
 tap() { xdotool key --delay 120 "$@"; sleep 0.3; }
 
-shot() {
-  [ -n "${SHOTS:-}" ] || return 0
-  mkdir -p "$SHOTS"
-  import -window root "$SHOTS/$1.png" 2>/dev/null || true
-}
-
 # One program run on a catalogue of TITLES; writes LABEL's marks and frames.
 run() {
   local label="$1" count="$2"
   local home="$work/home-$label"
-  mkdir -p "$home/appdata" "$home/runtime" && chmod 700 "$home/runtime"
   marks="$work/marks-$label"
   : >"$marks"
 
-  "$peers" --titles "$count" --categories "$categories" --no-media --data "$home/peers" \
-    >"$work/peers-$label.out" 2>&1 &
-  local peers_pid=$!
-  pids+=("$peers_pid")
-  local port=""
-  for _ in $(seq 600); do
-    port="$(sed -n 's/^port //p' "$work/peers-$label.out")"
-    [ -n "$port" ] && break
-    sleep 0.2
-  done
-  [ -n "$port" ] || { echo "ui_scroll_bench: the stand-in panel did not start" >&2; exit 1; }
-
-  HOME="$home" APPDATA="$home/appdata" XDG_RUNTIME_DIR="$home/runtime" \
-    XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
-    "$app" --backend-url "http://127.0.0.1:$port/v1" --frame-log "$work/frames-$label" \
-    >"$work/app-$label.out" 2>&1 &
-  local app_pid=$!
-  pids+=("$app_pid")
-
-  local window
-  window="$(xdotool search --sync --onlyvisible --name "Velmora TV" | head -1)"
-  xdotool windowsize "$window" 1920 1080 windowmove "$window" 0 0 windowfocus "$window"
-  xdotool mousemove 1919 1079 # out of the way of the cards
-  sleep 4
-  xdotool type --delay 80 demo
-  tap Tab
-  xdotool type --delay 80 demo
-  tap Return
+  bench_start_peers --titles "$count" --categories "$categories" --data "$home/peers"
+  bench_start_app "$home" "$work/frames-$label"
+  bench_sign_in >/dev/null
   sleep 15             # sign-in and the channel list
   tap Left Down Return # the sidebar's Movies
   sleep 20             # the categories, the first rows and, in the background, the index
-  local settled; settled="$(grep VmRSS "/proc/$app_pid/status" | awk '{print $2}')"
+  local settled; settled="$(bench_rss_kb "$app_pid")"
 
   # 400 rows at 25 repeats a second: 17 s to the end.
   hold home-down Down 22
-  shot "$label-home-end"
+  bench_shot "$label-home-end"
   hold home-up Up 22
   # Along the first row to "See all →", which opens the grid of the biggest category.
   xdotool key --delay 90 $(printf 'Right %.0s' $(seq 40))
@@ -115,7 +67,7 @@ run() {
   tap Return
   sleep 8
   hold grid-down Down 36
-  shot "$label-grid-end"
+  bench_shot "$label-grid-end"
   hold grid-up Up 36
 
   # Search: back to the sidebar, up to Search, a common three-letter query
@@ -125,15 +77,15 @@ run() {
   sleep 2
   xdotool type --delay 150 the
   sleep 3
-  shot "$label-search"
+  bench_shot "$label-search"
   tap Down
   hold search-down Down 12
-  shot "$label-search-end"
+  bench_shot "$label-search-end"
   hold search-up Up 12
 
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "ui_scroll_bench: velmora-tv stopped during the $label run; its output:" >&2
-    tail -20 "$work/app-$label.out" >&2
+    tail -20 "$home/app.out" >&2
     exit 1
   fi
   local peak; peak="$(grep VmHWM "/proc/$app_pid/status" | awk '{print $2}')"
@@ -148,7 +100,7 @@ analyse() {
   local label="$1"
   awk -v label="$label" '
     FNR == NR { from[$1] = $2 + 800000000; to[$1] = $3; order[++n] = $1; next }
-    { t[++m] = $1 }
+    $1 != "#" { t[++m] = $1 } # marks are not frames
     END {
       for (i = 1; i <= n; ++i) {
         span = order[i]; frames = 0; slow = 0; worst = 0; prev = 0

@@ -196,14 +196,19 @@ bool LiveTvScreen::nearView(const Channel& channel) const
     return !m_viewRows || rowNearView(channel.id);
 }
 
+std::pair<int, int> LiveTvScreen::nearRows() const
+{
+    const int last = int(channels().size()) - 1;
+    if (!m_viewRows)
+        return {0, last};
+    return {std::max(0, m_viewRows->first - kGuideMargin),
+            std::min(last, m_viewRows->second + kGuideMargin)};
+}
+
 std::optional<int> LiveTvScreen::rowNearView(const QString& channelId) const
 {
     const QList<Channel>& rows = channels();
-    int from = 0, to = int(rows.size()) - 1;
-    if (m_viewRows) {
-        from = std::max(from, m_viewRows->first - kGuideMargin);
-        to = std::min(to, m_viewRows->second + kGuideMargin);
-    }
+    const auto [from, to] = nearRows();
     for (int row = from; row <= to; ++row)
         if (rows[row].id == channelId)
             return row;
@@ -219,8 +224,7 @@ void LiveTvScreen::takeLoadedGuide()
     QSet<QString> unknownToTheGuide;
     const QList<Channel>& rows = channels();
     if (m_viewRows) {
-        const int from = std::max(0, m_viewRows->first - kGuideMargin);
-        const int to = std::min(int(rows.size()) - 1, m_viewRows->second + kGuideMargin);
+        const auto [from, to] = nearRows();
         for (int row = from; row <= to; ++row) {
             const Channel& channel = rows[row];
             if (!m_fromPanel.contains(channel.id))

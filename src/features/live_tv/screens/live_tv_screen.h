@@ -264,6 +264,9 @@ private:
     // A guide loaded after some rows asked the panel: those rows take it.
     void takeLoadedGuide();
     bool nearView(const Channel& channel) const;
+    // First and last row near the view (every row before the list has said
+    // what it shows).
+    std::pair<int, int> nearRows() const;
     // The channel's row among those near the view (among all before the list
     // has said what it shows).
     std::optional<int> rowNearView(const QString& channelId) const;
