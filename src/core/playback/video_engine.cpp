@@ -224,6 +224,8 @@ void VideoEngine::stop()
 {
     m_pendingUrl.reset();
     command({"stop"});
+    if (assign(m_buffering, false))
+        emit bufferingChanged();
 }
 
 void VideoEngine::play()

@@ -145,14 +145,16 @@ TEST_F(PlayerScreenTest, OpenTimeOutReopensOnceThenShowsTheOverlay)
     args.url = url;
     args.title = "News";
     PlayerScreen::Timings timings = fastTimings();
-    timings.openTimeout = 700ms;
+    // Long enough for a loaded test machine to start a healthy live stream.
+    timings.openTimeout = 2500ms;
     auto player = screen(args, timings);
     player->open();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->retried(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->retried(); }, 8000));
     EXPECT_FALSE(player->hasError()) << "the first time-out reopens silently";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 8000));
     EXPECT_EQ(player->error(), "This stream isn't responding.");
+    EXPECT_FALSE(player->engine()->isBuffering()) << "the hung connection was let go";
 
     // "Retry" restores the budget and opens again; the stream now plays.
     peers->faults().clear();
@@ -160,7 +162,7 @@ TEST_F(PlayerScreenTest, OpenTimeOutReopensOnceThenShowsTheOverlay)
     EXPECT_FALSE(player->hasError());
     EXPECT_FALSE(player->retried());
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.3; }, 15000));
-    QTest::qWait(900);
+    QTest::qWait(2700);
     EXPECT_FALSE(player->hasError()) << "a live stream whose position moves never times out";
 }
 

@@ -208,6 +208,10 @@ void PlayerScreen::showError(const QString& message)
 {
     m_openTimer.stop();
     m_reconnect.reset();
+    // A hung open would go on loading behind the message, holding one of the
+    // account's few connections, and could start sound under it.
+    if (m_engine)
+        m_engine->stop();
     m_error = message;
     emit changed();
 }
