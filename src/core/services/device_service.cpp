@@ -28,6 +28,37 @@ QString DeviceService::deviceId()
     return *m_deviceId;
 }
 
+ActivationInfo ActivationInfo::fromAnswer(const Json& answer)
+{
+    for (const char* key : {"macAddress", "deviceKey", "sessionCode", "qrPayload"}) {
+        if (!answer.is_object() || !answer.contains(key) || !answer.at(key).is_string())
+            throw FormatError(QStringLiteral("The sign-in session answer is incomplete."));
+    }
+    if (has(answer, "qrDataUrl") && !answer.at("qrDataUrl").is_string())
+        throw FormatError(QStringLiteral("The sign-in session answer is malformed."));
+    return ActivationInfo{textOf(answer, "sessionCode"), textOf(answer, "qrPayload")};
+}
+
+PhoneSignin PhoneSignin::fromAnswer(const Json& answer)
+{
+    // Names and passwords are read in their text form (some are numbers);
+    // the server's id and addresses only when they are texts.
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        if (answer.is_object() && answer.contains(key) && answer.at(key).is_string())
+            return textOf(answer, key);
+        return std::nullopt;
+    };
+    PhoneSignin signin;
+    signin.status = textOf(answer, "status");
+    signin.username = textOf(answer, "username");
+    signin.password = textOf(answer, "password");
+    signin.dnsProfileId = text("dnsProfileId");
+    signin.serverUrl = text("serverUrl");
+    if (signin.serverUrl)
+        signin.epgUrl = text("epgUrl");
+    return signin;
+}
+
 QCoro::Task<ActivationInfo> DeviceService::initActivation()
 {
     ApiClient::Request request;
@@ -38,16 +69,10 @@ QCoro::Task<ActivationInfo> DeviceService::initActivation()
                         {"appVersion", kAppVersion}};
     QCoro::Task<Json> sending = m_api->send(std::move(request));
     const Json answer = co_await std::move(sending);
-    for (const char* key : {"macAddress", "deviceKey", "sessionCode", "qrPayload"}) {
-        if (!answer.is_object() || !answer.contains(key) || !answer.at(key).is_string())
-            throw FormatError(QStringLiteral("The sign-in session answer is incomplete."));
-    }
-    if (has(answer, "qrDataUrl") && !answer.at("qrDataUrl").is_string())
-        throw FormatError(QStringLiteral("The sign-in session answer is malformed."));
-    co_return ActivationInfo{textOf(answer, "sessionCode"), textOf(answer, "qrPayload")};
+    co_return ActivationInfo::fromAnswer(answer);
 }
 
-QCoro::Task<Json> DeviceService::pollActivation(QString sessionCode)
+QCoro::Task<PhoneSignin> DeviceService::pollActivation(QString sessionCode)
 {
     if (!ApiClient::isPlainCode(sessionCode))
         throw FormatError(QStringLiteral("The sign-in code is malformed."));
@@ -57,7 +82,7 @@ QCoro::Task<Json> DeviceService::pollActivation(QString sessionCode)
     const Json answer = co_await std::move(sending);
     if (!answer.is_object())
         throw FormatError(QStringLiteral("The sign-in poll answer is not an object."));
-    co_return answer;
+    co_return PhoneSignin::fromAnswer(answer);
 }
 
 } // namespace velmora

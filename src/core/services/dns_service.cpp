@@ -75,13 +75,19 @@ QCoro::Task<QList<DnsProfile>> DnsService::getActiveProfiles()
     request.query.addQueryItem(QStringLiteral("active"), QStringLiteral("true"));
     QCoro::Task<Json> sending = m_api->send(std::move(request));
     const Json answer = co_await std::move(sending);
+    QList<DnsProfile> profiles = profilesFrom(answer);
+    m_profiles = profiles;
+    co_return profiles;
+}
+
+QList<DnsProfile> DnsService::profilesFrom(const Json& answer)
+{
     if (!answer.is_array())
         throw FormatError(QStringLiteral("The server list is not a list."));
     QList<DnsProfile> profiles;
     for (const Json& entry : answer)
         profiles.append(profileFromJson(entry));
-    m_profiles = profiles;
-    co_return profiles;
+    return profiles;
 }
 
 std::optional<DnsProfile> DnsService::byId(const QString& id) const

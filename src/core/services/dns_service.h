@@ -34,6 +34,9 @@ public:
     // Forgets the loaded list (a new backend, tests).
     void clear() { m_profiles.reset(); }
 
+    // The list's answer read; throws FormatError when it or an entry is
+    // not of the expected shape.
+    static QList<DnsProfile> profilesFrom(const Json& answer);
     static DnsProfile profileFromJson(const Json& entry);
 
 private:

@@ -47,10 +47,18 @@ QString LocalStore::folder() const
 
 QCoro::Task<> LocalStore::load()
 {
-    if (!QDir().mkpath(folder())) {
+    if (!readFile()) {
         m_loaded = true; // with defaults: nothing of this run can be written
         co_return;
     }
+    co_await loadSecrets();
+    m_loaded = true;
+}
+
+bool LocalStore::readFile()
+{
+    if (!QDir().mkpath(folder()))
+        return false;
     m_file.emplace(folder() + QStringLiteral("/store.json"));
     if (const std::optional<Json> root = m_file->read()) {
         store::Reader reader;
@@ -66,8 +74,7 @@ QCoro::Task<> LocalStore::load()
     if (m_file->readOnly())
         m_startupProblem = QStringLiteral(
             "Your library could not be read, so changes made now will not be saved.");
-    co_await loadSecrets();
-    m_loaded = true;
+    return true;
 }
 
 // An old file may still hold the secrets readable; they move to protected

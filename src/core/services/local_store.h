@@ -40,6 +40,9 @@ public:
     // Reads store.json and the secrets. Never fails: what cannot be read
     // keeps its default.
     QCoro::Task<> load();
+    // The part of load() that reads store.json, without the protected
+    // storage; false when the folder cannot be made.
+    bool readFile();
     void save() override;
     int changes() const { return m_changes; }
     // True once load() has finished: no screen may exist before.

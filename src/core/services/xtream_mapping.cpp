@@ -502,4 +502,38 @@ EpgEntry epgListing(const Json& listing)
                     ts(field("stop_timestamp"))};
 }
 
+Json listAnswer(const std::optional<Json>& answer)
+{
+    if (!answer)
+        return Json::array();
+    if (!answer->is_array())
+        throw FormatError(QStringLiteral("The server did not answer with a list."));
+    return *answer;
+}
+
+QList<Json> epgListingsOf(const std::optional<Json>& answer)
+{
+    QList<Json> listings;
+    if (!answer || !answer->is_object() || !has(*answer, "epg_listings"))
+        return listings;
+    const Json& list = answer->at("epg_listings");
+    if (!list.is_array())
+        throw FormatError(QStringLiteral("The programme listing is not a list."));
+    for (const Json& listing : list)
+        listings.append(listing);
+    return listings;
+}
+
+QList<EpgEntry> programmesOf(const QList<Json>& listings, const QDateTime& now,
+                             const QDateTime& keepFrom)
+{
+    QList<EpgEntry> entries;
+    entries.reserve(listings.size());
+    for (const Json& listing : listings)
+        entries.append(epgListing(listing));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
+    return programmesForRow(entries, now, keepFrom, 40);
+}
+
 } // namespace velmora::xtream

@@ -6,6 +6,9 @@
 #include "xtream_session.h"
 
 #include <QMap>
+#include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace velmora::xtream {
 
@@ -55,6 +58,30 @@ SeriesDetail seriesDetail(const Json& answer, const QString& seriesId,
                           const XtreamSession& session);
 
 EpgEntry epgListing(const Json& listing);
+
+// The list of a list action: none (an empty answer) is an empty list;
+// anything but a list throws FormatError.
+Json listAnswer(const std::optional<Json>& answer);
+
+constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
+// Maps the elements of a list answer, the first `limit` of them, in order.
+template <typename Mapper> auto mapList(const Json& list, size_t limit, Mapper map)
+{
+    const size_t count = std::min(list.size(), limit);
+    QList<decltype(map(list[0]))> result;
+    result.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        result.append(map(list[i]));
+    return result;
+}
+
+// The "epg_listings" of a guide answer: none when the answer has none;
+// FormatError when they are not a list.
+QList<Json> epgListingsOf(const std::optional<Json>& answer);
+// A channel's row of programmes from its listings, in order of start: the
+// one on at `now` and up to 40 after it, keeping those since `keepFrom`.
+QList<EpgEntry> programmesOf(const QList<Json>& listings, const QDateTime& now,
+                             const QDateTime& keepFrom);
 
 // The categories a list element belongs to: "category_id" first, then those of
 // "category_ids" (a list of numbers or texts, or one text "12,14"), each once.

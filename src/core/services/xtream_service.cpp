@@ -23,19 +23,6 @@ bool providerAnswers(int status)
     return status >= 100 && status <= 499;
 }
 
-// Maps the elements of a list answer, the first `limit` of them, in order.
-template <typename Mapper> auto mapList(const Json& list, size_t limit, Mapper map)
-{
-    const size_t count = std::min(list.size(), limit);
-    QList<decltype(map(list[0]))> result;
-    result.reserve(qsizetype(count));
-    for (size_t i = 0; i < count; ++i)
-        result.append(map(list[i]));
-    return result;
-}
-
-constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
-
 QString encoded(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -138,11 +125,7 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
 QCoro::Task<Json> XtreamService::callForList(Params params)
 {
     const std::optional<Json> answer = co_await call(std::move(params));
-    if (!answer)
-        co_return Json::array();
-    if (!answer->is_array())
-        throw FormatError(QStringLiteral("The server did not answer with a list."));
-    co_return *answer;
+    co_return xtream::listAnswer(answer);
 }
 
 // Parameter lists are built before each co_await: g++ 12 rejects a braced
@@ -151,7 +134,7 @@ QCoro::Task<QList<Category>> XtreamService::categories(QString action)
 {
     const Params query{{"action", action}};
     const Json list = co_await callForList(query);
-    co_return mapList(list, kNoLimit, xtream::categoryItem);
+    co_return xtream::mapList(list, xtream::kNoLimit, xtream::categoryItem);
 }
 
 QCoro::Task<QList<Category>> XtreamService::getLiveCategories()
@@ -197,7 +180,7 @@ QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
     // another sign-in while it runs must not change them.
     const XtreamSession account = *XtreamSession::instance();
     const Json list = co_await callForList(query);
-    co_return mapList(list, kNoLimit, [&account](const Json& element) {
+    co_return xtream::mapList(list, xtream::kNoLimit, [&account](const Json& element) {
         return xtream::liveItem(element, account);
     });
 }
@@ -207,7 +190,7 @@ QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
     const Params query{{"action", "get_vod_streams"}, {"category_id", categoryId}};
     const XtreamSession account = *XtreamSession::instance();
     const Json list = co_await callForList(query);
-    co_return mapList(list, kMaxListItems, [&account](const Json& element) {
+    co_return xtream::mapList(list, kMaxListItems, [&account](const Json& element) {
         return xtream::vodItem(element, account);
     });
 }
@@ -216,7 +199,7 @@ QCoro::Task<QList<ContentItem>> XtreamService::getSeriesList(QString categoryId)
 {
     const Params query{{"action", "get_series"}, {"category_id", categoryId}};
     const Json list = co_await callForList(query);
-    co_return mapList(list, kMaxListItems, xtream::seriesItem);
+    co_return xtream::mapList(list, kMaxListItems, xtream::seriesItem);
 }
 
 QCoro::Task<ContentItem> XtreamService::getVodDetail(QString vodId)
@@ -239,15 +222,7 @@ QCoro::Task<QList<Json>> XtreamService::epgListings(Params params, QPointer<QObj
 {
     QCoro::Task<std::optional<Json>> calling = call(std::move(params), std::move(abandonWith));
     const auto answer = co_await std::move(calling);
-    QList<Json> listings;
-    if (!answer || !answer->is_object() || !has(*answer, "epg_listings"))
-        co_return listings;
-    const Json& list = answer->at("epg_listings");
-    if (!list.is_array())
-        throw FormatError(QStringLiteral("The programme listing is not a list."));
-    for (const Json& listing : list)
-        listings.append(listing);
-    co_return listings;
+    co_return xtream::epgListingsOf(answer);
 }
 
 QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateTime now,
@@ -267,13 +242,7 @@ QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateT
         QCoro::Task<QList<Json>> askingAgain = epgListings(shortQuery, abandonWith);
         listings = co_await std::move(askingAgain);
     }
-    QList<EpgEntry> entries;
-    entries.reserve(listings.size());
-    for (const Json& listing : listings)
-        entries.append(xtream::epgListing(listing));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const EpgEntry& a, const EpgEntry& b) { return a.start < b.start; });
-    co_return programmesForRow(entries, now, keepFrom.value_or(now), 40);
+    co_return xtream::programmesOf(listings, now, keepFrom.value_or(now));
 }
 
 } // namespace velmora

@@ -31,6 +31,26 @@ QString text(const std::optional<QString>& value)
 {
     return value.value_or(QStringLiteral("null"));
 }
+
+// The stream's file, "ID.EXT", as the last segment of its path. Ids and
+// extensions go unencoded, as panels expect; only what would end the segment
+// or the path ("/", "?", "#", "%", control characters) is percent-encoded,
+// so that a broken id cannot move the account's part or leave it in the kept
+// form of the address.
+QString streamFile(const QString& id, const QString& ext)
+{
+    const QString file = id + u'.' + ext;
+    QString segment;
+    segment.reserve(file.size());
+    for (const QChar c : file) {
+        if (c == u'/' || c == u'?' || c == u'#' || c == u'%' || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            segment += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            segment += c;
+    }
+    return segment;
+}
 } // namespace
 
 QString XtreamSession::xmltvUrl() const
@@ -44,20 +64,20 @@ QString XtreamSession::xmltvUrl() const
 
 QString XtreamSession::liveUrl(const QString& streamId) const
 {
-    return text(baseUrl) + "/live/" + text(username) + "/" + text(password) + "/" + streamId +
-           ".ts";
+    return text(baseUrl) + "/live/" + text(username) + "/" + text(password) + "/" +
+           streamFile(streamId, QStringLiteral("ts"));
 }
 
 QString XtreamSession::movieUrl(const QString& streamId, const QString& ext) const
 {
-    return text(baseUrl) + "/movie/" + text(username) + "/" + text(password) + "/" + streamId +
-           "." + ext;
+    return text(baseUrl) + "/movie/" + text(username) + "/" + text(password) + "/" +
+           streamFile(streamId, ext);
 }
 
 QString XtreamSession::episodeUrl(const QString& episodeId, const QString& ext) const
 {
-    return text(baseUrl) + "/series/" + text(username) + "/" + text(password) + "/" + episodeId +
-           "." + ext;
+    return text(baseUrl) + "/series/" + text(username) + "/" + text(password) + "/" +
+           streamFile(episodeId, ext);
 }
 
 QString XtreamSession::withoutAccount(const QString& url)

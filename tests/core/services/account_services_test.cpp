@@ -303,7 +303,7 @@ TEST_F(AccountServicesTest, Activation)
     for (int run = 0; run < 5; ++run)
         drawn.insert(DeviceService(&api).deviceId());
     EXPECT_GT(drawn.size(), 1) << "a new run draws its own";
-    EXPECT_EQ(test::await(device.pollActivation(first.sessionCode))["status"], "pending");
+    EXPECT_EQ(test::await(device.pollActivation(first.sessionCode)).status, "pending");
 
     peers->faults().setAnswer("/v1/auth/activation/init", 200,
                               R"({"macAddress":"X","sessionCode":"S","qrPayload":"Q"})");

@@ -582,6 +582,34 @@ TEST(XtreamSession, UrlBuildersJoinPartsAsTheyAre)
     EXPECT_EQ(session.baseUrl, std::nullopt);
 }
 
+// The kept form of an address (progress, the cloud library) must lose the
+// account whatever the panel put in a title's id or file extension, and give
+// the same address back.
+TEST(XtreamSession, BrokenIdsCannotMoveTheAccountIntoTheKeptForm)
+{
+    XtreamSession session;
+    session.configure("http://host:8080", "user", "pass");
+    const struct
+    {
+        QString id, ext, file;
+    } cases[] = {
+        {"5", "mkv", "5.mkv"},
+        {"50012", "m/v", "50012.m%2Fv"},
+        {"7/8", "mp4", "7%2F8.mp4"},
+        {"9\n", "ts", "9%0A.ts"},
+        {"1?x=2#y", "mkv", "1%3Fx=2%23y.mkv"},
+        {"100%", "mkv", "100%25.mkv"},
+        {"é 1", "mkv", "é 1.mkv"},
+    };
+    for (const auto& c : cases) {
+        const QString url = session.movieUrl(c.id, c.ext);
+        EXPECT_EQ(url, "http://host:8080/movie/user/pass/" + c.file) << c.id.toStdString();
+        const QString kept = XtreamSession::withoutAccount(url);
+        EXPECT_EQ(kept, "movie/" + c.file);
+        EXPECT_EQ(session.withAccount(kept), url);
+    }
+}
+
 TEST(ContentCache, ClearEmptiesEveryList)
 {
     using Kind = ContentCache::Kind;

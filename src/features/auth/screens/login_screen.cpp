@@ -230,9 +230,9 @@ QCoro::Task<> LoginScreen::pollOnce()
 {
     QPointer<LoginScreen> self(this);
     m_polling = true;
-    Json answer;
+    PhoneSignin answer;
     try {
-        QCoro::Task<Json> asking = m_services.device->pollActivation(m_sessionCode);
+        QCoro::Task<PhoneSignin> asking = m_services.device->pollActivation(m_sessionCode);
         answer = co_await std::move(asking);
     } catch (const std::exception&) {
         // The next tick asks again.
@@ -240,11 +240,10 @@ QCoro::Task<> LoginScreen::pollOnce()
     if (!self || m_closed)
         co_return;
     m_polling = false;
-    const QString status = answer.is_object() ? textOf(answer, "status") : QString();
-    if (status == u"completed") {
+    if (answer.status == u"completed") {
         m_pollTimer.stop();
         completePhoneSignin(std::move(answer));
-    } else if (status == u"expired") {
+    } else if (answer.status == u"expired") {
         m_pollTimer.stop();
         initQrSignin();
     }
@@ -252,20 +251,16 @@ QCoro::Task<> LoginScreen::pollOnce()
 
 // The answer names a server of the list, or carries an address typed on the
 // phone; that one is checked here as if typed on the television.
-QCoro::Task<> LoginScreen::completePhoneSignin(Json answer)
+QCoro::Task<> LoginScreen::completePhoneSignin(PhoneSignin answer)
 {
     QPointer<LoginScreen> self(this);
-    const QString username = textOf(answer, "username");
-    const QString password = textOf(answer, "password");
-    std::optional<QString> dnsProfileId;
-    if (answer.contains("dnsProfileId") && answer["dnsProfileId"].is_string())
-        dnsProfileId = textOf(answer, "dnsProfileId");
-    const bool typed = answer.contains("serverUrl") && answer["serverUrl"].is_string();
-    const ServerAddress server =
-        typed ? ServerAddress::server(textOf(answer, "serverUrl")) : ServerAddress();
-    const ServerAddress guide = typed && answer.contains("epgUrl") && answer["epgUrl"].is_string()
-                                    ? ServerAddress::guide(textOf(answer, "epgUrl"))
-                                    : ServerAddress();
+    const QString username = answer.username;
+    const QString password = answer.password;
+    std::optional<QString> dnsProfileId = answer.dnsProfileId;
+    const bool typed = answer.serverUrl.has_value();
+    const ServerAddress server = typed ? ServerAddress::server(*answer.serverUrl) : ServerAddress();
+    const ServerAddress guide =
+        answer.epgUrl ? ServerAddress::guide(*answer.epgUrl) : ServerAddress();
     QString failure = !server.ok() ? server.problem : guide.problem;
     if (failure.isEmpty()) {
         try {

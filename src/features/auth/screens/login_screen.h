@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/device_service.h"
 #include "core/services/dns_service.h"
 #include "shared/services.h"
 
@@ -101,7 +102,7 @@ private:
     QCoro::Task<> loadDnsProfiles();
     QCoro::Task<> initQrSignin();
     QCoro::Task<> pollOnce();
-    QCoro::Task<> completePhoneSignin(Json answer);
+    QCoro::Task<> completePhoneSignin(PhoneSignin answer);
     void startPolling();
     // The entry "Other server…" comes after every server.
     int otherIndex() const { return int(m_profiles.size()); }
