@@ -1,5 +1,6 @@
 #include "video_engine.h"
 
+#include "core/startup/frame_log.h"
 #include "hardware_decoding.h"
 
 #include <QVariantMap>
@@ -20,6 +21,8 @@ enum Observed : uint64_t {
     Volume,
     PausedForCache,
     TrackList,
+    DroppedByOutput,
+    DroppedByDecoder,
 };
 
 QVariant fromNode(const mpv_node& node)
@@ -154,6 +157,10 @@ VideoEngine::VideoEngine(const Config& config, QObject* parent)
     mpv_observe_property(raw, Volume, "volume", MPV_FORMAT_DOUBLE);
     mpv_observe_property(raw, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(raw, TrackList, "track-list", MPV_FORMAT_NODE);
+    // Only for the frame log a long-playback benchmark reads; mpv counts
+    // them again from 0 for every stream it opens.
+    mpv_observe_property(raw, DroppedByOutput, "frame-drop-count", MPV_FORMAT_INT64);
+    mpv_observe_property(raw, DroppedByDecoder, "decoder-frame-drop-count", MPV_FORMAT_INT64);
 
     // Called on mpv's thread: only queue a drain on ours. The callback is
     // removed in the destructor before this object goes away.
@@ -348,6 +355,13 @@ void VideoEngine::handlePropertyChange(const mpv_event& event)
     case PausedForCache:
         if (assign(m_buffering, flag()))
             emit bufferingChanged();
+        break;
+    case DroppedByOutput:
+    case DroppedByDecoder:
+        if (present)
+            markFrameLog(event.reply_userdata == DroppedByOutput ? "dropped-by-output"
+                                                                 : "dropped-by-decoder",
+                         *static_cast<int64_t*>(property->data));
         break;
     case TrackList: {
         const QVariantList tracks =
