@@ -1,0 +1,35 @@
+#include "gzip.h"
+
+#include <memory>
+#include <zlib.h>
+
+namespace velmora {
+
+std::optional<QByteArray> inflated(const QByteArray& compressed, qsizetype maxBytes)
+{
+    z_stream stream{};
+    // 15 window bits + 32: a gzip or zlib header, detected.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return std::nullopt;
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    QByteArray out;
+    char buffer[64 * 1024];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof(buffer);
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof(buffer) - stream.avail_out));
+        if (maxBytes >= 0 && out.size() > maxBytes)
+            return std::nullopt;
+        if (result == Z_BUF_ERROR && stream.avail_in == 0)
+            return std::nullopt; // the stream stops before its end
+    }
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace velmora
