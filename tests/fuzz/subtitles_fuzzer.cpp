@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         SubtitleAddonService::imdbIdFrom(json);
         break;
     case 2: {
-        const size_t entries = json.is_object() && json.contains("subtitles") &&
-                                       json.at("subtitles").is_array()
-                                   ? json.at("subtitles").size()
-                                   : 0;
+        const size_t entries =
+            json.is_object() && json.contains("subtitles") && json.at("subtitles").is_array()
+                ? json.at("subtitles").size()
+                : 0;
         if (size_t(SubtitleAddonService::subtitlesFrom(json).size()) > entries)
             fuzz::fault("more hits than the list has entries");
         break;

@@ -57,7 +57,12 @@ public:
     // Subtitle files are small; anything larger is not one.
     static constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
 
-    HttpClient& client() { return m_client; }
+    // Where the two services are; the settings give them at start-up.
+    void setAddresses(QUrl metadataUrl, QUrl subtitlesUrl)
+    {
+        m_metadataUrl = std::move(metadataUrl);
+        m_subtitlesUrl = std::move(subtitlesUrl);
+    }
 
 private:
     QCoro::Task<Json> getJson(QUrl url);

@@ -6,6 +6,8 @@
 #include "core/services/xtream_session.h"
 #include "faults.h"
 #include "features/player/screens/player_screen.h"
+#include "features/player/screens/subtitle_sheet.h"
+#include "shared/widgets/notices.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 
@@ -623,6 +625,142 @@ TEST(PlayerFormatting, Tables)
         EXPECT_EQ(PlayerScreen::speedText(rate), text);
     EXPECT_EQ(PlayerScreen::sleepLabel(0), "Off");
     EXPECT_EQ(PlayerScreen::sleepLabel(90), "90 min");
+}
+
+// The subtitle sheet over a real player, with the stand-in catalogue and
+// subtitle add-on behind the real service.
+class SubtitleSheetTest : public PlayerScreenTest
+{
+protected:
+    SubtitleAddonService service{QUrl(base), QUrl(base + "/velmora1-config")};
+    SubtitleSheet sheet;
+
+    // A title of the catalogue that cleaning leaves as it is.
+    QString catalogueTitle(bool series = false)
+    {
+        std::vector<std::string> names;
+        for (const auto& movie : peers->catalogue().movies())
+            names.push_back(movie.name);
+        if (series) {
+            names.clear();
+            for (const auto& show : peers->catalogue().shows())
+                names.push_back(show.name);
+        }
+        for (const std::string& text : names) {
+            const QString name = QString::fromStdString(text);
+            if (SubtitleAddonService::clean(name) == name)
+                return name;
+        }
+        return {};
+    }
+    std::unique_ptr<PlayerScreen> playing(PlayerArgs args)
+    {
+        auto player = screen(args);
+        player->open();
+        EXPECT_TRUE(started(*player));
+        sheet.setService(&service);
+        sheet.setPlayer(player.get());
+        sheet.reset();
+        return player;
+    }
+    QStringList kinds()
+    {
+        QStringList list;
+        for (const auto& row : sheet.rows()->rows())
+            list.append(row.kind);
+        return list;
+    }
+    int rowOf(const QString& kind) { return int(kinds().indexOf(kind)); }
+};
+
+TEST_F(SubtitleSheetTest, FindsLoadsAndKeepsTheHitsWhenADownloadFails)
+{
+    PlayerArgs args = movie(longMovie(), "7");
+    args.title = "EN - " + catalogueTitle() + " [4K] 2019";
+    auto player = playing(args);
+    const int ownTracks = int(player->streamSubtitleTracks().size());
+    EXPECT_EQ(kinds().first(), "off");
+    EXPECT_EQ(kinds().count("track"), ownTracks);
+    EXPECT_EQ(kinds().last(), "search");
+
+    sheet.choose(rowOf("search"));
+    EXPECT_TRUE(sheet.busy());
+    EXPECT_EQ(sheet.status(), "Finding your title…");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.searched(); }, 10000));
+    ASSERT_EQ(sheet.hits().size(), 4) << sheet.status().toStdString();
+    EXPECT_FALSE(kinds().contains("search")) << "the search runs once per opening";
+    const auto& first = sheet.rows()->rows()[rowOf("hit")];
+    EXPECT_EQ(first.label, "English");
+    EXPECT_EQ(first.badge, "ENG");
+
+    // A file that cannot be had: the hits stay, to try another.
+    const std::string path = QUrl(sheet.hits()[0].url).path().toStdString();
+    peers->faults().set(path, "status:404");
+    QSignalSpy closing(&sheet, &SubtitleSheet::closeRequested);
+    sheet.choose(rowOf("hit"));
+    EXPECT_EQ(sheet.status(), "Downloading subtitle…");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }, 10000));
+    EXPECT_EQ(sheet.status(), "Could not download that subtitle.");
+    EXPECT_EQ(sheet.hits().size(), 4);
+    EXPECT_EQ(kinds().count("hit"), 4);
+    EXPECT_EQ(closing.count(), 0);
+
+    // The next one (gzip, behind a redirector's link) loads into the player.
+    QSignalSpy notices(Notices::instance(), &Notices::posted);
+    sheet.choose(rowOf("hit") + 1);
+    ASSERT_TRUE(closing.wait(10000));
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][1].toString(), "Subtitle loaded");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QVariant& track : player->streamSubtitleTracks())
+                if (track.toMap().value("title") == "Feature.2019.FRENCH.srt")
+                    return player->currentSubtitleId() == track.toMap().value("id").toString();
+            return false;
+        },
+        10000))
+        << "the downloaded file is the track in use";
+
+    // A new opening starts afresh.
+    sheet.reset();
+    EXPECT_TRUE(sheet.hits().isEmpty());
+    EXPECT_EQ(kinds().last(), "search");
+}
+
+TEST_F(SubtitleSheetTest, SaysWhatWentWrongWithoutAnError)
+{
+    PlayerArgs args = movie(longMovie(), "8");
+    args.title = "2012";
+    auto player = playing(args);
+    sheet.choose(rowOf("search"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.searched(); }, 10000));
+    EXPECT_EQ(sheet.status(), "Couldn't identify this title online.");
+    for (const auto& request : peers->requests())
+        EXPECT_EQ(request.path.find("/catalog/"), std::string::npos) << "nothing to ask for";
+
+    // An episode is searched with its season and episode; an empty answer is
+    // no subtitles.
+    args.title = catalogueTitle(true);
+    args.type = "episode";
+    args.season = 2;
+    args.episode = 3;
+    player = playing(args);
+    const auto id = test::await(service.resolveImdb(args.title, true));
+    ASSERT_TRUE(id.has_value());
+    peers->faults().set("/velmora1-config/subtitles/series/" + id->toStdString() + ":2:3.json",
+                        "empty");
+    sheet.choose(rowOf("search"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.searched(); }, 10000));
+    EXPECT_EQ(sheet.status(), "No subtitles found.");
+    EXPECT_EQ(rowOf("hit"), -1);
+    EXPECT_EQ(kinds().last(), "status");
+    EXPECT_FALSE(sheet.choosable(rowOf("status")));
+
+    // "Off" is the choice while subtitles are off.
+    player->subtitlesOff();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.rows()->rows()[0].selected; }, 5000));
+    for (const auto& row : sheet.rows()->rows())
+        EXPECT_TRUE(row.kind == "off" || !row.selected) << row.label.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/playback/display_awake.h"
 #include "core/playback/video_engine.h"
 #include "core/playback/video_output.h"
+#include "core/services/subtitle_addon_service.h"
 #include "faults.h"
 #include "features/player/screens/player_screen.h"
 #include "support/peers_fixture.h"
@@ -122,6 +123,81 @@ TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
     window.reset();
     test::settle(200);
     EXPECT_EQ(DisplayAwake::instance()->holders(), 0);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// The subtitle sheet driven by keys: the online search, a hit loaded, and
+// its text drawn on the picture.
+TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
+{
+    test::WarningCollector warnings;
+    SubtitleAddonService::instance()->setAddresses(QUrl(base), QUrl(base + "/velmora1-config"));
+    QString title;
+    for (const auto& movie : peers->catalogue().movies()) {
+        title = QString::fromStdString(movie.name);
+        if (SubtitleAddonService::clean(title) == title)
+            break;
+    }
+    auto window = showPlayer(
+        QStringLiteral(R"({url: "%1", title: "%2", type: "vod"})").arg(longMovieUrl(), title));
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    auto* video = named<VideoOutput>(window.get(), "video");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 10; }, 20000));
+    quickWindow->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
+
+    screen->openSubtitleMenu(); // what the subtitle control does
+    auto* list = named<QQuickItem>(window.get(), "subtitleList");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list && list->hasActiveFocus(); }, 3000));
+    const int ownTracks = int(screen->streamSubtitleTracks().size());
+    for (int i = 0; i <= ownTracks; ++i) // past "Off" and the stream's own tracks
+        QTest::keyClick(quickWindow, Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), ownTracks + 1);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->property("count").toInt() == ownTracks + 1 + 4; }, 10000))
+        << "the four hits of the stand-in add-on";
+    EXPECT_TRUE(list->hasActiveFocus());
+    test::settle(300);
+    QDir().mkpath(VELMORA_ARTIFACTS_DIR);
+    quickWindow->grabWindow().save(
+        QStringLiteral(VELMORA_ARTIFACTS_DIR "/subtitle-sheet-hits.png"));
+
+    // The button made way for the hits: the focus is on the first of them.
+    EXPECT_EQ(list->property("currentIndex").toInt(), ownTracks + 1);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000)) << "the sheet closes";
+    // The stream has an "English" of its own: the one in use must be new.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QVariantList tracks = screen->streamSubtitleTracks();
+            for (const QVariant& track : tracks)
+                if (track.toMap().value("id").toString() == screen->currentSubtitleId())
+                    return tracks.size() == ownTracks + 1 &&
+                           track.toMap().value("title") == "English" &&
+                           track.toMap().value("id").toInt() > ownTracks;
+            return false;
+        },
+        10000));
+
+    // Held still while a cue shows (11 to 15 s), with and without the
+    // subtitle: only the text differs.
+    screen->engine()->pause();
+    screen->engine()->seek(12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(screen->position() - 12) < 0.1; }, 8000));
+    test::settle(800);
+    const QImage with = quickWindow->grabWindow();
+    with.save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-online-subtitle.png"));
+    screen->subtitlesOff();
+    test::settle(800);
+    const QImage without = quickWindow->grabWindow();
+    int changed = 0;
+    for (int y = with.height() * 2 / 3; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            changed += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 60;
+    EXPECT_GT(changed, 300) << "pixels of the subtitle's text in the lower third";
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -210,7 +210,7 @@ ScreenPage {
         onBack: screen.leave()
     }
 
-    SubtitleDialog {
+    SubtitleSheetView {
         id: subtitleDialog
         screen: screen
         onClosed: page.forceActiveFocus()

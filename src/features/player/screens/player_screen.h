@@ -140,6 +140,8 @@ public:
     StreamReconnect& reconnect() { return m_reconnect; }
     bool isSeries() const { return m_args.season.has_value() || m_args.type == u"episode"; }
     QString searchTitle() const { return m_args.ctitle.value_or(m_args.title); }
+    std::optional<int> season() const { return m_args.season; }
+    std::optional<int> episodeNumber() const { return m_args.episode; }
     double position() const { return m_position; }
     double duration() const { return m_duration; }
     bool canSkipIntro() const;
