@@ -184,6 +184,7 @@ TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
 
     // Held still while a cue shows (11 to 15 s), with and without the
     // subtitle: only the text differs.
+    screen->setOverlayHeld(true); // the controls stay up for both pictures
     screen->engine()->pause();
     screen->engine()->seek(12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(screen->position() - 12) < 0.1; }, 8000));
@@ -193,11 +194,20 @@ TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
     screen->subtitlesOff();
     test::settle(800);
     const QImage without = quickWindow->grabWindow();
-    int changed = 0;
-    for (int y = with.height() * 2 / 3; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x)
-            changed += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 60;
-    EXPECT_GT(changed, 300) << "pixels of the subtitle's text in the lower third";
+    // The text sits above the seek bar while the controls show.
+    const auto changedIn = [&](int top, int bottom) {
+        int changed = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < with.width(); ++x)
+                changed += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 60;
+        return changed;
+    };
+    ASSERT_TRUE(screen->controlsVisible());
+    const auto* seekRow = named<QQuickItem>(window.get(), "seekRow");
+    const int seekTop = int(seekRow->mapToScene(QPointF(0, 0)).y());
+    EXPECT_GT(changedIn(with.height() / 2, seekTop), 300)
+        << "the subtitle's text above the seek bar";
+    EXPECT_EQ(changedIn(seekTop, with.height()), 0) << "nothing of it on the seek bar";
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -282,6 +282,9 @@ void PlayerScreen::onTracks()
     m_subtitleTracks = m_engine->subtitleTracks();
     emit changed();
     applyDefaultSubtitle(m_subtitleTracks);
+    // The engine places a track it has just read at the bottom again, even
+    // under the controls: each new track is placed anew.
+    placeSubtitles();
 }
 
 std::optional<QString> PlayerScreen::defaultSubtitleId(const QVariantList& tracks,
