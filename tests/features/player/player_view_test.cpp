@@ -148,7 +148,7 @@ TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
     quickWindow->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
 
-    screen->openSubtitleMenu(); // what the subtitle control does
+    QTest::keyClick(quickWindow, Qt::Key_S); // a remote's subtitle button, or S
     auto* list = named<QQuickItem>(window.get(), "subtitleList");
     ASSERT_TRUE(QTest::qWaitFor([&] { return list && list->hasActiveFocus(); }, 3000));
     const int ownTracks = int(screen->streamSubtitleTracks().size());

@@ -228,6 +228,10 @@ bool PlayerScreen::handleKey(int key, bool autoRepeat)
     case Qt::Key_Down:
         changeVolume(-10);
         return true;
+    case Qt::Key_Subtitle: // a remote's subtitle button
+    case Qt::Key_S:
+        openSubtitleMenu();
+        return true;
     default:
         return false;
     }
