@@ -46,13 +46,20 @@ VlmDialog {
             color: VlmColors.white
         }
         ToolButton {
+            id: closeButton
             objectName: "subtitleClose"
             Layout.rightMargin: 12
             Layout.topMargin: 12
             focusPolicy: Qt.NoFocus
             icon.source: "qrc:/icons/close.svg"
-            icon.color: VlmColors.textSecondary
+            icon.color: hovered ? VlmColors.white : VlmColors.textSecondary
             onClicked: dialog.close()
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 20
+                color: closeButton.hovered ? VlmColors.field : "transparent"
+            }
         }
     }
 
