@@ -3,22 +3,10 @@
 // searched; and any bytes read as an index file, which must either be refused
 // or read to rows that write and read back the same. Where the CPU has AVX2,
 // its build of the reader must give what the generic build gives.
-#include "core/catalogue_index/index_rows.h"
+#include "core/catalogue_index/index_rows_builds.h"
 #include "fuzz_support.h"
 
 using namespace velmora;
-
-// The two builds of the reader, as index_rows.cpp declares them.
-namespace velmora::index {
-namespace generic {
-Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress);
-std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
-} // namespace generic
-namespace avx2 {
-Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress);
-std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
-} // namespace avx2
-} // namespace velmora::index
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "index_rows.h"
 
 #include "core/platform/platform.h"
+#include "index_rows_builds.h"
 
 #include <QString>
 #include <algorithm>
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace velmora::index {
-
-namespace generic {
-Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress);
-std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
-} // namespace generic
-namespace avx2 {
-Rows buildRows(std::string_view answer, Kind kind, const Account& account, BuildProgress* progress);
-std::optional<Rows> readIndexFile(const std::string& path, const Account& account);
-} // namespace avx2
 
 namespace {
 
