@@ -68,6 +68,7 @@ bool LocalStore::readFile()
         m_servers.read(*root, reader);
         reader.key(*root, "prefs", [&](const Json& v) { m_prefs.read(v); });
         m_reminders.read(*root, reader);
+        m_tracks.read(*root, reader);
         if (reader.damaged)
             m_file->markDamaged();
     }
@@ -147,6 +148,7 @@ Json LocalStore::toJson() const
     m_accounts.write(root);
     root["prefs"] = m_prefs.json();
     m_reminders.write(root);
+    m_tracks.write(root);  // only once there is one
     m_servers.write(root); // last, and only once there is one
     return root;
 }

@@ -8,6 +8,7 @@
 #include "store/reminders.h"
 #include "store/saved_accounts.h"
 #include "store/store_file.h"
+#include "store/track_choices.h"
 #include "store/watch_progress.h"
 #include "store_records.h"
 
@@ -169,6 +170,21 @@ public:
     QList<WatchProgress> continueWatching() const;
     void removeWatching(const QString& key) { m_progress.remove(key); }
 
+    // Tracks chosen per title, keyed by the title's progress key.
+    std::optional<store::TrackChoice> trackChoice(const QString& titleKey) const
+    {
+        return m_tracks.find(titleKey);
+    }
+    void rememberAudio(const QString& titleKey, const store::TrackPick& pick);
+    // Off, or one of the stream's own tracks.
+    void rememberSubtitle(const QString& titleKey, const store::SubtitlePick& pick);
+    // A subtitle found online: its text is kept in the store's folder for
+    // the next time the item plays. False when it cannot be written.
+    bool rememberOnlineSubtitle(const QString& titleKey, const QString& contentId,
+                                const store::TrackPick& label, const QString& text);
+    // The text of a kept online subtitle, when its file is still there.
+    std::optional<QString> onlineSubtitleText(const store::SubtitlePick& pick) const;
+
     // Reminders.
     const QList<Reminder>& reminders() const { return m_reminders.entries(); }
     void addReminder(const QString& channelId, const QString& channelName, const QString& title,
@@ -224,6 +240,8 @@ private:
     void secretChanged(const QString& key) override;
     void secretGone(const QString& key) override;
     QString folder() const;
+    QString subtitleFolder() const;
+    void removeUnusedSubtitleFiles() const;
     Json toJson() const;
     QCoro::Task<> loadSecrets();
     QCoro::Task<> readPin();
@@ -242,6 +260,7 @@ private:
     store::ParentalLocks m_locks{m_prefs};
     store::SavedAccounts m_accounts{*this, *this};
     store::LocalServers m_servers{*this, *this};
+    store::TrackChoices m_tracks{*this};
 
     QSet<QString> m_dirtySecrets;    // keys to write
     QSet<QString> m_obsoleteSecrets; // keys to delete

@@ -410,6 +410,76 @@ TEST_F(LocalStoreTest, PreferencesWithDefaults)
     EXPECT_EQ(again->pref("epgLastUpdate", 0), 1700000000000LL);
 }
 
+TEST_F(LocalStoreTest, TrackChoicesPerTitleWithTheirOnlineFiles)
+{
+    using store::SubtitlePick;
+    using store::TrackPick;
+    store->rememberAudio("series:5", TrackPick{"fre", "Francais"});
+    SubtitlePick spanish;
+    spanish.kind = SubtitlePick::Kind::Track;
+    spanish.track = TrackPick{"spa", "Espanol"};
+    store->rememberSubtitle("series:5", spanish);
+    ASSERT_TRUE(store->rememberOnlineSubtitle("vod:9", "9", TrackPick{"en", "Found EN"},
+                                              "1\n00:00:01,000 --> 00:00:02,000\nHéllo\n"));
+    ASSERT_TRUE(file().contains("trackChoices"));
+    EXPECT_EQ(file()["trackChoices"].dump().find("llo"), std::string::npos)
+        << "the text is kept beside the store, not in it";
+
+    store = reopen();
+    const std::optional<store::TrackChoice> series = store->trackChoice("series:5");
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->audio, (TrackPick{"fre", "Francais"}));
+    EXPECT_EQ(series->subtitle, spanish);
+    EXPECT_FALSE(store->trackChoice("series:6"));
+    const std::optional<store::TrackChoice> movie = store->trackChoice("vod:9");
+    ASSERT_TRUE(movie && movie->subtitle);
+    EXPECT_EQ(movie->subtitle->kind, SubtitlePick::Kind::Online);
+    EXPECT_EQ(movie->subtitle->contentId, "9");
+    EXPECT_FALSE(movie->audio);
+    EXPECT_EQ(store->onlineSubtitleText(*movie->subtitle),
+              "1\n00:00:01,000 --> 00:00:02,000\nHéllo\n");
+    const QDir subtitles(folder.filePath("subtitles"));
+    EXPECT_EQ(subtitles.entryList(QDir::Files).size(), 1);
+
+    // Turning subtitles off for the movie lets its file go.
+    store->rememberSubtitle("vod:9", SubtitlePick{});
+    EXPECT_EQ(store->trackChoice("vod:9")->subtitle, SubtitlePick{});
+    EXPECT_TRUE(subtitles.entryList(QDir::Files).isEmpty());
+
+    // A full list drops the title chosen longest ago, with its file.
+    ASSERT_TRUE(store->rememberOnlineSubtitle("vod:1", "1", TrackPick{"en", "Old"}, "old"));
+    for (int i = 0; i < store::TrackChoices::kMaxTitles; ++i)
+        store->rememberAudio(QString("vod:x%1").arg(i), TrackPick{"eng", ""});
+    EXPECT_FALSE(store->trackChoice("vod:1"));
+    EXPECT_TRUE(store->trackChoice("vod:x0"));
+    EXPECT_TRUE(subtitles.entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(LocalStoreTest, UnreadableTrackChoicesAreSkippedAndNeverNameAnotherFile)
+{
+    QDir().mkpath(folder.filePath("subtitles"));
+    writeFile(R"({"trackChoices":{
+        "vod:1":{"at":1,"subtitle":{"kind":"online","file":"../store.json","contentId":"1"}},
+        "vod:2":5,
+        "vod:3":{"at":"soon"},
+        "vod:4":{"at":4,"subtitle":{"kind":"loud"}},
+        "vod:5":{"at":5,"audio":{"lang":"eng","title":7}}},
+        "prefs":{"subtitleLang":"fr"}})");
+    store = reopen();
+    for (const char* key : {"vod:1", "vod:2", "vod:3", "vod:4"})
+        EXPECT_FALSE(store->trackChoice(key)) << key;
+    ASSERT_TRUE(store->trackChoice("vod:5"));
+    EXPECT_EQ(store->trackChoice("vod:5")->audio, (store::TrackPick{"eng", "7"}));
+    EXPECT_EQ(store->subtitleLang(), "fr") << "the later keys still load";
+
+    store::SubtitlePick outside;
+    outside.kind = store::SubtitlePick::Kind::Online;
+    outside.file = "../store.json";
+    EXPECT_FALSE(store->onlineSubtitleText(outside)) << "read only from the subtitle folder";
+    store->rememberSubtitle("vod:6", outside);
+    EXPECT_FALSE(store->trackChoice("vod:6")) << "a name that leaves the folder is not kept";
+}
+
 TEST_F(LocalStoreTest, MissingFileGivesDefaultsAndOnlyPresentKeysLoad)
 {
     writeFile(R"({"favorites":[{"id":5,"kind":"vod","name":"Five","imageUrl":null}],

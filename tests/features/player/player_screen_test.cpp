@@ -498,6 +498,90 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
     EXPECT_EQ(player->streamAudioTracks().size(), 2);
 }
 
+TEST_F(PlayerScreenTest, TheTracksChosenForATitleComeBackWhenItPlaysAgain)
+{
+    store->setSubtitleLang("en");
+    const auto idOf = [](const QVariantList& tracks, const QString& title) {
+        for (const QVariant& track : tracks)
+            if (track.toMap().value("title") == title)
+                return track.toMap().value("id").toString();
+        return QString();
+    };
+    const auto play = [&](const PlayerArgs& args) {
+        auto player = screen(args);
+        player->open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->subtitleDefaultApplied(); }, 15000));
+        return player;
+    };
+    PlayerArgs first = movie(longMovie(), "m1");
+    first.key = "vod:m1";
+    {
+        auto player = play(first);
+        const QString french = idOf(player->streamAudioTracks(), "Francais");
+        const QString spanish = idOf(player->streamSubtitleTracks(), "Espanol");
+        ASSERT_FALSE(french.isEmpty() || spanish.isEmpty());
+        player->selectAudio(french);
+        player->selectSubtitle(spanish);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return player->currentAudioId() == french && player->currentSubtitleId() == spanish;
+            },
+            5000));
+    }
+    {
+        auto again = play(first);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return again->currentAudioId() == idOf(again->streamAudioTracks(), "Francais") &&
+                       again->currentSubtitleId() == idOf(again->streamSubtitleTracks(), "Espanol");
+            },
+            10000))
+            << "the choice wins over the subtitle language of the settings";
+    }
+    {
+        auto other = play(movie(longMovie(), "m2"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return other->currentSubtitleId() == idOf(other->streamSubtitleTracks(), "English");
+            },
+            10000))
+            << "another title follows the settings";
+        EXPECT_NE(other->currentAudioId(), idOf(other->streamAudioTracks(), "Francais"));
+    }
+
+    // An online file comes back for its own episode; the next episode gets
+    // the stream's track of its language.
+    PlayerArgs episode = movie(longMovie(), "e1");
+    episode.type = "episode";
+    episode.key = "series:7";
+    const QString text = "1\n00:00:00,000 --> 00:05:00,000\nFound online\n";
+    {
+        auto player = play(episode);
+        player->loadSubtitle(text, "Online EN", "eng");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !idOf(player->streamSubtitleTracks(), "Online EN").isEmpty(); }, 5000));
+    }
+    {
+        auto again = play(episode);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString online = idOf(again->streamSubtitleTracks(), "Online EN");
+                return !online.isEmpty() && again->currentSubtitleId() == online;
+            },
+            10000));
+    }
+    episode.contentId = "e2";
+    {
+        auto next = play(episode);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return next->currentSubtitleId() == idOf(next->streamSubtitleTracks(), "English");
+            },
+            10000));
+        EXPECT_TRUE(idOf(next->streamSubtitleTracks(), "Online EN").isEmpty());
+    }
+}
+
 TEST_F(PlayerScreenTest, KeysAndControls)
 {
     auto player = screen(movie(longMovie(), "keys"));

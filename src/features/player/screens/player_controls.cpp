@@ -159,35 +159,10 @@ void PlayerScreen::toggleMute()
     emit changed();
 }
 
-void PlayerScreen::selectAudio(const QString& id)
-{
-    if (m_engine)
-        m_engine->selectAudio(id);
-    resetHideTimer();
-}
-
 void PlayerScreen::openSubtitleMenu()
 {
     resetHideTimer();
     emit subtitleMenuRequested();
-}
-
-void PlayerScreen::subtitlesOff()
-{
-    if (m_engine)
-        m_engine->selectSubtitle(QStringLiteral("no"));
-}
-
-void PlayerScreen::selectSubtitle(const QString& id)
-{
-    if (m_engine)
-        m_engine->selectSubtitle(id);
-}
-
-void PlayerScreen::loadSubtitle(const QString& text, const QString& label, const QString& language)
-{
-    if (m_engine)
-        m_engine->addSubtitleText(text, label, language);
 }
 
 void PlayerScreen::leave()

@@ -10,16 +10,6 @@ namespace velmora {
 
 namespace {
 
-QStringList subtitleAliases(const QString& code)
-{
-    static const QHash<QString, QStringList> aliases = {
-        {"en", {"en", "eng", "english"}},        {"hi", {"hi", "hin", "hindi"}},
-        {"zh", {"zh", "chi", "zho", "chinese"}}, {"fr", {"fr", "fre", "fra", "french"}},
-        {"de", {"de", "ger", "deu", "german"}},
-    };
-    return aliases.value(code, QStringList{code});
-}
-
 qint64 wholeSeconds(double seconds)
 {
     return qint64(std::trunc(seconds));
@@ -272,54 +262,6 @@ void PlayerScreen::onCompleted()
         return;
     if (m_args.type == u"episode")
         goNextEpisode();
-}
-
-void PlayerScreen::onTracks()
-{
-    if (m_closed)
-        return;
-    m_audioTracks = m_engine->audioTracks();
-    m_subtitleTracks = m_engine->subtitleTracks();
-    emit changed();
-    applyDefaultSubtitle(m_subtitleTracks);
-    // The engine places a track it has just read at the bottom again, even
-    // under the controls: each new track is placed anew.
-    placeSubtitles();
-}
-
-std::optional<QString> PlayerScreen::defaultSubtitleId(const QVariantList& tracks,
-                                                       const QString& preferred)
-{
-    // A plain substring test in the engine's order: "en" also finds "French".
-    const QStringList aliases = subtitleAliases(preferred);
-    for (const QVariant& value : tracks) {
-        const QVariantMap track = value.toMap();
-        const QString text = (track.value(QStringLiteral("lang")).toString() + u' ' +
-                              track.value(QStringLiteral("title")).toString())
-                                 .toLower();
-        for (const QString& alias : aliases) {
-            if (text.contains(alias))
-                return track.value(QStringLiteral("id")).toString();
-        }
-    }
-    return std::nullopt;
-}
-
-void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
-{
-    if (m_subtitleDefaultApplied || isLive() || tracks.isEmpty())
-        return;
-    const QString preferred = m_services.store->subtitleLang();
-    if (preferred == u"off" || preferred.isEmpty()) {
-        // A track the stream marks as default shows unless it is turned off.
-        m_engine->selectSubtitle(QStringLiteral("no"));
-        m_subtitleDefaultApplied = true;
-        return;
-    }
-    if (const std::optional<QString> id = defaultSubtitleId(tracks, preferred)) {
-        m_engine->selectSubtitle(*id);
-        m_subtitleDefaultApplied = true;
-    }
 }
 
 // Progress --------------------------------------------------------------------

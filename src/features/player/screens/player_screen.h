@@ -3,6 +3,7 @@
 #include "core/playback/stream_reconnect.h"
 #include "core/playback/video_engine.h"
 #include "core/router/route_table.h"
+#include "core/services/store/track_choices.h"
 #include "shared/services.h"
 
 #include <QElapsedTimer>
@@ -190,7 +191,12 @@ private:
     void onTracks();
     void onStreamError(const QString& message);
     void showError(const QString& message);
+    // The title's remembered tracks, once its stream's own are known.
+    std::optional<store::TrackChoice> rememberedTracks() const;
+    bool streamTracksKnown() const;
+    void restoreAudio();
     void applyDefaultSubtitle(const QVariantList& tracks);
+    bool restoreSubtitle(const store::SubtitlePick& pick, const QVariantList& tracks);
     void startProgressTracking();
     void enterImmersive(QWindow* window);
     void leaveImmersive();
@@ -237,6 +243,7 @@ private:
     std::optional<QString> m_currentAudioId;
     std::optional<QString> m_currentSubtitleId;
     bool m_subtitleDefaultApplied = false;
+    bool m_audioRestored = false;
     std::optional<qint64> m_resumeAt;
     std::optional<qint64> m_resumeFloor; // no save below it before the seek lands
     QString m_aspectMessage;
