@@ -18,12 +18,34 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <clocale>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 
 namespace velmora {
 
+namespace {
+
+// The video engine starts new threads for every stream it opens, and glibc
+// gives threads malloc arenas of their own: what one stream's threads freed
+// stayed in their arenas while the next stream's threads filled others, so
+// changing channel every half minute grew the program by some 10 MiB a time.
+// With two arenas freed memory is used again and changing channel costs
+// nothing after the first. A MALLOC_ARENA_MAX set by the user wins.
+void keepFreedMemoryInUse()
+{
+#if defined(__GLIBC__)
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+} // namespace
+
 void prepareToolkit()
 {
+    keepFreedMemoryInUse(); // before any thread starts
     // The video engine renders through OpenGL; Qt Quick must use it too.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }

@@ -21,7 +21,8 @@ class Notices;
 // --help and --version, answered before any window system is needed.
 std::optional<int> answerInformationalOptions(int argc, char* argv[]);
 
-// Before the application object exists: the graphics API for Qt Quick.
+// Before the application object exists (and before any thread starts): the
+// graphics API for Qt Quick, and how many memory arenas malloc keeps.
 void prepareToolkit();
 
 // Right after it: names, number formatting for the engine, fonts, style and
