@@ -19,10 +19,14 @@ bench_need() {
   done
 }
 
+# The screen, and the program's window on it: BENCH_SCREEN=1280x720 for a run
+# that leaves more of the machine to other work.
+bench_screen="${BENCH_SCREEN:-1920x1080}"
+
 # ARGS... go to Xvfb (the key repeat's -ardelay and -arinterval, say).
 bench_start_display() {
   local display=":$((200 + RANDOM % 300))"
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 "${bench_screen}x24" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   bench_pids+=($!)
   export DISPLAY="$display"
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
@@ -47,7 +51,7 @@ bench_start_peers() {
 
 # Starts the program against the peers on `port` with a fresh home under
 # HOME_DIR and its frame log in FRAMES; sets app_pid and brings its window to
-# 1920x1080 with the pointer out of the way.
+# the whole screen with the pointer out of the way.
 bench_start_app() {
   local home="$1" frames="$2"
   mkdir -p "$home/appdata" "$home/runtime" && chmod 700 "$home/runtime"
@@ -60,8 +64,9 @@ bench_start_app() {
   bench_pids+=("$app_pid")
   local window
   window="$(xdotool search --sync --onlyvisible --name "Velmora TV" | head -1)"
-  xdotool windowsize "$window" 1920 1080 windowmove "$window" 0 0 windowfocus "$window"
-  xdotool mousemove 1919 1079
+  local width="${bench_screen%x*}" height="${bench_screen#*x}"
+  xdotool windowsize "$window" "$width" "$height" windowmove "$window" 0 0 windowfocus "$window"
+  xdotool mousemove $((width - 1)) $((height - 1))
   sleep 4
 }
 
