@@ -196,7 +196,7 @@ private:
     bool streamTracksKnown() const;
     void restoreAudio();
     void applyDefaultSubtitle(const QVariantList& tracks);
-    bool restoreSubtitle(const store::SubtitlePick& pick, const QVariantList& tracks);
+    bool restoreSubtitle(const store::SubtitlePick& pick);
     void startProgressTracking();
     void enterImmersive(QWindow* window);
     void leaveImmersive();

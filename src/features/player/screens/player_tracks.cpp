@@ -23,24 +23,12 @@ QString idOf(const QVariantMap& track)
     return track.value(QStringLiteral("id")).toString();
 }
 
-// Not the engine's "auto" and "no".
-bool isStreamTrack(const QVariantMap& track)
-{
-    const QString id = idOf(track);
-    return !id.isEmpty() && id != u"auto" && id != u"no";
-}
-
-bool hasStreamTrack(const QVariantList& tracks)
-{
-    return std::any_of(tracks.begin(), tracks.end(),
-                       [](const QVariant& track) { return isStreamTrack(track.toMap()); });
-}
-
+// TRACKS are the stream's own, without the engine's "auto" and "no".
 std::optional<QVariantMap> trackWithId(const QVariantList& tracks, const QString& id)
 {
     for (const QVariant& value : tracks) {
         const QVariantMap track = value.toMap();
-        if (isStreamTrack(track) && idOf(track) == id)
+        if (idOf(track) == id)
             return track;
     }
     return std::nullopt;
@@ -52,14 +40,13 @@ store::TrackPick pickOf(const QVariantMap& track)
             track.value(QStringLiteral("title")).toString()};
 }
 
-// The track that says the same of itself, else the first of its language.
+// Of the stream's own TRACKS, the one that says the same of itself, else
+// the first of its language.
 std::optional<QString> matchingTrack(const QVariantList& tracks, const store::TrackPick& pick)
 {
     std::optional<QString> sameLanguage;
     for (const QVariant& value : tracks) {
         const QVariantMap track = value.toMap();
-        if (!isStreamTrack(track))
-            continue;
         const store::TrackPick candidate = pickOf(track);
         const bool language = candidate.lang.compare(pick.lang, Qt::CaseInsensitive) == 0;
         if (language && candidate.title == pick.title)
@@ -95,18 +82,19 @@ std::optional<store::TrackChoice> PlayerScreen::rememberedTracks() const
 
 bool PlayerScreen::streamTracksKnown() const
 {
-    return hasStreamTrack(m_audioTracks) || hasStreamTrack(m_subtitleTracks);
+    return !streamAudioTracks().isEmpty() || !streamSubtitleTracks().isEmpty();
 }
 
 void PlayerScreen::restoreAudio()
 {
-    if (m_audioRestored || !hasStreamTrack(m_audioTracks))
+    const QVariantList tracks = streamAudioTracks();
+    if (m_audioRestored || tracks.isEmpty())
         return;
     m_audioRestored = true;
     const std::optional<store::TrackChoice> choice = rememberedTracks();
     if (!choice || !choice->audio)
         return;
-    if (const std::optional<QString> id = matchingTrack(m_audioTracks, *choice->audio))
+    if (const std::optional<QString> id = matchingTrack(tracks, *choice->audio))
         m_engine->selectAudio(*id);
 }
 
@@ -136,7 +124,7 @@ void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
         choice && choice->subtitle) {
         if (!streamTracksKnown())
             return; // the file's own tracks are not read yet
-        if (restoreSubtitle(*choice->subtitle, tracks)) {
+        if (restoreSubtitle(*choice->subtitle)) {
             m_subtitleDefaultApplied = true;
             return;
         }
@@ -154,7 +142,7 @@ void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
     }
 }
 
-bool PlayerScreen::restoreSubtitle(const store::SubtitlePick& pick, const QVariantList& tracks)
+bool PlayerScreen::restoreSubtitle(const store::SubtitlePick& pick)
 {
     using Kind = store::SubtitlePick::Kind;
     if (pick.kind == Kind::Off) {
@@ -169,7 +157,7 @@ bool PlayerScreen::restoreSubtitle(const store::SubtitlePick& pick, const QVaria
     }
     // A track of the stream, or for another episode than the one an online
     // file was found for, the stream's track of that file's language.
-    if (const std::optional<QString> id = matchingTrack(tracks, pick.track)) {
+    if (const std::optional<QString> id = matchingTrack(streamSubtitleTracks(), pick.track)) {
         m_engine->selectSubtitle(*id);
         return true;
     }
@@ -182,7 +170,7 @@ void PlayerScreen::selectAudio(const QString& id)
 {
     if (m_engine)
         m_engine->selectAudio(id);
-    if (const std::optional<QVariantMap> track = trackWithId(m_audioTracks, id);
+    if (const std::optional<QVariantMap> track = trackWithId(streamAudioTracks(), id);
         track && tracksProgress())
         m_services.store->rememberAudio(progressKey(), pickOf(*track));
     resetHideTimer();
@@ -200,7 +188,7 @@ void PlayerScreen::selectSubtitle(const QString& id)
 {
     if (m_engine)
         m_engine->selectSubtitle(id);
-    const std::optional<QVariantMap> track = trackWithId(m_subtitleTracks, id);
+    const std::optional<QVariantMap> track = trackWithId(streamSubtitleTracks(), id);
     if (!track || !tracksProgress())
         return;
     store::SubtitlePick pick;
