@@ -80,12 +80,24 @@ std::string_view RowView::operator[](size_t field) const
     return std::string_view(m_rows->m_text).substr(begin, m_rows->m_fieldEnds[at] - begin);
 }
 
+namespace {
+
+// A stream address kept whole; any other kept text is what follows the
+// account's movie address. Only the scheme tells them apart: a panel may
+// give a title an id that merely starts with "http".
+bool isWholeAddress(std::string_view kept)
+{
+    return kept.substr(0, 7) == "http://" || kept.substr(0, 8) == "https://";
+}
+
+} // namespace
+
 std::string RowView::streamUrl() const
 {
     if (size() <= 4)
         return {};
     const std::string_view kept = (*this)[4];
-    if (kept.empty() || kept.substr(0, 4) == "http")
+    if (kept.empty() || isWholeAddress(kept))
         return std::string(kept);
     return m_rows->m_streamPrefix + std::string(kept);
 }
@@ -297,7 +309,10 @@ bool writeIndexFile(const std::string& path, const Rows& rows, const Account& ac
             if (i)
                 out += ',';
             std::string_view field = row[i];
-            if (i == 4 && field.substr(0, prefix.size()) == prefix)
+            // The account stays out of the file, unless what follows it
+            // would read back as another address.
+            if (i == 4 && field.substr(0, prefix.size()) == prefix &&
+                field.size() > prefix.size() && !isWholeAddress(field.substr(prefix.size())))
                 field.remove_prefix(prefix.size());
             writeString(out, field);
         }

@@ -116,6 +116,30 @@ TEST(IndexRows, FilesHoldNoCredentialsAndReadBackWhole)
     EXPECT_EQ(index::readIndexFile(path, kAccount), std::nullopt);
 }
 
+// Only "http://" and "https://" make a kept address whole: a title whose id
+// starts with "http" still plays from the account's movie address, and an
+// address that only starts like the account's comes back from the file as it
+// went in.
+TEST(IndexRows, StreamAddressesComeBackFromTheFileAsTheyWent)
+{
+    const std::string movies = "http://h:8080/movie/user/pa/ss/";
+    const index::Rows built =
+        index::buildRows(R"([{"stream_id":"http5","name":"x","container_extension":"mkv"}])",
+                         Kind::Movies, kAccount);
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0].streamUrl(), movies + "http5.mkv");
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("idx.json").toStdString();
+    const index::Rows rows{{"1", "a", "A", "", movies + "http://i/a.jpg", ""},
+                           {"2", "b", "B", "", movies, ""},
+                           {"3", "c", "C", "", movies + "https5.mp4", ""}};
+    for (const index::Rows& written : {built, rows}) {
+        ASSERT_TRUE(index::writeIndexFile(path, written, kAccount));
+        EXPECT_EQ(index::readIndexFile(path, kAccount), written);
+    }
+}
+
 TEST(IndexSearch, OrderAndCaps)
 {
     const auto rows = [](int count, const std::string& title) {
