@@ -85,13 +85,18 @@ bool mediaMissing(const std::string& folder)
     return false;
 }
 
-MediaFiles ensureMedia(const std::string& folder)
+MediaFiles ensureMedia(const std::string& folder, bool live720p)
 {
     const fs::path dir(folder);
     fs::create_directories(dir);
-    const MediaFiles files = filesIn(dir);
+    MediaFiles files = filesIn(dir);
 
     make(files.live, video(30) + tone(440, 30) + kVideoCodec + kAudioCodec + "-f mpegts");
+    if (live720p) {
+        files.live = (dir / "live-720p.ts").string();
+        make(files.live, "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=30 " + tone(440, 30) +
+                             kVideoCodec + kAudioCodec + "-f mpegts");
+    }
 
     const fs::path english = dir / "long.en.srt", spanish = dir / "long.es.srt";
     writeFile(english, srt("English", 320));

@@ -17,7 +17,8 @@ struct MediaFiles
 
 // Makes whatever is missing in `folder`. Throws std::runtime_error when
 // ffmpeg fails or is missing.
-MediaFiles ensureMedia(const std::string& folder);
+// `live720p` makes the live clip 1280x720 at 25 frames a second.
+MediaFiles ensureMedia(const std::string& folder, bool live720p = false);
 
 // Whether ensureMedia would have to make something first (which takes a while).
 bool mediaMissing(const std::string& folder);

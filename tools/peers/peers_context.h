@@ -28,6 +28,7 @@ struct ProviderAccount
     std::string password;
     std::string status; // in the panel's words
     bool trial = false;
+    int maxConnections = 1; // streams at once
 };
 
 // A phone sign-in session: opened by the television, completed on the phone.

@@ -41,11 +41,14 @@ Options:
                        drop:SECONDS a stream cut after SECONDS of its media, every time
                        refuse:K     the next K requests answered 403, then served
   --no-media         do not generate media (stream URLs then answer 404)
+  --live-720p        live channels at 1280x720, 25 frames a second (default: a
+                     small 320x180 picture at 15, which tests decode cheaply)
   --help             show this text
 
-Demo accounts: user "demo", password "demo" (active); "banned"/"banned" and
-"expired"/"expired" for the error paths; "viewer"/"Zq8vT3xK" (active, with a
-password no other text contains).
+Demo accounts: user "demo", password "demo" (active, 9 streams at once);
+"duo"/"duo" (active, 2 streams); "banned"/"banned" and "expired"/"expired" for
+the error paths; "viewer"/"Zq8vT3xK" (active, with a password no other text
+contains).
 )";
 }
 
@@ -106,6 +109,10 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
             return ParsedArgs{std::nullopt, peersHelp(), true};
         if (arg == "--no-media") {
             options.media = false;
+            continue;
+        }
+        if (arg == "--live-720p") {
+            options.live720p = true;
             continue;
         }
         if (i + 1 >= args.size())

@@ -13,13 +13,16 @@ const ProviderAccount* PeersContext::account(const std::string& username,
                                              const std::string& password) const
 {
     static const ProviderAccount accounts[] = {
-        {"demo", "demo", "Active", false},
-        {"trial", "trial", "Active", true},
-        {"banned", "banned", "Banned", false},
-        {"disabled", "disabled", "DISABLED", false},
-        {"expired", "expired", "Expired", false},
+        // Enough streams for the largest multiview grid.
+        {"demo", "demo", "Active", false, 9},
+        {"trial", "trial", "Active", true, 1},
+        // A common household plan: two streams at once.
+        {"duo", "duo", "Active", false, 2},
+        {"banned", "banned", "Banned", false, 2},
+        {"disabled", "disabled", "DISABLED", false, 2},
+        {"expired", "expired", "Expired", false, 2},
         // A password unlike any other text, so that a test can look for it.
-        {"viewer", "Zq8vT3xK", "Active", false},
+        {"viewer", "Zq8vT3xK", "Active", false, 2},
     };
     for (const ProviderAccount& account : accounts) {
         if (account.username == username && account.password == password)
@@ -134,7 +137,8 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     if (context.options.media)
         context.media =
             ensureMedia(context.options.mediaDir.empty() ? context.options.dataDir + "/media"
-                                                         : context.options.mediaDir);
+                                                         : context.options.mediaDir,
+                        context.options.live720p);
 
     httplib::Server& server = d->server;
     // Live streams hold a worker each for as long as they play (nine at once in

@@ -48,10 +48,12 @@ std::string accountJson(const httplib::Request& request, const ProviderAccount& 
     // The two kinds of panel: counts and dates as strings, or as numbers.
     if (account.trial) {
         out += R"("exp_date":)" + std::to_string(expiry) +
-               R"(,"is_trial":1,"active_cons":0,"max_connections":1,)";
+               R"(,"is_trial":1,"active_cons":0,"max_connections":)" +
+               std::to_string(account.maxConnections) + ",";
     } else {
         out += R"("exp_date":")" + std::to_string(expiry) +
-               R"(","is_trial":"0","active_cons":"0","max_connections":"2",)";
+               R"(","is_trial":"0","active_cons":"0","max_connections":")" +
+               std::to_string(account.maxConnections) + "\",";
     }
     out += R"("created_at":"1600000000","allowed_output_formats":["m3u8","ts"]},)";
     const std::string port = std::to_string(request.local_port);

@@ -115,6 +115,8 @@ VideoEngine::Config& VideoEngine::defaults()
 VideoEngine::VideoEngine(const Config& config, QObject* parent)
     : QObject(parent), m_waitsForOutput(config.videoOutput == u"libmpv")
 {
+    static int made = 0;
+    m_serial = ++made;
     mpv_handle* raw = mpv_create();
     if (!raw)
         qFatal("Velmora TV: the video engine could not be created");
@@ -361,7 +363,7 @@ void VideoEngine::handlePropertyChange(const mpv_event& event)
         if (present)
             markFrameLog(event.reply_userdata == DroppedByOutput ? "dropped-by-output"
                                                                  : "dropped-by-decoder",
-                         *static_cast<int64_t*>(property->data));
+                         *static_cast<int64_t*>(property->data), m_serial);
         break;
     case TrackList: {
         const QVariantList tracks =

@@ -109,6 +109,7 @@ private:
     void setProperty(const char* name, const QByteArray& value);
 
     MpvHandle m_handle;
+    int m_serial = 0; // tells the engines apart in the frame log
     bool m_waitsForOutput = false;
     std::optional<QString> m_pendingUrl;
     double m_position = 0;

@@ -21,7 +21,7 @@ const QList<RouteDef>& routeTable()
         {"/epg", true, "EpgScreen", {}},
         {"/settings", true, "SettingsScreen", {}},
         {"/player", false, "PlayerScreen", "features/player/screens/PlayerView.qml"},
-        {"/multiview", false, "MultiviewScreen", {}},
+        {"/multiview", false, "MultiviewScreen", "features/multiview/screens/MultiviewView.qml"},
         {"/profiles", false, "ProfileScreen", {}},
         {"/playlist-settings", false, "PlaylistSettingsScreen", {}},
         {"/browse", false, "BrowseScreen", "features/movies/screens/BrowseView.qml"},
@@ -79,6 +79,9 @@ std::optional<RouteMatch> matchRoute(const QString& location)
             match.args = PlayerArgs::fromQuery(query).toVariantMap();
         else if (route.pattern == u"/browse")
             match.args = BrowseArgs::fromQuery(query).toVariantMap();
+        else if (route.pattern == u"/multiview" && query.hasQueryItem(QStringLiteral("category")))
+            match.args = {{QStringLiteral("category"),
+                           query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded)}};
         return match;
     }
     return std::nullopt;

@@ -30,6 +30,12 @@ void markFrameLog(const char* name, long long value)
         std::fprintf(log.get(), "# %s %lld %lld\n", name, nanosecondsNow(), value);
 }
 
+void markFrameLog(const char* name, long long value, int source)
+{
+    if (const std::shared_ptr<std::FILE>& log = openLog())
+        std::fprintf(log.get(), "# %s %lld %lld %d\n", name, nanosecondsNow(), value, source);
+}
+
 bool logFramesOf(QQuickWindow* window, const QString& path)
 {
     std::shared_ptr<std::FILE> file(std::fopen(QFile::encodeName(path).constData(), "w"),

@@ -17,5 +17,8 @@ bool logFramesOf(QQuickWindow* window, const QString& path);
 // a benchmark waits for (the first guide rows drawn, say), with a figure of
 // that moment if it has one. Any thread.
 void markFrameLog(const char* name, long long value = 0);
+// The same with a number telling apart the sources of one name (the engines
+// of a multiview grid each count their own dropped frames).
+void markFrameLog(const char* name, long long value, int source);
 
 } // namespace velmora

@@ -59,8 +59,8 @@ TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
     EXPECT_EQ(visibleRoutes(), QStringList{"/settings"});
     router.push("/epg");
     EXPECT_EQ(visibleRoutes(), QStringList{"/epg"});
-    router.push("/multiview");
-    EXPECT_EQ(visibleRoutes(), QStringList{"/multiview"});
+    router.push("/playlist-settings");
+    EXPECT_EQ(visibleRoutes(), QStringList{"/playlist-settings"});
     router.back();
     EXPECT_EQ(visibleRoutes(), QStringList{"/epg"});
     router.go("/profiles");
@@ -91,9 +91,9 @@ TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
     router.push("/epg");
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
     // A page pushed over the whole shell covers the shell's pages too.
-    router.push("/multiview");
+    router.push("/playlist-settings");
     EXPECT_EQ(coveredPages(view),
-              (QMap<QString, bool>{{"/settings", true}, {"/epg", true}, {"/multiview", false}}));
+              (QMap<QString, bool>{{"/settings", true}, {"/epg", true}, {"/playlist-settings", false}}));
     router.back();
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
     router.back();

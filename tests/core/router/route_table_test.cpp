@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"/settings", "SettingsScreen", true, {}},
         RouteCase{"/player", "PlayerScreen", false, kPlayerDefaults},
         RouteCase{"/multiview", "MultiviewScreen", false, {}},
+        RouteCase{"/multiview?category=a%26b", "MultiviewScreen", false, {{"category", "a&b"}}},
         RouteCase{"/profiles", "ProfileScreen", false, {}},
         RouteCase{"/playlist-settings", "PlaylistSettingsScreen", false, {}},
         RouteCase{"/browse", "BrowseScreen", false, kBrowseDefaults},

@@ -17,7 +17,9 @@ Popup {
           icon: menu.locked ? "lock_open" : "lock",
           text: menu.locked ? "Unlock channel" : "Parental lock channel", subtitle: "" },
         { key: "reorder", icon: "reorder",
-          text: "Reorder channels", subtitle: "Drag to arrange this category" }
+          text: "Reorder channels", subtitle: "Drag to arrange this category" },
+        { key: "multiview", icon: "live_tv",
+          text: "Multiview", subtitle: "Watch up to 9 channels at once" }
     ]
     property int current: 0
 

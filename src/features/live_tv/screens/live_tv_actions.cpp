@@ -7,6 +7,7 @@
 #include "shared/widgets/pin_gate.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace velmora {
 
@@ -66,6 +67,9 @@ void LiveTvScreen::chooseMenuEntry(MenuEntry entry)
     case MenuEntry::Reorder:
         openReorder();
         break;
+    case MenuEntry::Multiview:
+        openMultiview();
+        break;
     }
 }
 
@@ -77,6 +81,19 @@ void LiveTvScreen::chooseMenuEntry(const QString& entry)
         chooseMenuEntry(MenuEntry::Lock);
     else if (entry == u"reorder")
         chooseMenuEntry(MenuEntry::Reorder);
+    else if (entry == u"multiview")
+        chooseMenuEntry(MenuEntry::Multiview);
+}
+
+// Several channels at once; its channel picker offers the category shown here.
+void LiveTvScreen::openMultiview()
+{
+    QString location = QStringLiteral("/multiview");
+    if (!pseudoSelected() && m_selectedCategory < categories().size())
+        location +=
+            QStringLiteral("?category=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(categories()[m_selectedCategory].id));
+    m_services.push(location);
 }
 
 void LiveTvScreen::dismissChannelMenu()

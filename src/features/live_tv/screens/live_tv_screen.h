@@ -184,7 +184,7 @@ public:
     Q_INVOKABLE void exitFullscreen();
 
     // The channel menu.
-    enum class MenuEntry { Favorite, Lock, Reorder };
+    enum class MenuEntry { Favorite, Lock, Reorder, Multiview };
     void openChannelMenu(const Channel& channel);
     Q_INVOKABLE void openChannelMenuAt(int row);
     QVariantMap channelMenu() const;
@@ -196,6 +196,7 @@ public:
 
     // Rearranging the selected category's channels.
     Q_INVOKABLE void openReorder();
+    void openMultiview();
     Q_INVOKABLE void finishReorder(bool save);
     ChannelOrderModel* reorder() const { return m_reorder.get(); }
 

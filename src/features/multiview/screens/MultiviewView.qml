@@ -1,0 +1,173 @@
+import QtQuick
+import Velmora
+
+// "/multiview": the grid of cells on black with the top bar over its edge.
+// The view is the one focus target: arrows, digits and Back go to the
+// screen; OK goes through a hold, so that a long OK opens a cell's picker.
+ScreenPage {
+    id: page
+
+    MultiviewScreen {
+        id: screen
+        objectName: "multiviewScreen"
+        args: page.args
+    }
+
+    Component.onCompleted: {
+        screen.open(Window.window)
+        page.forceActiveFocus()
+    }
+    Component.onDestruction: screen.close()
+
+    Connections {
+        target: screen
+        function onLeaveRequested() { AppRouter.back() }
+    }
+
+    OkHold {
+        id: okHold
+        onShortPress: screen.pressOk()
+        onLongPress: screen.holdOk()
+    }
+    Keys.onPressed: event => {
+        if (RemoteKeys.ok(event.key))
+            okHold.press(event)
+        else
+            event.accepted = screen.handleKey(event.key, event.isAutoRepeat)
+    }
+    Keys.onReleased: event => {
+        if (RemoteKeys.ok(event.key))
+            okHold.release(event)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    VlmSpinner {
+        anchors.centerIn: parent
+        visible: screen.loading
+    }
+
+    // 16:9 cells as large as the screen allows, 4 units apart and from the edge.
+    Grid {
+        id: grid
+        objectName: "multiviewGrid"
+        readonly property int rows: Math.ceil(screen.cellCount / columns)
+        readonly property real cellWidth: Math.min(
+            (page.width - 8 - (columns - 1) * spacing) / columns,
+            (page.height - 8 - (rows - 1) * spacing) / rows * 16 / 9)
+
+        anchors.centerIn: parent
+        visible: !screen.loading
+        columns: screen.columns
+        spacing: 4
+
+        Repeater {
+            model: screen.cells
+            delegate: MultiviewCell {
+                id: cellView
+                width: grid.cellWidth
+                height: grid.cellWidth * 9 / 16
+                capText: screen.capText
+                onTapped: screen.tapCell(cellView.index)
+                onHeld: screen.openPicker(cellView.index)
+            }
+        }
+    }
+
+    // The top bar: back, the title and the four layouts.
+    Rectangle {
+        objectName: "multiviewBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 64
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.85) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+
+        BarButton {
+            id: backButton
+            objectName: "multiviewBack"
+            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            width: 44
+            focusRing: screen.focusedButton === 0
+            onTapped: AppRouter.back()
+            VlmIcon {
+                anchors.centerIn: parent
+                name: "back"
+                size: 22
+            }
+        }
+        Text {
+            anchors { left: backButton.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            text: "MULTIVIEW"
+            color: VlmColors.white
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            font.letterSpacing: 2
+        }
+        Row {
+            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            Repeater {
+                model: screen.layouts
+                delegate: BarButton {
+                    id: layoutButton
+                    required property int index
+                    required property int modelData
+                    objectName: "layout" + modelData
+                    width: 44
+                    filled: screen.cellCount === layoutButton.modelData
+                    focusRing: screen.focusedButton === layoutButton.index + 1
+                    onTapped: screen.changeLayout(layoutButton.modelData)
+                    Text {
+                        anchors.centerIn: parent
+                        text: layoutButton.modelData
+                        color: VlmColors.white
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+    }
+
+    MultiviewPicker {
+        anchors.fill: parent
+        screen: screen
+    }
+
+    // A button of the top bar: plain, or filled with the accent gradient.
+    component BarButton: Item {
+        id: button
+        property bool filled: false
+        property bool focusRing: false
+        signal tapped()
+        height: 36
+        AccentGradient {
+            anchors.fill: parent
+            radius: 8
+            visible: button.filled
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            visible: !button.filled
+            color: Qt.rgba(1, 1, 1, 0.1)
+        }
+        Rectangle {
+            anchors { fill: parent; margins: -3 }
+            radius: 11
+            visible: button.focusRing
+            color: "transparent"
+            border.width: 2
+            border.color: VlmColors.white
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: button.tapped()
+        }
+    }
+}

@@ -1,0 +1,290 @@
+// Loading the channels and running one engine per cell.
+#include "multiview_screen.h"
+
+#include "core/playback/immersive_mode.h"
+#include "core/services/content_cache.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/pin_gate.h"
+
+namespace velmora {
+
+MultiviewScreen::MultiviewScreen(QObject* parent)
+    : QObject(parent), m_services(Services::instances())
+{
+    m_cells.setCells(QList<MultiviewCellState>(m_cellCount));
+}
+
+MultiviewScreen::~MultiviewScreen()
+{
+    close();
+}
+
+void MultiviewScreen::setArgs(const QVariantMap& args)
+{
+    m_args = args;
+    emit argsChanged();
+}
+
+void MultiviewScreen::open(QWindow* window)
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    m_window = window;
+    if (window)
+        ImmersiveMode::instance()->enter(window);
+    load();
+}
+
+void MultiviewScreen::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    ++m_pickerGeneration;
+    disposePlayers();
+    if (m_window)
+        ImmersiveMode::instance()->leave(m_window);
+}
+
+QList<Channel> MultiviewScreen::favoriteChannels() const
+{
+    QList<Channel> list;
+    for (const StoredItem& item : m_services.store->favorites())
+        if (item.kind == u"channel")
+            list.append(Channel{item.id, item.name, m_services.session->liveUrl(item.id),
+                                item.imageUrl, std::nullopt, false});
+    return list;
+}
+
+// The list kept for the run when there is one; otherwise asked for, and not
+// kept (the screens that show categories keep their own).
+QCoro::Task<std::optional<Category>> MultiviewScreen::firstLiveCategory()
+{
+    QList<Category> list;
+    if (const auto& cached = ContentCache::instance()->categories(ContentCache::Kind::Live))
+        list = *cached;
+    else {
+        QCoro::Task<QList<Category>> fetching = m_services.catalogue->getLiveCategories();
+        list = co_await std::move(fetching);
+    }
+    if (list.isEmpty())
+        co_return std::nullopt;
+    co_return list.first();
+}
+
+// A locked category gives nothing unless the PIN is given.
+QCoro::Task<QList<Channel>> MultiviewScreen::categoryChannels(QString categoryId)
+{
+    QCoro::Task<bool> unlocking =
+        m_services.pins->ensureUnlocked(QStringLiteral("live"), categoryId);
+    if (!co_await std::move(unlocking))
+        co_return QList<Channel>();
+    QCoro::Task<QList<Channel>> fetching = m_services.catalogue->getLiveStreams(categoryId);
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<> MultiviewScreen::load()
+{
+    QPointer<MultiviewScreen> self(this);
+    QList<Channel> list = favoriteChannels();
+    bool failed = false;
+    if (list.isEmpty()) {
+        try {
+            QCoro::Task<std::optional<Category>> finding = firstLiveCategory();
+            const std::optional<Category> first = co_await std::move(finding);
+            if (!self || m_closed)
+                co_return;
+            if (first) {
+                QCoro::Task<QList<Channel>> fetching = categoryChannels(first->id);
+                list = co_await std::move(fetching);
+                if (self && !m_args.contains(QStringLiteral("category")))
+                    m_pickerCategory = std::pair(first->name, list);
+            }
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }
+    if (!self || m_closed)
+        co_return;
+    m_loading = false;
+    emit loadingChanged();
+    if (failed)
+        co_return; // no engines: every cell shows "+"
+    m_channels = std::move(list);
+    buildPlayers();
+}
+
+std::optional<int> MultiviewScreen::allowedStreams() const
+{
+    // Some panels send 0 for an account without a limit.
+    const std::optional<int> max = m_services.session->maxConnections;
+    return max && *max > 0 ? max : std::nullopt;
+}
+
+QString MultiviewScreen::capText() const
+{
+    const std::optional<int> allowed = allowedStreams();
+    if (!allowed)
+        return {};
+    return *allowed == 1 ? QStringLiteral("Your account allows 1 stream at once")
+                         : QStringLiteral("Your account allows %1 streams at once").arg(*allowed);
+}
+
+int MultiviewScreen::columnsFor(int cellCount)
+{
+    return cellCount == 6 || cellCount == 9 ? 3 : 2;
+}
+
+QList<VideoEngine*> MultiviewScreen::players() const
+{
+    QList<VideoEngine*> list;
+    for (const auto& engine : m_players)
+        list.append(engine.get());
+    return list;
+}
+
+MultiviewCellState MultiviewScreen::stateOf(int cell) const
+{
+    MultiviewCellState state;
+    if (cell < int(m_players.size()))
+        state.engine = m_players[cell].get();
+    if (cell >= m_channels.size() || m_channels[cell].id.isEmpty())
+        return state;
+    const Channel& channel = m_channels[cell];
+    state.channel = channel;
+    const std::optional<int> allowed = allowedStreams();
+    if (allowed && cell >= *allowed)
+        state.kind = MultiviewCellState::Kind::Capped;
+    else if (m_services.store->isCatLocked(QStringLiteral("channel"), channel.id) &&
+             !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel.id))
+        state.kind = MultiviewCellState::Kind::Locked;
+    else
+        state.kind = MultiviewCellState::Kind::Playing;
+    return state;
+}
+
+void MultiviewScreen::buildPlayers()
+{
+    disposePlayers();
+    VideoEngine::Config config = m_engineConfig;
+    config.demuxerBytes = kCellDemuxerBytes;
+    for (int cell = 0; cell < m_cellCount; ++cell) {
+        auto engine = std::make_unique<VideoEngine>(config);
+        // A cell is drawn at a fraction of the screen: the lowest variant of
+        // a stream that offers several, and the deblocking filter left out,
+        // which costs a good part of the decoding and cannot be seen at that
+        // size.
+        engine->setOption("hls-bitrate", QStringLiteral("min"));
+        engine->setOption("vd-lavc-skiploopfilter", QStringLiteral("all"));
+        engine->setOption("vd-lavc-fast", QStringLiteral("yes"));
+        m_players.push_back(std::move(engine));
+    }
+    QList<MultiviewCellState> states;
+    for (int cell = 0; cell < m_cellCount; ++cell)
+        states.append(stateOf(cell));
+    m_cells.setCells(states);
+    m_cells.setActive(m_activeCell);
+    for (int cell = 0; cell < m_cellCount; ++cell)
+        startCell(cell);
+}
+
+// Opens the cell's channel when it may play; the sound only on the active cell.
+void MultiviewScreen::startCell(int cell)
+{
+    if (cell >= int(m_players.size()))
+        return;
+    const MultiviewCellState& state = m_cells.cells().at(cell);
+    VideoEngine* engine = m_players[cell].get();
+    if (state.kind != MultiviewCellState::Kind::Playing) {
+        engine->stop();
+        return;
+    }
+    engine->setVolume(cell == m_activeCell ? 100 : 0);
+    engine->open(state.channel->streamUrl);
+}
+
+void MultiviewScreen::disposePlayers()
+{
+    // The views let go of the engines before they go.
+    QList<MultiviewCellState> states;
+    for (int cell = 0; cell < m_cellCount; ++cell) {
+        MultiviewCellState state = stateOf(cell);
+        state.engine = nullptr;
+        states.append(state);
+    }
+    m_cells.setCells(states);
+    m_players.clear();
+}
+
+void MultiviewScreen::changeLayout(int count)
+{
+    if (!layouts().contains(count) || m_closed)
+        return;
+    m_cellCount = count;
+    m_activeCell = 0;
+    m_focusedCell = std::min(m_focusedCell, count - 1);
+    emit layoutChanged();
+    emit activeCellChanged();
+    emit focusChanged();
+    if (m_loading)
+        m_cells.setCells(QList<MultiviewCellState>(m_cellCount));
+    else
+        buildPlayers();
+    m_cells.setFocused(focusedCell());
+}
+
+void MultiviewScreen::setActive(int cell)
+{
+    if (cell < 0 || cell >= m_cellCount)
+        return;
+    if (m_activeCell != cell) {
+        m_activeCell = cell;
+        m_cells.setActive(cell);
+        emit activeCellChanged();
+    }
+    applyVolumes();
+}
+
+void MultiviewScreen::applyVolumes()
+{
+    for (int cell = 0; cell < int(m_players.size()); ++cell)
+        m_players[cell]->setVolume(cell == m_activeCell ? 100 : 0);
+}
+
+void MultiviewScreen::tapCell(int cell)
+{
+    if (cell < 0 || cell >= m_cellCount)
+        return;
+    focusCell(cell);
+    if (cell < m_cells.cells().size() &&
+        m_cells.cells()[cell].kind == MultiviewCellState::Kind::Locked)
+        unlockCell(cell);
+    else
+        setActive(cell);
+}
+
+QCoro::Task<> MultiviewScreen::unlockCell(int cell)
+{
+    QPointer<MultiviewScreen> self(this);
+    const QString id = m_cells.cells()[cell].channel->id;
+    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(QStringLiteral("channel"), id);
+    const bool unlocked = co_await std::move(unlocking);
+    if (!self || m_closed || !unlocked || cell >= m_cellCount || cell >= int(m_players.size()))
+        co_return;
+    m_cells.setCell(cell, stateOf(cell));
+    startCell(cell);
+    setActive(cell);
+}
+
+void MultiviewScreen::notify(const QString& text)
+{
+    using namespace std::chrono_literals;
+    if (m_services.notices)
+        m_services.notices->post(text, 2500ms);
+}
+
+} // namespace velmora

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "channel_pick_model.h"
+#include "core/playback/video_engine.h"
+#include "multiview_cell_model.h"
+#include "shared/services.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <qcorotask.h>
+#include <vector>
+
+namespace velmora {
+
+// "/multiview": several live channels at once in a grid of 2, 4, 6 or 9
+// cells, one engine per cell, the sound on exactly one of them. The channels
+// are the favourite channels (newest first), else the provider's first live
+// category. The account's connection limit is kept: cells past it say so and
+// never open a stream.
+class MultiviewScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QVariantMap args READ args WRITE setArgs NOTIFY argsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int cellCount READ cellCount NOTIFY layoutChanged)
+    Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
+    Q_PROPERTY(int activeCell READ activeCell NOTIFY activeCellChanged)
+    Q_PROPERTY(velmora::MultiviewCellModel* cells READ cells CONSTANT)
+    Q_PROPERTY(QVariantList layouts READ layouts CONSTANT)
+    // The remote's focus ring: on a cell, or on a button of the top bar
+    // (0 the back button, then one per layout); -1 where it is not.
+    Q_PROPERTY(int focusedCell READ focusedCell NOTIFY focusChanged)
+    Q_PROPERTY(int focusedButton READ focusedButton NOTIFY focusChanged)
+    // "Your account allows N streams at once", shown on the cells past it.
+    Q_PROPERTY(QString capText READ capText NOTIFY layoutChanged)
+    // The channel picker of one cell; -1 while it is closed.
+    Q_PROPERTY(int pickerCell READ pickerCell NOTIFY pickerChanged)
+    Q_PROPERTY(bool pickerLoading READ pickerLoading NOTIFY pickerChanged)
+    Q_PROPERTY(int pickerRow READ pickerRow NOTIFY pickerRowChanged)
+    Q_PROPERTY(velmora::ChannelPickModel* picks READ picks CONSTANT)
+
+public:
+    static constexpr qint64 kCellDemuxerBytes = 8 * 1024 * 1024;
+
+    explicit MultiviewScreen(QObject* parent = nullptr);
+    ~MultiviewScreen() override;
+
+    // Set before open(); tests use their own store and null outputs.
+    void setServices(Services services) { m_services = std::move(services); }
+    void setEngineConfig(const VideoEngine::Config& config) { m_engineConfig = config; }
+
+    // "category": the live category the screen was opened from, offered by
+    // the channel picker after the favourites.
+    QVariantMap args() const { return m_args; }
+    void setArgs(const QVariantMap& args);
+
+    // `window` goes full screen while the screen is shown.
+    Q_INVOKABLE void open(QWindow* window = nullptr);
+    Q_INVOKABLE void close();
+    QCoro::Task<> load();
+    void buildPlayers();
+    void disposePlayers();
+    Q_INVOKABLE void changeLayout(int count);
+    Q_INVOKABLE void setActive(int cell);
+    // A tap or OK on a cell: the sound moves there; a locked channel asks
+    // for the PIN first.
+    Q_INVOKABLE void tapCell(int cell);
+
+    // The remote. Key-down only, OK excepted: the view tells short and long
+    // presses of OK apart and calls pressOk or holdOk.
+    Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
+    Q_INVOKABLE void pressOk();
+    Q_INVOKABLE void holdOk();
+    Q_INVOKABLE void focusCell(int cell);
+
+    Q_INVOKABLE void openPicker(int cell);
+    Q_INVOKABLE void pick(int row);
+    Q_INVOKABLE void closePicker();
+
+    bool loading() const { return m_loading; }
+    int cellCount() const { return m_cellCount; }
+    int columns() const { return columnsFor(m_cellCount); }
+    int activeCell() const { return m_activeCell; }
+    MultiviewCellModel* cells() { return &m_cells; }
+    static QVariantList layouts() { return {2, 4, 6, 9}; }
+    int focusedCell() const { return m_focusInBar ? -1 : m_focusedCell; }
+    int focusedButton() const { return m_focusInBar ? m_focusedButton : -1; }
+    QString capText() const;
+    int pickerCell() const { return m_pickerCell; }
+    bool pickerLoading() const { return m_pickerLoading; }
+    int pickerRow() const { return m_pickerRow; }
+    ChannelPickModel* picks() { return &m_picks; }
+
+    const QList<Channel>& channels() const { return m_channels; }
+    // The engines, one per cell; empty before the first build and after leaving.
+    QList<VideoEngine*> players() const;
+    // How many streams the account may open at once; none when it did not say.
+    std::optional<int> allowedStreams() const;
+    static int columnsFor(int cellCount);
+
+signals:
+    void argsChanged();
+    void loadingChanged();
+    void layoutChanged();
+    void activeCellChanged();
+    void focusChanged();
+    void pickerChanged();
+    void pickerRowChanged();
+    // The view answers it through the router.
+    void leaveRequested();
+
+private:
+    QList<Channel> favoriteChannels() const;
+    QCoro::Task<QList<Channel>> categoryChannels(QString categoryId);
+    QCoro::Task<std::optional<Category>> firstLiveCategory();
+    QCoro::Task<> fillPicker();
+    QCoro::Task<> unlockCell(int cell);
+    MultiviewCellState stateOf(int cell) const;
+    void startCell(int cell);
+    void applyVolumes();
+    void setFocus(bool inBar, int cell, int button);
+    void moveFocus(int key);
+    void movePickerRow(int by);
+    void notify(const QString& text);
+
+    Services m_services;
+    VideoEngine::Config m_engineConfig = VideoEngine::defaults();
+    QVariantMap m_args;
+    QPointer<QWindow> m_window;
+    bool m_opened = false;
+    bool m_closed = false;
+
+    bool m_loading = true;
+    int m_cellCount = 4;
+    int m_activeCell = 0;
+    QList<Channel> m_channels; // cell i shows entry i; an entry without an id is an empty cell
+    std::vector<std::unique_ptr<VideoEngine>> m_players;
+    MultiviewCellModel m_cells;
+
+    bool m_focusInBar = false;
+    int m_focusedCell = 0;
+    int m_focusedButton = 0;
+
+    int m_pickerCell = -1;
+    int m_pickerRow = 0;
+    bool m_pickerLoading = false;
+    int m_pickerGeneration = 0;
+    ChannelPickModel m_picks;
+    // The picker's category, once fetched: its name and channels.
+    std::optional<std::pair<QString, QList<Channel>>> m_pickerCategory;
+};
+
+} // namespace velmora
