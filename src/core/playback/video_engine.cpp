@@ -132,8 +132,18 @@ VideoEngine::VideoEngine(const Config& config, QObject* parent)
     option("terminal", QStringLiteral("no"));
     option("msg-level", QStringLiteral("all=") + config.logLevel);
     option("vo", config.videoOutput);
-    if (!config.audioOutput.isEmpty())
-        option("ao", config.audioOutput);
+    // The desktop's sound servers, then ALSA, and nothing else: without any
+    // of them the picture plays silent. The engine's last resort (through
+    // SDL) keeps state for the whole process, which engines opening and
+    // closing at once (multiview) leave so that one of them never finishes
+    // closing, and the window with it.
+    option("ao", config.audioOutput.isEmpty() ? QStringLiteral("pipewire,pulse,alsa")
+                                              : config.audioOutput);
+    // Nor its built-in scripts (statistics, console, automatic profiles):
+    // never used here, they would cost every engine threads of their own.
+    option("load-stats-overlay", QStringLiteral("no"));
+    option("load-osd-console", QStringLiteral("no"));
+    option("load-auto-profiles", QStringLiteral("no"));
     const QString hwdec = config.hwdec == u"auto-safe" ? hardwareDecoding() : config.hwdec;
     option("hwdec", hwdec);
     // The picture's interop with the decoder is probed too (CUDA among them):

@@ -43,7 +43,7 @@ public:
         QString hwdec = QStringLiteral("auto-safe");
         // "libmpv" draws through a VideoOutput; "null" plays without a picture.
         QString videoOutput = QStringLiteral("libmpv");
-        QString audioOutput; // empty: the engine's default device
+        QString audioOutput; // empty: the desktop's sound server or ALSA
     };
 
     explicit VideoEngine(const Config& config, QObject* parent = nullptr);

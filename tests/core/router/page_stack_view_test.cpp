@@ -92,8 +92,9 @@ TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
     // A page pushed over the whole shell covers the shell's pages too.
     router.push("/playlist-settings");
-    EXPECT_EQ(coveredPages(view),
-              (QMap<QString, bool>{{"/settings", true}, {"/epg", true}, {"/playlist-settings", false}}));
+    EXPECT_EQ(
+        coveredPages(view),
+        (QMap<QString, bool>{{"/settings", true}, {"/epg", true}, {"/playlist-settings", false}}));
     router.back();
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
     router.back();

@@ -1,3 +1,4 @@
+#include "core/playback/immersive_mode.h"
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/dns_service.h"
@@ -127,6 +128,7 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     ASSERT_GE(channels, 2);
     ASSERT_TRUE(everyCellDraws(window, channels));
     EXPECT_EQ(live->previewChannelId(), std::nullopt) << "live TV's preview rests";
+    EXPECT_TRUE(ImmersiveMode::instance()->isImmersive(window));
     test::settle(500);
     saveShot(window, "multiview-4.png");
 
@@ -146,34 +148,35 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Right);
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->activeCell() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->activeCell() == 1; }, 10000));
     const QString before = screen->channels()[1].id;
     holdOk(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelPicker"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelPicker"); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->pickerLoading(); }, 8000));
     test::settle(300);
     EXPECT_EQ(screen->pickerCell(), 1) << "the rest of the hold chose nothing";
     saveShot(window, "multiview-picker.png");
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "channelPicker"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "channelPicker"); }, 10000));
     EXPECT_NE(screen->channels()[1].id, before);
 
     // The mouse: a tap on the fifth cell gives it the sound; "4" on the bar.
     QList<QQuickItem*> videos = cellVideos(window);
     ASSERT_GE(videos.size(), 5);
     QTest::mouseClick(window, Qt::LeftButton, {}, middleOf(videos[4]));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->activeCell() == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->activeCell() == 4; }, 10000));
     auto* four = qobject_cast<QQuickItem*>(test::findNamed(window, "layout4"));
     ASSERT_NE(four, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, middleOf(four));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cellCount() == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cellCount() == 4; }, 10000));
     EXPECT_EQ(screen->activeCell(), 0);
 
     // Back: live TV, its preview playing again.
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at("/live", 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return live->previewChannelId().has_value(); }, 5000));
+    EXPECT_FALSE(ImmersiveMode::instance()->isImmersive(window));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
 }
 

@@ -173,7 +173,7 @@ QCoro::Task<> MultiviewScreen::fillPicker()
     }
     QList<ChannelPickModel::Entry> entries;
     for (const Channel& channel : favoriteChannels())
-        entries.append({channel, QStringLiteral("Favourites")});
+        entries.append({channel, QStringLiteral("Favorites")});
     if (m_pickerCategory)
         for (const Channel& channel : m_pickerCategory->second)
             entries.append({channel, m_pickerCategory->first});

@@ -177,10 +177,13 @@ void MultiviewScreen::buildPlayers()
         // A cell is drawn at a fraction of the screen: the lowest variant of
         // a stream that offers several, and the deblocking filter left out,
         // which costs a good part of the decoding and cannot be seen at that
-        // size.
+        // size. One decoding thread per cell: nine engines with a thread per
+        // core each only fought over the cores, and every thread holds frames
+        // of its own (a tenth of the memory of nine cells).
         engine->setOption("hls-bitrate", QStringLiteral("min"));
         engine->setOption("vd-lavc-skiploopfilter", QStringLiteral("all"));
         engine->setOption("vd-lavc-fast", QStringLiteral("yes"));
+        engine->setOption("vd-lavc-threads", QStringLiteral("1"));
         m_players.push_back(std::move(engine));
     }
     QList<MultiviewCellState> states;
