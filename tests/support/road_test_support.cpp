@@ -6,6 +6,8 @@
 #include "qml_test_support.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -78,6 +80,36 @@ bool signInToDemo(QQuickWindow* window)
     typeText(window, "demo");
     QTest::keyClick(window, Qt::Key_Return);
     return at("/live", 15000);
+}
+
+namespace {
+
+void sendKey(QQuickWindow* window, QEvent::Type type, int key, bool repeat)
+{
+    const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : QString();
+    QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+    QGuiApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+void holdKey(QQuickWindow* window, int key, int ms)
+{
+    sendKey(window, QEvent::KeyPress, key, false);
+    for (int i = 0; i < ms / 40; ++i) {
+        QTest::qWait(40);
+        if (i % 5 == 4) {
+            sendKey(window, QEvent::KeyRelease, key, false);
+            sendKey(window, QEvent::KeyPress, key, false);
+        } else {
+            sendKey(window, QEvent::KeyPress, key, true);
+        }
+    }
+}
+
+void releaseKey(QQuickWindow* window, int key)
+{
+    sendKey(window, QEvent::KeyRelease, key, false);
 }
 
 } // namespace velmora::test

@@ -330,22 +330,9 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     // The menu rises while the key is still down; the rest of the hold lands
     // on the menu and must choose nothing ("Add to Favorites" is its first entry).
     const QStringList before = channelIds(*screen);
-    const auto send = [&](QEvent::Type type, bool repeat) {
-        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
-        QGuiApplication::sendEvent(window, &event);
-    };
-    send(QEvent::KeyPress, false);
-    for (int i = 0; i < 40; ++i) { // 1.6 s
-        QTest::qWait(40);
-        if (i % 5 == 4) {
-            send(QEvent::KeyRelease, false);
-            send(QEvent::KeyPress, false);
-        } else {
-            send(QEvent::KeyPress, true);
-        }
-    }
+    test::holdKey(window, Qt::Key_Return);
     EXPECT_TRUE(shown(window, "channelMenu")) << "risen while the key is down";
-    send(QEvent::KeyRelease, false);
+    test::releaseKey(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelMenu"); }, 3000));
     test::settle(300);
     EXPECT_TRUE(shown(window, "channelMenu")) << "the held key chose nothing";

@@ -9,8 +9,6 @@
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -66,27 +64,6 @@ QPoint middleOf(QQuickItem* item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-// OK held for 1.6 s as X11 delivers a hold: repeats every 40 ms, and now
-// and then a release and a press not flagged as repeats.
-void holdOk(QQuickWindow* window)
-{
-    const auto send = [&](QEvent::Type type, bool repeat) {
-        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
-        QGuiApplication::sendEvent(window, &event);
-    };
-    send(QEvent::KeyPress, false);
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(40);
-        if (i % 5 == 4) {
-            send(QEvent::KeyRelease, false);
-            send(QEvent::KeyPress, false);
-        } else {
-            send(QEvent::KeyPress, true);
-        }
-    }
-    send(QEvent::KeyRelease, false);
-}
-
 // Multiview opened from live TV's channel menu and driven by the remote,
 // then by the mouse: every cell draws the stand-in's pictures, live TV's
 // preview rests meanwhile, the layouts change by the top bar, a held OK
@@ -112,7 +89,8 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     // Into the guide, and the channel menu by a held OK: its last entry.
     QTest::keyClick(window, Qt::Key_Right);
     test::settle(300);
-    holdOk(window);
+    test::holdKey(window, Qt::Key_Return);
+    test::releaseKey(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelMenu"); }, 3000));
     test::settle(300);
     for (int i = 0; i < 3; ++i)
@@ -150,7 +128,8 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->activeCell() == 1; }, 10000));
     const QString before = screen->channels()[1].id;
-    holdOk(window);
+    test::holdKey(window, Qt::Key_Return);
+    test::releaseKey(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelPicker"); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->pickerLoading(); }, 8000));
     test::settle(300);
