@@ -36,6 +36,10 @@ QVariantMap requiredProperties(const QString& file)
         return {{"index", 0},         {"number", 3},       {"title", "Pilot"},
                 {"still", QString()}, {"duration", "42m"}, {"plot", "A start."},
                 {"resumeHere", true}};
+    if (file.endsWith(u"/MultiviewCell.qml"))
+        return {{"index", 0},     {"engine", QVariant::fromValue<QObject*>(nullptr)},
+                {"name", "News"}, {"kind", "empty"},
+                {"active", true}, {"focused", true}};
     if (file.endsWith(u"/PosterCard.qml"))
         return {{"title", "Amélie"}, {"poster", QString()}, {"isSeries", false}};
     if (file.endsWith(u"/CategoryHomePage.qml")) {

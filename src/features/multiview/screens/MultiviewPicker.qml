@@ -9,8 +9,11 @@ Item {
     id: picker
 
     property MultiviewScreen screen
+    // Read through these, so that the picker also stands without a screen.
+    readonly property int cell: screen ? screen.pickerCell : -1
+    readonly property bool loading: screen ? screen.pickerLoading : false
 
-    visible: screen.pickerCell >= 0
+    visible: cell >= 0
 
     MouseArea {
         anchors.fill: parent
@@ -32,7 +35,7 @@ Item {
         Text {
             id: heading
             anchors { left: parent.left; top: parent.top; margins: 20 }
-            text: "Channel for cell " + (picker.screen.pickerCell + 1)
+            text: "Channel for cell " + (picker.cell + 1)
             color: VlmColors.white
             font.pixelSize: 20
             font.weight: Font.DemiBold
@@ -46,11 +49,11 @@ Item {
 
         VlmSpinner {
             anchors.centerIn: parent
-            visible: picker.screen.pickerLoading
+            visible: picker.loading
         }
         Text {
             anchors.centerIn: parent
-            visible: !picker.screen.pickerLoading && list.count === 0
+            visible: !picker.loading && list.count === 0
             text: "No channels to choose from"
             color: VlmColors.textSecondary
             font.pixelSize: 15
@@ -61,9 +64,9 @@ Item {
             objectName: "pickerList"
             anchors { fill: parent; topMargin: 80; bottomMargin: 12 }
             clip: true
-            visible: !picker.screen.pickerLoading
-            model: picker.screen.picks
-            currentIndex: picker.screen.pickerRow
+            visible: !picker.loading
+            model: picker.screen ? picker.screen.picks : null
+            currentIndex: picker.screen ? picker.screen.pickerRow : -1
             highlightMoveDuration: 80
             preferredHighlightBegin: height * 0.3
             preferredHighlightEnd: height * 0.7
