@@ -156,7 +156,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     co_return HttpResponse{status, std::move(body)};
 }
 
-QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* sink)
+QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* sink,
+                                   std::function<void(qint64, qint64)> onProgress)
 {
     // Files are stored as sent: a compressed guide is read compressed.
     QNetworkReply* reply = m_network.get(makeRequest(url, headers, "identity"));
@@ -165,6 +166,8 @@ QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* 
     auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
     bool sinkFailed = false;
     qint64 received = 0;
+    if (onProgress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, onProgress);
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, sink, &sinkFailed, &received] {
         const QByteArray bytes = reply->readAll();
         received += bytes.size();

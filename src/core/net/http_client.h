@@ -76,8 +76,10 @@ public:
 
     // Streams the body of a GET into `sink` as it arrives, so that large files
     // never sit in memory whole. Throws RequestError like send(); what was
-    // written by then is for the caller to discard.
-    QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink);
+    // written by then is for the caller to discard. `onProgress` is told as
+    // for send().
+    QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink,
+                           std::function<void(qint64 received, qint64 total)> onProgress = {});
 
 private:
     QNetworkRequest makeRequest(const QUrl& url, const Headers& headers,

@@ -18,12 +18,13 @@ const QList<RouteDef>& routeTable()
         {"/series/:id", true, "SeriesDetailScreen", "features/series/screens/SeriesDetailView.qml"},
         {"/search", true, "SearchScreen", "features/search/screens/SearchView.qml"},
         {"/library", true, "LibraryScreen", "features/library/screens/LibraryView.qml"},
-        {"/epg", true, "EpgScreen", {}},
-        {"/settings", true, "SettingsScreen", {}},
+        {"/epg", true, "EpgScreen", "features/epg/screens/EpgView.qml"},
+        {"/settings", true, "SettingsScreen", "features/settings/screens/SettingsView.qml"},
         {"/player", false, "PlayerScreen", "features/player/screens/PlayerView.qml"},
         {"/multiview", false, "MultiviewScreen", "features/multiview/screens/MultiviewView.qml"},
-        {"/profiles", false, "ProfileScreen", {}},
-        {"/playlist-settings", false, "PlaylistSettingsScreen", {}},
+        {"/profiles", false, "ProfileScreen", "features/settings/screens/ProfileView.qml"},
+        {"/playlist-settings", false, "PlaylistSettingsScreen",
+         "features/settings/screens/PlaylistSettingsView.qml"},
         {"/browse", false, "BrowseScreen", "features/movies/screens/BrowseView.qml"},
     };
     return table;

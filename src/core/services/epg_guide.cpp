@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace velmora {
 
@@ -57,6 +58,23 @@ QCoro::Task<> EpgGuide::refresh(QString url)
     co_await load(url, true);
 }
 
+QString EpgGuide::downloadText(qint64 received, qint64 total)
+{
+    const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / 1e6, 'f', 1); };
+    QString text = QStringLiteral("Downloading the guide… ") + mb(received);
+    if (total > 0)
+        text += QStringLiteral(" of ") + mb(total);
+    return text + QStringLiteral(" MB");
+}
+
+void EpgGuide::setProgressText(const QString& text)
+{
+    if (m_progressText == text)
+        return;
+    m_progressText = text;
+    emit progressChanged();
+}
+
 QCoro::Task<> EpgGuide::download(const QString& url)
 {
     // Downloaded beside the cache and renamed over it only when complete.
@@ -67,7 +85,13 @@ QCoro::Task<> EpgGuide::download(const QString& url)
     try {
         const QUrl address(url);
         const Headers noHeaders;
-        co_await m_client.download(address, noHeaders, &file);
+        QPointer<EpgGuide> self(this);
+        std::function<void(qint64, qint64)> report = [self](qint64 received, qint64 total) {
+            if (self)
+                self->setProgressText(downloadText(received, total));
+        };
+        QCoro::Task<> downloading = m_client.download(address, noHeaders, &file, report);
+        co_await std::move(downloading);
     } catch (...) {
         file.remove();
         throw;
@@ -97,6 +121,7 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         if (force || !fresh)
             co_await download(url);
 
+        setProgressText(QStringLiteral("Reading the guide…"));
         const std::string path = cachePath().toStdString();
         const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kKeepBackMs;
         QCoro::Task<std::shared_ptr<xmltv::Guide>> parsing =
@@ -107,10 +132,12 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         markFrameLog("guide-kept-bytes", (long long)m_guide->bytes());
     } catch (...) {
         m_loading = false;
+        setProgressText({});
         emit stateChanged();
         throw;
     }
     m_loading = false;
+    setProgressText({});
     emit stateChanged();
 }
 

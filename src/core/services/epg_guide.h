@@ -22,6 +22,7 @@ class EpgGuide : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
 
 public:
     static constexpr std::chrono::seconds kReceiveTimeout{300};
@@ -37,6 +38,11 @@ public:
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
     std::optional<QString> loadedUrl() const { return m_loadedUrl; }
+
+    // What a load is doing, for a person waiting on it: "Downloading the
+    // guide… 12.4 of 40.0 MB", then "Reading the guide…"; "" when idle.
+    QString progressText() const { return m_progressText; }
+    static QString downloadText(qint64 received, qint64 total);
 
     // Loads the guide; never fails towards the caller. A call while a load
     // runs is dropped.
@@ -58,10 +64,12 @@ public:
 
 signals:
     void stateChanged();
+    void progressChanged();
 
 private:
     QCoro::Task<> load(QString url, bool force);
     QCoro::Task<> download(const QString& url);
+    void setProgressText(const QString& text);
 
     QString m_folder;
     HttpClient m_client;
@@ -71,6 +79,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     std::optional<QString> m_loadedUrl;
+    QString m_progressText;
 };
 
 } // namespace velmora

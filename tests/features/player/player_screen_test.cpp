@@ -707,6 +707,12 @@ TEST(PlayerFormatting, Tables)
     };
     for (const auto& [rate, text] : speeds)
         EXPECT_EQ(PlayerScreen::speedText(rate), text);
+    const std::pair<const char*, std::optional<QString>> qualities[] = {
+        {"Auto", std::nullopt}, {"High", "max"},         {"Medium", "3000000"},
+        {"Low", "min"},         {"Ultra", std::nullopt},
+    };
+    for (const auto& [quality, variant] : qualities)
+        EXPECT_EQ(PlayerScreen::variantFor(quality), variant) << quality;
     EXPECT_EQ(PlayerScreen::sleepLabel(0), "Off");
     EXPECT_EQ(PlayerScreen::sleepLabel(90), "90 min");
 }

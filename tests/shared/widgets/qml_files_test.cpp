@@ -40,6 +40,18 @@ QVariantMap requiredProperties(const QString& file)
         return {{"index", 0},     {"engine", QVariant::fromValue<QObject*>(nullptr)},
                 {"name", "News"}, {"kind", "empty"},
                 {"active", true}, {"focused", true}};
+    if (file.endsWith(u"/SettingsTile.qml"))
+        return {{"index", 0},       {"section", "Playback"}, {"iconName", "speed"},
+                {"title", "Speed"}, {"subtitle", "1.0x"},    {"danger", false},
+                {"first", true},    {"last", false}};
+    if (file.endsWith(u"/EpgRowView.qml"))
+        return {{"index", 0},
+                {"name", "News"},
+                {"cells", QVariantList{QVariantMap{{"title", "Now Playing"},
+                                                   {"detail", "Program details"},
+                                                   {"x", 0},
+                                                   {"width", 320},
+                                                   {"now", true}}}}};
     if (file.endsWith(u"/PosterCard.qml"))
         return {{"title", "Amélie"}, {"poster", QString()}, {"isSeries", false}};
     if (file.endsWith(u"/CategoryHomePage.qml")) {
@@ -73,6 +85,10 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
         QQmlEngine engine;
         configureEngine(engine);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + file));
+        if (!component.isReady()) { // Qt crashes when asked to build it
+            ADD_FAILURE() << file.toStdString() << ": " << component.errorString().toStdString();
+            continue;
+        }
         std::unique_ptr<QObject> object(
             component.createWithInitialProperties(requiredProperties(file)));
         EXPECT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();

@@ -16,8 +16,17 @@ qint64 wholeMinutes(const QDateTime& from, const QDateTime& to)
 
 } // namespace
 
-QString LiveTvScreen::clockText(const QTime& time)
+bool LiveTvScreen::twentyFour() const
 {
+    return m_services.store->epg24h();
+}
+
+QString LiveTvScreen::clockText(const QTime& time, bool twentyFour)
+{
+    if (twentyFour)
+        return QStringLiteral("%1:%2")
+            .arg(time.hour(), 2, 10, QChar(u'0'))
+            .arg(time.minute(), 2, 10, QChar(u'0'));
     const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
     return QStringLiteral("%1:%2 %3")
         .arg(hour)
@@ -25,7 +34,7 @@ QString LiveTvScreen::clockText(const QTime& time)
         .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-QString LiveTvScreen::dateLabel(const QDateTime& time)
+QString LiveTvScreen::dateLabel(const QDateTime& time, bool twentyFour)
 {
     static const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -34,20 +43,21 @@ QString LiveTvScreen::dateLabel(const QDateTime& time)
     return QStringLiteral("%1, %2 %3, %4")
         .arg(QString::fromLatin1(days[date.dayOfWeek() - 1]),
              QString::fromLatin1(months[date.month() - 1]), QString::number(date.day()),
-             clockText(time.time()));
+             clockText(time.time(), twentyFour));
 }
 
-QString LiveTvScreen::timingText(const EpgEntry& programme, const QDateTime& now)
+QString LiveTvScreen::timingText(const EpgEntry& programme, const QDateTime& now, bool twentyFour)
 {
     if (programme.start > now) {
         const qint64 minutes = (now.secsTo(programme.start) + 59) / 60; // "in 1 min", never "in 0"
-        return minutes > 60 ? QStringLiteral("starts at ") + clockText(programme.start.time())
-                            : QStringLiteral("starts in %1 min").arg(minutes);
+        return minutes > 60
+                   ? QStringLiteral("starts at ") + clockText(programme.start.time(), twentyFour)
+                   : QStringLiteral("starts in %1 min").arg(minutes);
     }
     if (programme.stop <= now)
         return programme.stop.date() == now.date()
-                   ? QStringLiteral("ended at ") + clockText(programme.stop.time())
-                   : QStringLiteral("ended ") + dateLabel(programme.stop);
+                   ? QStringLiteral("ended at ") + clockText(programme.stop.time(), twentyFour)
+                   : QStringLiteral("ended ") + dateLabel(programme.stop, twentyFour);
     const qint64 left = std::max<qint64>(1, (now.secsTo(programme.stop) + 59) / 60);
     return QStringLiteral("%1 min left").arg(left);
 }
@@ -119,13 +129,13 @@ QStringList LiveTvScreen::rulerLabels() const
 {
     QStringList labels;
     for (int minutes = 0; minutes <= guide::kWindowMinutes; minutes += 30)
-        labels.append(clockText(m_windowStart.addSecs(minutes * 60).time()));
+        labels.append(clockText(m_windowStart.addSecs(minutes * 60).time(), twentyFour()));
     return labels;
 }
 
 QString LiveTvScreen::nowLabel() const
 {
-    return dateLabel(now());
+    return dateLabel(now(), twentyFour());
 }
 
 QString LiveTvScreen::windowDayLabel() const
@@ -160,11 +170,11 @@ QVariantMap LiveTvScreen::detail() const
     map.insert(QStringLiteral("hasProgramme"), programme.has_value());
     map.insert(QStringLiteral("hasChannel"), channel.has_value());
     if (programme) {
-        map.insert(QStringLiteral("times"), clockText(programme->start.time()) +
+        map.insert(QStringLiteral("times"), clockText(programme->start.time(), twentyFour()) +
                                                 QStringLiteral(" — ") +
-                                                clockText(programme->stop.time()));
+                                                clockText(programme->stop.time(), twentyFour()));
         map.insert(QStringLiteral("progress"), programme->progress(now()));
-        map.insert(QStringLiteral("timing"), timingText(*programme, now()));
+        map.insert(QStringLiteral("timing"), timingText(*programme, now(), twentyFour()));
     }
     if (m_selectedCategory >= 0 && m_selectedCategory < categories().size())
         map.insert(QStringLiteral("category"), categories()[m_selectedCategory].name);

@@ -152,11 +152,13 @@ public:
     };
     static QList<Block> blocksFor(const QList<EpgEntry>& programmes, const QDateTime& windowStart,
                                   double pixelsPerMinute);
-    static QString clockText(const QTime& time);
-    static QString dateLabel(const QDateTime& time);
+    // On the 12-hour clock ("9:15 PM") unless `twentyFour` ("21:15").
+    static QString clockText(const QTime& time, bool twentyFour = false);
+    static QString dateLabel(const QDateTime& time, bool twentyFour = false);
     // The detail panel's words for a programme's time: what is left of it,
     // when it starts, or when it ended.
-    static QString timingText(const EpgEntry& programme, const QDateTime& now);
+    static QString timingText(const EpgEntry& programme, const QDateTime& now,
+                              bool twentyFour = false);
     // A row's programmes in the window, placed in minutes from its start:
     // index, startMinute, minutes, title, focused, past, catchup.
     QVariantList programmeBlocks(int row) const;
@@ -252,6 +254,8 @@ private:
     void notify(const QString& text);
     bool pseudoSelected() const;
     QDateTime now() const { return m_clock(); }
+    // The clock the user chose for guide times.
+    bool twentyFour() const;
     void focusRow(int index, bool resetWindow);
     void setFocus(int row, int programme);
     void setSidebarOpen(bool open);

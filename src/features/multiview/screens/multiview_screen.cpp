@@ -71,6 +71,10 @@ QCoro::Task<std::optional<Category>> MultiviewScreen::firstLiveCategory()
         QCoro::Task<QList<Category>> fetching = m_services.catalogue->getLiveCategories();
         list = co_await std::move(fetching);
     }
+    // "Hide adult categories" holds here as on every screen that lists them.
+    if (m_services.store->hideAdult())
+        list.removeIf(
+            [](const Category& category) { return LocalStore::isAdultName(category.name); });
     if (list.isEmpty())
         co_return std::nullopt;
     co_return list.first();

@@ -1,5 +1,6 @@
 // The player's controls, keys and display helpers.
 #include "player_screen.h"
+#include "shared/speed_text.h"
 #include "shared/widgets/remote_keys.h"
 
 #include <QKeyEvent>
@@ -251,11 +252,7 @@ QString PlayerScreen::audioLabel(const QVariantMap& track)
 
 QString PlayerScreen::speedText(double rate)
 {
-    // Shortest text that reads back as the same number, with a digit after the point.
-    QString text = QString::number(rate, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text + u'x';
+    return velmora::speedText(rate);
 }
 
 QString PlayerScreen::sleepLabel(int minutes)

@@ -85,6 +85,8 @@ void PlayerScreen::open(QWindow* window)
     config.logLevel = QStringLiteral("warn");
     config.demuxerBytes = 32 * 1024 * 1024;
     m_engine = std::make_unique<VideoEngine>(config);
+    if (const auto variant = variantFor(m_services.store->preferredQuality()))
+        m_engine->setOption("hls-bitrate", *variant);
     emit engineChanged();
 
     openStream();
@@ -94,6 +96,17 @@ void PlayerScreen::open(QWindow* window)
     subscribe();
     resetHideTimer();
     startProgressTracking();
+}
+
+std::optional<QString> PlayerScreen::variantFor(const QString& quality)
+{
+    if (quality == u"High")
+        return QStringLiteral("max");
+    if (quality == u"Medium")
+        return QStringLiteral("3000000"); // the best variant up to 3 Mbit/s
+    if (quality == u"Low")
+        return QStringLiteral("min");
+    return std::nullopt;
 }
 
 void PlayerScreen::close()

@@ -132,6 +132,9 @@ public:
     static std::optional<QString> defaultSubtitleId(const QVariantList& tracks,
                                                     const QString& preferred);
     static QVariantList speeds();
+    // The stream variant the "Preferred Quality" setting asks of an
+    // adaptive stream: "max", a bit-rate ceiling, "min"; none for "Auto".
+    static std::optional<QString> variantFor(const QString& quality);
     static QVariantList sleepTimes();
 
     VideoEngine* engine() const { return m_engine.get(); }

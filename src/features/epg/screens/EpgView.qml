@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// "/epg": the TV guide of every channel the backend knows. Up/Down move
+// between channels, OK plays one, Left/Right move the time bar by an hour
+// (Left at its start reaches the sidebar), Back reaches the sidebar.
+ScreenPage {
+    id: page
+
+    EpgScreen {
+        id: screen
+        objectName: "epgScreen"
+    }
+
+    readonly property int step: 320
+    readonly property int barWidth: 12 * 160
+    property real scrollX: 0
+
+    Component.onCompleted: {
+        screen.open()
+        page.forceActiveFocus()
+    }
+    onActiveFocusChanged: if (activeFocus) list.forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    VlmSpinner {
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        visible: screen.loading
+    }
+
+    Item {
+        id: header
+        visible: !screen.loading
+        width: parent.width
+        height: 72
+        Rectangle {
+            id: bar
+            x: 24
+            anchors.verticalCenter: parent.verticalCenter
+            width: 4
+            height: 26
+            radius: 2
+            AccentGradient { anchors.fill: parent; radius: 2 }
+        }
+        Text {
+            anchors { left: bar.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            text: "TV GUIDE"
+            font.family: AppTheme.displayFamily
+            font.pixelSize: 26
+            font.bold: true
+            font.letterSpacing: 2
+            color: VlmColors.white
+        }
+        Text {
+            objectName: "epgCount"
+            anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            text: screen.channelCount + " channels"
+            font: AppTheme.bodyMedium
+            color: VlmColors.textSecondary
+        }
+    }
+
+    Item {
+        id: timeBar
+        visible: !screen.loading
+        anchors { top: header.bottom; left: parent.left; right: parent.right }
+        height: 40
+        Item {
+            anchors { fill: parent; leftMargin: 200 }
+            clip: true
+            Repeater {
+                model: screen.timeLabels
+                delegate: Text {
+                    required property int index
+                    required property string modelData
+                    x: index * 160 - page.scrollX + 8
+                    width: 160
+                    height: 40
+                    verticalAlignment: Text.AlignVCenter
+                    text: modelData
+                    font: AppTheme.bodySmall
+                    color: VlmColors.textSecondary
+                }
+            }
+        }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: VlmColors.field }
+    }
+
+    ListView {
+        id: list
+        objectName: "epgRows"
+        visible: !screen.loading
+        anchors { top: timeBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        clip: true
+        focus: true
+        model: screen.rows
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: 64
+        preferredHighlightEnd: height - 64
+        highlightMoveDuration: 120
+        delegate: EpgRowView {
+            width: list.width
+            focus: ListView.isCurrentItem
+            objectName: "epgRow" + index
+            scrollX: page.scrollX
+            onClicked: {
+                list.currentIndex = index
+                screen.play(index)
+            }
+            Keys.onPressed: event => {
+                if (RemoteKeys.ok(event.key)) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        screen.play(index)
+                }
+            }
+        }
+        Keys.onPressed: event => {
+            const room = Math.max(0, page.barWidth - (list.width - 200))
+            if (event.key === Qt.Key_Right) {
+                event.accepted = true
+                page.scrollX = Math.min(room, page.scrollX + page.step)
+            } else if (event.key === Qt.Key_Left && page.scrollX > 0) {
+                event.accepted = true
+                page.scrollX = Math.max(0, page.scrollX - page.step)
+            }
+        }
+        WheelHandler {
+            orientation: Qt.Horizontal
+            onWheel: event => {
+                const room = Math.max(0, page.barWidth - (list.width - 200))
+                page.scrollX = Math.max(0, Math.min(room, page.scrollX - event.angleDelta.x))
+            }
+        }
+    }
+}

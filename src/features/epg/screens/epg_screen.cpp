@@ -1,0 +1,150 @@
+#include "epg_screen.h"
+
+#include "core/services/epg_guide.h"
+#include "core/services/iptv_service.h"
+#include "core/services/local_store.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace velmora {
+
+namespace {
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QVariantMap cell(const QString& title, const QString& detail, qint64 x, qint64 width, bool now)
+{
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("detail"), detail},
+            {QStringLiteral("x"), x},
+            {QStringLiteral("width"), width},
+            {QStringLiteral("now"), now}};
+}
+
+} // namespace
+
+EpgScreen::EpgScreen(QObject* parent) : QObject(parent)
+{
+    setServices(Services::instances(), IptvService::instance());
+}
+
+void EpgScreen::setServices(Services services, IptvService* iptv)
+{
+    if (m_services.guide)
+        disconnect(m_services.guide, nullptr, this, nullptr);
+    m_services = std::move(services);
+    m_iptv = iptv;
+    // A guide that arrives (or is reloaded) while the page shows fills it.
+    connect(m_services.guide, &EpgGuide::stateChanged, this, &EpgScreen::fillCells);
+}
+
+QDateTime EpgScreen::windowStart(const QDateTime& now)
+{
+    QDateTime start = now;
+    start.setTime(QTime(now.time().hour(), 0));
+    return start;
+}
+
+QString EpgScreen::clock(const QTime& time, bool twentyFour)
+{
+    if (twentyFour)
+        return QStringLiteral("%1:%2")
+            .arg(time.hour(), 2, 10, QChar(u'0'))
+            .arg(time.minute(), 2, 10, QChar(u'0'));
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(hour)
+        .arg(time.minute(), 2, 10, QChar(u'0'))
+        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+bool EpgScreen::twentyFour() const
+{
+    return m_services.store->epg24h();
+}
+
+QStringList EpgScreen::timeLabels() const
+{
+    const QDateTime start = windowStart(now());
+    QStringList labels;
+    for (int i = 0; i < kLabels; ++i)
+        labels.append(clock(start.addSecs(i * 30 * 60).time(), twentyFour()));
+    return labels;
+}
+
+QVariantList EpgScreen::cellsFor(const std::optional<QList<EpgEntry>>& programmes,
+                                 const QDateTime& start, const QDateTime& now, bool twentyFour)
+{
+    const QDateTime end = start.addSecs(kLabels * 30 * 60);
+    const double pixelsPerSecond = kLabelWidth / 1800.0;
+    QVariantList cells;
+    for (const EpgEntry& programme : programmes.value_or(QList<EpgEntry>())) {
+        const QDateTime from = std::max(programme.start, start);
+        const QDateTime to = std::min(programme.stop, end);
+        if (from >= to)
+            continue;
+        const qint64 x = qRound64(start.secsTo(from) * pixelsPerSecond);
+        const qint64 right = qRound64(start.secsTo(to) * pixelsPerSecond);
+        const QString times = clock(programme.start.time(), twentyFour) + QStringLiteral(" – ") +
+                              clock(programme.stop.time(), twentyFour);
+        cells.append(cell(programme.title, times, x, right - x,
+                          programme.start <= now && now < programme.stop));
+    }
+    if (!cells.isEmpty())
+        return cells;
+    const int width = 2 * kLabelWidth;
+    for (int i = 0; i < kPlaceholderCells; ++i)
+        cells.append(
+            cell(i == 0 ? QStringLiteral("Now Playing") : QStringLiteral("Scheduled Program"),
+                 QStringLiteral("Program details"), i * width, width, i == 0));
+    return cells;
+}
+
+QCoro::Task<> EpgScreen::load()
+{
+    QPointer<EpgScreen> self(this);
+    QList<EpgRow> rows;
+    try {
+        QCoro::Task<LiveTvData> asking = m_iptv->getLiveTvData();
+        const LiveTvData data = co_await std::move(asking);
+        for (const auto& [categoryId, channels] : data.channelsByCategory)
+            for (const Channel& channel : channels)
+                rows.append({channel, {}});
+    } catch (const std::exception&) {
+        rows.clear(); // no message: the header says 0 channels
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    m_rows.setRows(std::move(rows));
+    fillCells();
+    emit changed();
+}
+
+void EpgScreen::fillCells()
+{
+    const QDateTime at = now();
+    const QDateTime start = windowStart(at);
+    QList<QVariantList> cells;
+    for (const EpgRow& row : m_rows.rows())
+        cells.append(cellsFor(m_services.guide->forChannel(row.channel.epgChannelId, at), start, at,
+                              twentyFour()));
+    m_rows.setCells(cells);
+    emit changed();
+}
+
+void EpgScreen::play(int row)
+{
+    if (row < 0 || row >= m_rows.rows().size())
+        return;
+    const Channel& channel = m_rows.rows()[row].channel;
+    m_services.push(QStringLiteral("/player?url=") + encoded(channel.streamUrl) +
+                    QStringLiteral("&title=") + encoded(channel.name) +
+                    QStringLiteral("&type=live"));
+}
+
+} // namespace velmora

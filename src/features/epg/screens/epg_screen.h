@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/services/epg_entry.h"
+#include "epg_rows_model.h"
+#include "shared/services.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+namespace velmora {
+
+class IptvService;
+
+// "/epg": every live channel the product's backend knows for the user, with
+// a six-hour time bar from the current whole hour and a row of programmes
+// per channel. Rows the guide knows show its programmes; the others show
+// "Now Playing" and "Scheduled Program" cells.
+class EpgScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
+    Q_PROPERTY(QStringList timeLabels READ timeLabels NOTIFY changed)
+    Q_PROPERTY(velmora::EpgRowsModel* rows READ rows CONSTANT)
+
+public:
+    static constexpr int kLabels = 12;
+    static constexpr int kLabelWidth = 160; // pixels per half hour
+    static constexpr int kPlaceholderCells = kLabels / 2;
+
+    explicit EpgScreen(QObject* parent = nullptr);
+
+    void setServices(Services services, IptvService* iptv);
+    Q_INVOKABLE void open() { load(); }
+    QCoro::Task<> load();
+
+    bool loading() const { return m_loading; }
+    int channelCount() const { return int(m_rows.rows().size()); }
+    QStringList timeLabels() const;
+    EpgRowsModel* rows() { return &m_rows; }
+
+    // Plays the row's channel.
+    Q_INVOKABLE void play(int row);
+
+    // The first label: `now` cut down to its whole hour.
+    static QDateTime windowStart(const QDateTime& now);
+    // "20:00", or "8:00 PM" on the 12-hour clock.
+    static QString clock(const QTime& time, bool twentyFour);
+    // The cells of a row: its programmes placed on the time bar from
+    // `start`, or the placeholders when there are none in the window.
+    static QVariantList cellsFor(const std::optional<QList<EpgEntry>>& programmes,
+                                 const QDateTime& start, const QDateTime& now, bool twentyFour);
+
+    void setNow(const QDateTime& now) { m_now = now; } // tests: a fixed clock
+
+signals:
+    void changed();
+
+private:
+    void fillCells();
+    QDateTime now() const { return m_now.isValid() ? m_now : QDateTime::currentDateTime(); }
+    bool twentyFour() const;
+
+    Services m_services;
+    IptvService* m_iptv = nullptr;
+    EpgRowsModel m_rows;
+    bool m_loading = true;
+    QDateTime m_now;
+};
+
+} // namespace velmora

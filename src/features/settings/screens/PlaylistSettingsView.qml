@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// "/playlist-settings": reload the catalogue and the guide now (with how far
+// each has got), choose their automatic reloads, and the account's facts.
+// Up/Down move between the four rows, OK runs one or opens its choices,
+// Back leaves.
+ScreenPage {
+    id: page
+
+    PlaylistSettingsScreen {
+        id: screen
+        objectName: "playlistSettingsScreen"
+        onPickerRequested: picker.open()
+    }
+
+    // The row that had the keys last: they go back there when a picker closes.
+    property Item lastRow: null
+
+    Component.onCompleted: page.forceActiveFocus()
+    onActiveFocusChanged: if (activeFocus) (lastRow ? lastRow : updatePlaylist).forceActiveFocus()
+
+    function leave() { AppRouter.back("/settings") }
+
+    Keys.onPressed: event => {
+        if (RemoteKeys.back(event.key)) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                page.leave()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    SettingsTopBar {
+        id: topBar
+        width: parent.width
+        title: "Playlist & EPG"
+        onBack: page.leave()
+    }
+
+    Flickable {
+        id: scroller
+        anchors { top: topBar.bottom; bottom: parent.bottom; left: parent.left; right: parent.right }
+        contentHeight: body.height + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        // Keeps the row with the keys in view.
+        function reveal(item) {
+            page.lastRow = item
+            const top = item.mapToItem(body, 0, 0).y
+            if (top < contentY)
+                contentY = Math.max(0, top - 24)
+            else if (top + item.height > contentY + height)
+                contentY = Math.min(contentHeight - height, top + item.height - height + 24)
+        }
+
+        Column {
+            id: body
+            y: 24
+            width: Math.min(720, scroller.width - 48)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 24
+
+            SettingsCard {
+                width: body.width
+                title: "Playlist"
+                SettingsRow {
+                    id: updatePlaylist
+                    objectName: "updatePlaylist"
+                    width: parent.width
+                    focus: true
+                    iconName: "refresh"
+                    title: "Update playlist"
+                    subtitle: "Reload channels, movies & series from your provider"
+                    busy: screen.playlistBusy
+                    progress: screen.playlistProgress
+                    onClicked: screen.updatePlaylist()
+                    onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
+                    KeyNavigation.down: playlistAuto
+                }
+                Rectangle { width: parent.width; height: 1; color: VlmColors.field }
+                SettingsRow {
+                    id: playlistAuto
+                    objectName: "playlistAuto"
+                    width: parent.width
+                    iconName: "schedule"
+                    title: "Auto-update playlist"
+                    value: screen.autoLabels[screen.playlistAuto]
+                    onClicked: screen.openAuto("playlistAuto")
+                    onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
+                    KeyNavigation.down: updateEpg
+                }
+            }
+
+            SettingsCard {
+                width: body.width
+                title: "EPG / Guide"
+                SettingsRow {
+                    id: updateEpg
+                    objectName: "updateEpg"
+                    width: parent.width
+                    iconName: "repeat"
+                    title: "Update EPG"
+                    subtitle: "Reload the full TV guide (XMLTV) now"
+                    busy: screen.epgBusy
+                    progress: screen.epgProgress
+                    onClicked: screen.updateEpg()
+                    onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
+                    KeyNavigation.up: playlistAuto
+                    KeyNavigation.down: epgAuto
+                }
+                Rectangle { width: parent.width; height: 1; color: VlmColors.field }
+                SettingsRow {
+                    id: epgAuto
+                    objectName: "epgAuto"
+                    width: parent.width
+                    iconName: "schedule"
+                    title: "Auto-update EPG"
+                    value: screen.autoLabels[screen.epgAuto]
+                    onClicked: screen.openAuto("epgAuto")
+                    onActiveFocusChanged: {
+                        // The last row: show the account card under it too.
+                        if (!activeFocus)
+                            return
+                        page.lastRow = this
+                        scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+                    }
+                    KeyNavigation.up: updateEpg
+                }
+            }
+
+            SettingsCard {
+                width: body.width
+                title: "Xtream Codes account"
+                Repeater {
+                    model: screen.account
+                    delegate: Item {
+                        id: fact
+                        required property int index
+                        required property string label
+                        required property string detail
+                        width: body.width - 8
+                        height: 48
+                        Rectangle {
+                            visible: fact.index > 0
+                            width: parent.width
+                            height: 1
+                            color: VlmColors.field
+                        }
+                        Text {
+                            x: 16
+                            width: 120
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: fact.label
+                            font.pixelSize: 13
+                            color: VlmColors.textMuted
+                        }
+                        Text {
+                            objectName: "fact" + fact.label
+                            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                            text: fact.detail
+                            font.pixelSize: 14
+                            color: VlmColors.white
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "expiryWarning"
+                visible: screen.expiryWarning !== ""
+                width: body.width
+                height: warning.implicitHeight + 24
+                radius: 8
+                color: VlmColors.errorTint
+                border.width: 1
+                border.color: VlmColors.errorBorder
+                Text {
+                    id: warning
+                    anchors { left: parent.left; right: parent.right; margins: 16; verticalCenter: parent.verticalCenter }
+                    text: screen.expiryWarning
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 13
+                    color: VlmColors.white
+                }
+            }
+
+            Text {
+                objectName: "lastUpdates"
+                width: body.width
+                text: screen.lastUpdates
+                font.pixelSize: 12
+                color: VlmColors.textMuted
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    SettingsPicker {
+        id: picker
+        objectName: "autoPicker"
+        title: screen.pickerTitle
+        choices: screen.choices
+        onChosen: row => screen.choose(row)
+        onClosed: page.forceActiveFocus()
+    }
+}

@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// "/settings": the heading, five sections of tiles and the footer. Up/Down
+// move from tile to tile, OK runs one (a picker, a toggle, a page); Left and
+// Back reach the sidebar. Pickers and dialogs close with Back.
+ScreenPage {
+    id: page
+
+    SettingsScreen {
+        id: screen
+        objectName: "settingsScreen"
+        onPickerRequested: picker.open()
+        onAccountsRequested: accounts.open()
+        onNewPinRequested: newPin.open()
+        onSwitched: AppRouter.go("/loading")
+        onSignedOut: AppRouter.go("/login")
+    }
+
+    Component.onCompleted: page.forceActiveFocus()
+    onActiveFocusChanged: if (activeFocus) tiles.forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: VlmColors.background
+    }
+
+    ListView {
+        id: tiles
+        objectName: "settingsTiles"
+        anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: Math.min(parent.width - 64, 760)
+        focus: true
+        model: screen.tiles
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: 120
+        preferredHighlightEnd: height - 120
+        highlightMoveDuration: 150
+        header: Item {
+            width: tiles.width
+            height: 112
+            Rectangle {
+                id: bar
+                y: 44
+                width: 4
+                height: 28
+                radius: 2
+                AccentGradient { anchors.fill: parent; radius: 2 }
+            }
+            Text {
+                anchors { left: bar.right; leftMargin: 12; verticalCenter: bar.verticalCenter }
+                text: "SETTINGS"
+                font.family: AppTheme.displayFamily
+                font.pixelSize: 28
+                font.bold: true
+                font.letterSpacing: 2
+                color: VlmColors.white
+            }
+        }
+        delegate: SettingsTile {
+            width: tiles.width
+            focus: ListView.isCurrentItem
+            objectName: "settingsTile" + index
+            onClicked: {
+                tiles.currentIndex = index
+                screen.activate(index)
+            }
+            Keys.onPressed: event => {
+                if (RemoteKeys.ok(event.key)) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        screen.activate(index)
+                }
+            }
+        }
+        footer: Column {
+            width: tiles.width
+            topPadding: 40
+            bottomPadding: 48
+            spacing: 10
+            AccentGradient {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 48
+                height: 48
+                radius: 12
+                Text {
+                    anchors.centerIn: parent
+                    text: "▶"
+                    font.pixelSize: 24
+                    color: VlmColors.white
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Velmora TV"
+                font.family: AppTheme.displayFamily
+                font.pixelSize: 16
+                font.bold: true
+                font.letterSpacing: 2
+                color: VlmColors.white
+            }
+            Text {
+                objectName: "settingsVersion"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: screen.version
+                font.pixelSize: 12
+                color: VlmColors.textMuted
+            }
+        }
+    }
+
+    SettingsPicker {
+        id: picker
+        objectName: "settingsPicker"
+        title: screen.pickerTitle
+        choices: screen.choices
+        onChosen: row => screen.choose(row)
+        onClosed: tiles.forceActiveFocus()
+    }
+
+    SettingsPicker {
+        id: accounts
+        objectName: "accountPicker"
+        title: "Switch Account"
+        accounts: true
+        choices: screen.choices
+        onChosen: row => screen.switchTo(row)
+        onRemoved: row => screen.forgetAccount(row)
+        onClosed: tiles.forceActiveFocus()
+    }
+
+    SetPinDialog {
+        id: newPin
+        objectName: "newPinDialog"
+        onFinished: accepted => { if (accepted) screen.newPinSaved() }
+        onClosed: tiles.forceActiveFocus()
+    }
+}

@@ -1,0 +1,317 @@
+#include "settings_screen.h"
+
+#include "core/net/errors.h"
+#include "core/services/auth_service.h"
+#include "core/services/content_cache.h"
+#include "core/services/dns_service.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_service.h"
+#include "core/services/xtream_session.h"
+#include "core/version.h"
+#include "shared/speed_text.h"
+#include "shared/widgets/lazy_category_row.h"
+#include "shared/widgets/notices.h"
+#include "shared/widgets/pin_gate.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString textOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                 : QString();
+}
+
+QString onOff(bool on, const char* onText)
+{
+    return on ? QString::fromUtf8(onText) : QStringLiteral("Off");
+}
+
+} // namespace
+
+const QList<SettingsScreen::Language>& SettingsScreen::languages()
+{
+    static const QList<Language> table = {{"off", "Off"},    {"en", "English"}, {"hi", "Hindi"},
+                                          {"zh", "Chinese"}, {"fr", "French"},  {"de", "German"}};
+    return table;
+}
+
+const QStringList& SettingsScreen::qualities()
+{
+    static const QStringList table = {"Auto", "High", "Medium", "Low"};
+    return table;
+}
+
+const QList<double>& SettingsScreen::speeds()
+{
+    static const QList<double> table = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+    return table;
+}
+
+QString SettingsScreen::languageLabel(const QString& code)
+{
+    for (const Language& language : languages())
+        if (code == QLatin1String(language.code))
+            return QString::fromLatin1(language.label);
+    return QStringLiteral("Off");
+}
+
+QString SettingsScreen::version()
+{
+    return QStringLiteral("Version ") + QString::fromLatin1(kAppVersion);
+}
+
+SettingsScreen::SettingsScreen(QObject* parent) : QObject(parent)
+{
+    setServices(Services::instances());
+}
+
+void SettingsScreen::setServices(Services services)
+{
+    m_services = std::move(services);
+    disconnect(m_watch);
+    m_watch =
+        connect(m_services.store, &LocalStore::changesChanged, this, &SettingsScreen::rebuild);
+    rebuild();
+}
+
+QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
+{
+    const QString content = QStringLiteral("Content"), playback = QStringLiteral("Playback"),
+                  interface = QStringLiteral("Interface"),
+                  parental = QStringLiteral("Parental Controls"),
+                  account = QStringLiteral("Account");
+    const bool resume = store.pref(QStringLiteral("resumeLast"), true) == true;
+    const bool hideAdult = store.hideAdult();
+    const auto profile = store.profileId();
+
+    QList<SettingsTile> tiles = {
+        {content, "playlist", "Playlist & EPG", "Update content, auto-update, account info",
+         "playlist"},
+        {playback, "quality", "Preferred Quality", store.preferredQuality(), "quality"},
+        {playback, "subtitles", "Default Subtitle Language", languageLabel(store.subtitleLang()),
+         "language"},
+        {playback, "speed", "Default Playback Speed", speedText(store.defaultSpeed()), "speed"},
+        {interface, "grid", "Multi-Screen", "Watch 2 / 4 / 6 / 9 channels", "multiview"},
+        {interface, "history", "Resume Last Channel",
+         onOff(resume, "On — start on your last channel"), "resumeLast"},
+        {interface, "schedule", "EPG Time Format",
+         store.epg24h() ? QStringLiteral("24-hour") : QStringLiteral("12-hour"), "timeFormat"},
+        {parental, "lock", "Change PIN", "Default is 5739 — set a 4-digit PIN", "changePin"},
+        {parental, hideAdult ? "eye_off" : "eye", "Hide Adult Categories",
+         onOff(hideAdult, "On — adult content hidden"), "hideAdult"},
+        {account, "person", "Profiles",
+         profile ? QStringLiteral("Signed in as ") + store.profileName().value_or(*profile) +
+                       QStringLiteral(" · synced")
+                 : QStringLiteral("Optional — sign in to sync across devices"),
+         "profiles"},
+    };
+    const qsizetype saved = qsizetype(store.savedAccounts().size());
+    if (saved > 1)
+        tiles.append({account, "switch_account", "Switch Account",
+                      QString::number(saved) + QStringLiteral(" saved logins"), "switchAccount"});
+    tiles.append({account, "logout", "Sign Out", "Return to the login screen", "signOut", true});
+    return tiles;
+}
+
+void SettingsScreen::rebuild()
+{
+    m_tiles.setTiles(tilesFor(*m_services.store));
+}
+
+void SettingsScreen::activate(int row)
+{
+    if (row < 0 || row >= m_tiles.tiles().size())
+        return;
+    const QString action = m_tiles.tiles()[row].action;
+    LocalStore* store = m_services.store;
+    if (action == u"playlist")
+        m_services.push(QStringLiteral("/playlist-settings"));
+    else if (action == u"multiview")
+        m_services.push(QStringLiteral("/multiview"));
+    else if (action == u"profiles")
+        m_services.push(QStringLiteral("/profiles"));
+    else if (action == u"quality")
+        openPicker(Picker::Quality);
+    else if (action == u"language")
+        openPicker(Picker::Language);
+    else if (action == u"speed")
+        openPicker(Picker::Speed);
+    else if (action == u"timeFormat")
+        openPicker(Picker::TimeFormat);
+    else if (action == u"switchAccount")
+        openPicker(Picker::Accounts);
+    else if (action == u"resumeLast")
+        store->setPref(QStringLiteral("resumeLast"),
+                       !(store->pref(QStringLiteral("resumeLast"), true) == true));
+    else if (action == u"changePin")
+        changePin();
+    else if (action == u"hideAdult")
+        toggleHideAdult();
+    else if (action == u"signOut")
+        signOut();
+}
+
+void SettingsScreen::openPicker(Picker picker)
+{
+    const LocalStore& store = *m_services.store;
+    QList<SettingsChoiceModel::Choice> choices;
+    int chosen = -1;
+    switch (picker) {
+    case Picker::Quality:
+        m_pickerTitle = QStringLiteral("Preferred Quality");
+        for (const QString& quality : qualities())
+            choices.append({quality, {}});
+        chosen = int(qualities().indexOf(store.preferredQuality()));
+        break;
+    case Picker::Language:
+        m_pickerTitle = QStringLiteral("Default Subtitle Language");
+        for (const Language& language : languages()) {
+            if (languageLabel(store.subtitleLang()) == QLatin1String(language.label))
+                chosen = int(choices.size());
+            choices.append({QString::fromLatin1(language.label), {}});
+        }
+        break;
+    case Picker::Speed:
+        m_pickerTitle = QStringLiteral("Default Playback Speed");
+        for (double speed : speeds()) {
+            if (speedText(speed) == speedText(store.defaultSpeed()))
+                chosen = int(choices.size());
+            choices.append({speedText(speed), {}});
+        }
+        break;
+    case Picker::TimeFormat:
+        m_pickerTitle = QStringLiteral("EPG Time Format");
+        choices = {{QStringLiteral("24-hour"), {}}, {QStringLiteral("12-hour"), {}}};
+        chosen = store.epg24h() ? 0 : 1;
+        break;
+    case Picker::Accounts:
+        m_pickerTitle = QStringLiteral("Switch Account");
+        for (const Json& account : store.savedAccounts()) {
+            const QString username = textOf(account, "username");
+            const QString label = textOf(account, "label");
+            if (m_services.session && m_services.session->username == username)
+                chosen = chosen < 0 ? int(choices.size()) : chosen;
+            choices.append({label.isEmpty() ? username : label, username});
+        }
+        break;
+    case Picker::None:
+        return;
+    }
+    m_picker = picker;
+    m_choices.setChoices(std::move(choices), chosen);
+    emit pickerChanged();
+    emit picker == Picker::Accounts ? accountsRequested() : pickerRequested();
+}
+
+void SettingsScreen::choose(int row)
+{
+    if (row < 0 || row >= m_choices.rowCount())
+        return;
+    LocalStore* store = m_services.store;
+    switch (std::exchange(m_picker, Picker::None)) {
+    case Picker::Quality:
+        store->setPreferredQuality(qualities()[row]);
+        break;
+    case Picker::Language:
+        store->setSubtitleLang(QString::fromLatin1(languages()[row].code));
+        break;
+    case Picker::Speed:
+        store->setDefaultSpeed(speeds()[row]);
+        break;
+    case Picker::TimeFormat:
+        store->setEpg24h(row == 0);
+        break;
+    case Picker::Accounts:
+        switchAccount(row);
+        break;
+    case Picker::None:
+        break;
+    }
+}
+
+void SettingsScreen::switchTo(int row)
+{
+    if (m_picker == Picker::Accounts)
+        choose(row);
+}
+
+void SettingsScreen::forgetAccount(int row)
+{
+    if (m_picker != Picker::Accounts || row < 0 || row >= m_choices.rowCount())
+        return;
+    m_picker = Picker::None;
+    // Every saved login of that user name goes, whatever its server.
+    m_services.store->removeAccount(m_choices.choices()[row].detail);
+}
+
+QCoro::Task<> SettingsScreen::switchAccount(int row)
+{
+    const Json accounts = m_services.store->savedAccounts();
+    if (row < 0 || size_t(row) >= accounts.size())
+        co_return;
+    const Json account = accounts[size_t(row)];
+    QPointer<SettingsScreen> self(this);
+    Services services = m_services;
+    try {
+        // The server list is loaded in a signed-in run; a typed-in server
+        // needs none, so a backend that cannot be reached is no failure.
+        QCoro::Task<QList<DnsProfile>> listing = services.servers->getActiveProfiles();
+        co_await std::move(listing);
+    } catch (const AppError&) {
+    }
+    ContentCache::instance()->clear();
+    services.catalogue->invalidateCatalog();
+    LazyCategoryRow::clearCache();
+    try {
+        QCoro::Task<> signingIn =
+            services.auth->login(textOf(account, "dnsProfileId"), textOf(account, "username"),
+                                 textOf(account, "password"));
+        co_await std::move(signingIn);
+    } catch (const AppError& error) {
+        if (self)
+            services.notices->post(QStringLiteral("Could not switch: ") + error.message());
+        co_return;
+    }
+    if (self)
+        emit switched();
+}
+
+QCoro::Task<> SettingsScreen::changePin()
+{
+    QPointer<SettingsScreen> self(this);
+    QCoro::Task<bool> asking = m_services.pins->verify(QStringLiteral("Enter current PIN"));
+    const bool right = co_await std::move(asking);
+    if (right && self)
+        emit newPinRequested();
+}
+
+void SettingsScreen::newPinSaved()
+{
+    m_services.notices->post(QStringLiteral("PIN updated"), 4s);
+}
+
+QCoro::Task<> SettingsScreen::toggleHideAdult()
+{
+    LocalStore* store = m_services.store;
+    QCoro::Task<bool> asking = m_services.pins->verify(QStringLiteral("Enter PIN"));
+    if (co_await std::move(asking))
+        store->setHideAdult(!store->hideAdult());
+}
+
+QCoro::Task<> SettingsScreen::signOut()
+{
+    QPointer<SettingsScreen> self(this);
+    QCoro::Task<> leaving = m_services.auth->logout();
+    co_await std::move(leaving);
+    if (self)
+        emit signedOut();
+}
+
+} // namespace velmora
