@@ -59,6 +59,9 @@ VlmDialog {
         Text {
             objectName: "pinError"
             visible: dialog.errorText !== ""
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            wrapMode: Text.Wrap
             text: dialog.errorText
             font: AppTheme.bodySmall
             color: VlmColors.error

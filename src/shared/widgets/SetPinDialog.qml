@@ -71,6 +71,10 @@ VlmDialog {
         Text {
             objectName: "setPinError"
             visible: dialog.errorText !== ""
+            // Wrapped within the dialog: a long reason must not widen it.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            wrapMode: Text.Wrap
             text: dialog.errorText
             font.family: AppTheme.defaultFamily
             font.pixelSize: 17

@@ -96,7 +96,6 @@ ScreenPage {
     ListView {
         id: list
         objectName: "epgRows"
-        visible: !screen.loading
         anchors { top: timeBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         clip: true
         focus: true
@@ -107,6 +106,8 @@ ScreenPage {
         preferredHighlightBegin: 64
         preferredHighlightEnd: height - 64
         highlightMoveDuration: 120
+        // Rows that arrive after the list was made start on the first one.
+        onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
         delegate: EpgRowView {
             width: list.width
             focus: ListView.isCurrentItem

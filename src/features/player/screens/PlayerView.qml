@@ -9,6 +9,7 @@ ScreenPage {
 
     PlayerScreen {
         id: screen
+        objectName: "playerScreen"
         args: page.args
     }
     // The view is the one focus target; every key goes to the screen.

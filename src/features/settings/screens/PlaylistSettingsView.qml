@@ -50,14 +50,17 @@ ScreenPage {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        // Keeps the row with the keys in view.
+        // Keeps the row with the keys in view, with its section's title.
         function reveal(item) {
             page.lastRow = item
-            const top = item.mapToItem(body, 0, 0).y
-            if (top < contentY)
-                contentY = Math.max(0, top - 24)
-            else if (top + item.height > contentY + height)
-                contentY = Math.min(contentHeight - height, top + item.height - height + 24)
+            Qt.callLater(() => {
+                const top = item.mapToItem(scroller.contentItem, 0, 0).y - 40
+                const bottom = top + 40 + item.height + 24
+                if (top < scroller.contentY)
+                    scroller.contentY = Math.max(0, top)
+                else if (bottom > scroller.contentY + scroller.height)
+                    scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height)
+            })
         }
 
         Column {

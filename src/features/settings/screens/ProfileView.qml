@@ -12,8 +12,15 @@ ScreenPage {
     ProfileScreen {
         id: screen
         objectName: "profileScreen"
-        onSignedInChanged: Qt.callLater(page.focusFirst)
+        // Told of every change: the keys move only when the view does.
+        onSignedInChanged: {
+            if (signedIn === page.shownSignedIn)
+                return
+            page.shownSignedIn = signedIn
+            Qt.callLater(page.focusFirst)
+        }
     }
+    property bool shownSignedIn: screen.signedIn
 
     Component.onCompleted: {
         screen.open()

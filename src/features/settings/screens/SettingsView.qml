@@ -39,6 +39,8 @@ ScreenPage {
         preferredHighlightBegin: 120
         preferredHighlightEnd: height - 120
         highlightMoveDuration: 150
+        // The last tile brings the footer (the version) into view with it.
+        onCurrentIndexChanged: if (currentIndex === count - 1) Qt.callLater(tiles.positionViewAtEnd)
         header: Item {
             width: tiles.width
             height: 112
