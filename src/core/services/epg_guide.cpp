@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 
 namespace velmora {
 
@@ -67,6 +70,14 @@ QString EpgGuide::downloadText(qint64 received, qint64 total)
     return text + QStringLiteral(" MB");
 }
 
+QString EpgGuide::readingText(qint64 read, qint64 total)
+{
+    if (total <= 0)
+        return QStringLiteral("Reading the guide…");
+    const qint64 percent = std::clamp<qint64>(read * 100 / total, 0, 100);
+    return QStringLiteral("Reading the guide… %1%").arg(percent);
+}
+
 void EpgGuide::setProgressText(const QString& text)
 {
     if (m_progressText == text)
@@ -121,11 +132,21 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         if (force || !fresh)
             co_await download(url);
 
-        setProgressText(QStringLiteral("Reading the guide…"));
         const std::string path = cachePath().toStdString();
         const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kKeepBackMs;
-        QCoro::Task<std::shared_ptr<xmltv::Guide>> parsing =
-            onWorker([path, cutoff] { return xmltv::parseXmltvFile(path, cutoff); });
+        // The worker counts the bytes it has read; the share is shown.
+        const auto bytesRead = std::make_shared<std::atomic<std::int64_t>>(0);
+        const qint64 fileBytes = QFileInfo(cachePath()).size();
+        QTimer watch;
+        const auto showShare = [this, bytesRead, fileBytes] {
+            setProgressText(readingText(bytesRead->load(), fileBytes));
+        };
+        QObject::connect(&watch, &QTimer::timeout, this, showShare);
+        watch.start(200);
+        showShare();
+        QCoro::Task<std::shared_ptr<xmltv::Guide>> parsing = onWorker([path, cutoff, bytesRead] {
+            return xmltv::parseXmltvFile(path, cutoff, 1 << 20, bytesRead.get());
+        });
         m_guide = co_await std::move(parsing);
         m_loaded = !m_guide->empty();
         m_loadedUrl = url;

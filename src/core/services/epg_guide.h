@@ -40,9 +40,10 @@ public:
     std::optional<QString> loadedUrl() const { return m_loadedUrl; }
 
     // What a load is doing, for a person waiting on it: "Downloading the
-    // guide… 12.4 of 40.0 MB", then "Reading the guide…"; "" when idle.
+    // guide… 12.4 of 40.0 MB", then "Reading the guide… 40%"; "" when idle.
     QString progressText() const { return m_progressText; }
     static QString downloadText(qint64 received, qint64 total);
+    static QString readingText(qint64 read, qint64 total);
 
     // Loads the guide; never fails towards the caller. A call while a load
     // runs is dropped.

@@ -103,7 +103,15 @@ private:
     std::string m_carry;
 };
 
-void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe)
+// Counts what was read from the file, for a caller that shows progress.
+void counted(std::atomic<std::int64_t>* bytesRead, size_t got)
+{
+    if (bytesRead)
+        bytesRead->fetch_add(std::int64_t(got), std::memory_order_relaxed);
+}
+
+void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe,
+              std::atomic<std::int64_t>* bytesRead)
 {
     ChunkWriter writer(pipe);
     size_t size = 0;
@@ -117,6 +125,7 @@ void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe)
         const size_t got = std::fread(room, 1, size, file);
         if (got == 0)
             break;
+        counted(bytesRead, got);
         writer.wrote(got);
     }
     if (std::ferror(file))
@@ -124,7 +133,8 @@ void readInto(std::FILE* file, std::vector<char> first, ChunkPipe& pipe)
     writer.finish();
 }
 
-void inflateInto(std::FILE* file, std::vector<char> input, ChunkPipe& pipe)
+void inflateInto(std::FILE* file, std::vector<char> input, ChunkPipe& pipe,
+                 std::atomic<std::int64_t>* bytesRead)
 {
     z_stream stream{};
     // 15 window bits + 32: gzip or zlib header, detected.
@@ -140,6 +150,7 @@ void inflateInto(std::FILE* file, std::vector<char> input, ChunkPipe& pipe)
             const size_t got = std::fread(input.data(), 1, input.size(), file);
             if (got == 0)
                 break; // the end of the file (a cut-off stream keeps what came)
+            counted(bytesRead, got);
             stream.next_in = reinterpret_cast<Bytef*>(input.data());
             stream.avail_in = uInt(got);
         }
@@ -163,17 +174,18 @@ void inflateInto(std::FILE* file, std::vector<char> input, ChunkPipe& pipe)
 
 } // namespace
 
-void readGuide(std::FILE* file, ChunkPipe& pipe)
+void readGuide(std::FILE* file, ChunkPipe& pipe, std::atomic<std::int64_t>* bytesRead)
 {
     try {
         std::vector<char> first(pipe.bufferSize());
         first.resize(std::fread(first.data(), 1, first.size(), file));
+        counted(bytesRead, first.size());
         const bool gzipped = first.size() >= 2 && static_cast<unsigned char>(first[0]) == 0x1F &&
                              static_cast<unsigned char>(first[1]) == 0x8B;
         if (gzipped)
-            inflateInto(file, std::move(first), pipe);
+            inflateInto(file, std::move(first), pipe, bytesRead);
         else
-            readInto(file, std::move(first), pipe);
+            readInto(file, std::move(first), pipe, bytesRead);
         pipe.close();
     } catch (...) {
         pipe.close(std::current_exception());

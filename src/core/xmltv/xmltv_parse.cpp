@@ -131,7 +131,8 @@ Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs)
     return guide;
 }
 
-Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes)
+Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes,
+                     std::atomic<std::int64_t>* bytesRead)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
@@ -156,7 +157,7 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t piec
             }
         });
     }
-    readGuide(file.get(), pipe);
+    readGuide(file.get(), pipe, bytesRead);
     for (std::thread& parser : parsers)
         parser.join();
     for (const std::exception_ptr& failure : failures)

@@ -2,6 +2,7 @@
 
 #include "text_arena.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -86,8 +87,10 @@ std::optional<std::int64_t> xmltvTime(std::string_view text);
 // Parses a guide file, plain or gzip-compressed, in pieces of `pieceBytes`
 // (smaller ones only in tests): memory stays flat whatever the file's size.
 // Programmes that ended before `cutoffMs` are dropped; every channel's rows
-// come sorted by start.
-Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes = 1 << 20);
+// come sorted by start. `bytesRead`, when given, counts the file's bytes
+// read so far (compressed ones for a compressed file).
+Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes = 1 << 20,
+                     std::atomic<std::int64_t>* bytesRead = nullptr);
 
 // The same over bytes already in memory (plain XML).
 Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs);

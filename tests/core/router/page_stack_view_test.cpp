@@ -10,6 +10,8 @@ using namespace velmora;
 
 namespace {
 
+QString routeOf(const QQuickItem* item);
+
 // The view shows exactly the router's current page, nested shells included.
 class PageStackViewTest : public ::testing::Test
 {
@@ -34,7 +36,8 @@ protected:
         view->setProperty("pages", QVariant::fromValue(router.pages()));
     }
 
-    // The route names of the placeholder pages that are actually visible.
+    // The route names of the pages that are actually visible (the shell
+    // around in-shell pages left out).
     QStringList visibleRoutes()
     {
         QStringList shown;
@@ -46,12 +49,19 @@ protected:
     {
         if (!item->isVisible())
             return;
-        if (item->objectName() == u"routeName")
-            shown.append(item->property("text").toString());
+        if (const QString route = routeOf(item); !route.isEmpty() && route != u"shell")
+            shown.append(route);
         for (QQuickItem* child : item->childItems())
             collect(child, shown);
     }
 };
+
+// The route a page shows: every page the stack makes is given its name.
+QString routeOf(const QQuickItem* item)
+{
+    const QVariant route = item->property("routeName");
+    return route.isValid() && item->property("covered").isValid() ? route.toString() : QString();
+}
 
 TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
 {
@@ -71,15 +81,8 @@ TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
 QMap<QString, bool> coveredPages(QQuickItem* item)
 {
     QMap<QString, bool> pages;
-    if (item->objectName() == u"routeName") {
-        for (QQuickItem* page = item; page; page = page->parentItem()) {
-            const QVariant covered = page->property("covered");
-            if (covered.isValid()) {
-                pages.insert(item->property("text").toString(), covered.toBool());
-                break;
-            }
-        }
-    }
+    if (const QString route = routeOf(item); !route.isEmpty() && route != u"shell")
+        pages.insert(route, item->property("covered").toBool());
     for (QQuickItem* child : item->childItems())
         pages.insert(coveredPages(child));
     return pages;

@@ -167,7 +167,12 @@ TEST_F(PlaylistSettingsTest, UpdateEpgNeedsAGuideAddressAndReportsTheDownload)
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_TRUE(progress.first().startsWith("Downloading the guide… "))
         << progress.first().toStdString();
-    EXPECT_EQ(progress.last(), "Reading the guide…");
+    EXPECT_TRUE(progress.last().startsWith("Reading the guide… ")) << progress.last().toStdString();
+    EXPECT_EQ(EpgGuide::downloadText(12'400'000, 40'000'000),
+              "Downloading the guide… 12.4 of 40.0 MB");
+    EXPECT_EQ(EpgGuide::downloadText(500'000, -1), "Downloading the guide… 0.5 MB");
+    EXPECT_EQ(EpgGuide::readingText(30, 120), "Reading the guide… 25%");
+    EXPECT_EQ(EpgGuide::readingText(0, 0), "Reading the guide…");
     const Json updated = store->pref("epgLastUpdate", 0);
     EXPECT_GT(updated.get<qint64>(), 0);
 

@@ -9,6 +9,12 @@ import Velmora
 ScreenPage {
     id: page
 
+    // Qt.callLater, by a name the QML linter of Qt 6.4 takes for a function.
+    function later(action) {
+        const callLater = Qt.callLater
+        callLater(action)
+    }
+
     PlaylistSettingsScreen {
         id: screen
         objectName: "playlistSettingsScreen"
@@ -19,7 +25,14 @@ ScreenPage {
     property Item lastRow: null
 
     Component.onCompleted: page.forceActiveFocus()
-    onActiveFocusChanged: if (activeFocus) (lastRow ? lastRow : updatePlaylist).forceActiveFocus()
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            return
+        if (lastRow)
+            lastRow.forceActiveFocus()
+        else
+            updatePlaylist.forceActiveFocus()
+    }
 
     function leave() { AppRouter.back("/settings") }
 
@@ -53,7 +66,7 @@ ScreenPage {
         // Keeps the row with the keys in view, with its section's title.
         function reveal(item) {
             page.lastRow = item
-            Qt.callLater(() => {
+            page.later(() => {
                 const top = item.mapToItem(scroller.contentItem, 0, 0).y - 40
                 const bottom = top + 40 + item.height + 24
                 if (top < scroller.contentY)

@@ -9,6 +9,12 @@ import Velmora
 ScreenPage {
     id: page
 
+    // Qt.callLater, by a name the QML linter of Qt 6.4 takes for a function.
+    function later(action) {
+        const callLater = Qt.callLater
+        callLater(action)
+    }
+
     ProfileScreen {
         id: screen
         objectName: "profileScreen"
@@ -17,7 +23,7 @@ ScreenPage {
             if (signedIn === page.shownSignedIn)
                 return
             page.shownSignedIn = signedIn
-            Qt.callLater(page.focusFirst)
+            page.later(page.focusFirst)
         }
     }
     property bool shownSignedIn: screen.signedIn

@@ -8,6 +8,12 @@ import Velmora
 ScreenPage {
     id: page
 
+    // Qt.callLater, by a name the QML linter of Qt 6.4 takes for a function.
+    function later(action) {
+        const callLater = Qt.callLater
+        callLater(action)
+    }
+
     SettingsScreen {
         id: screen
         objectName: "settingsScreen"
@@ -40,7 +46,7 @@ ScreenPage {
         preferredHighlightEnd: height - 120
         highlightMoveDuration: 150
         // The last tile brings the footer (the version) into view with it.
-        onCurrentIndexChanged: if (currentIndex === count - 1) Qt.callLater(tiles.positionViewAtEnd)
+        onCurrentIndexChanged: if (currentIndex === count - 1) page.later(tiles.positionViewAtEnd)
         header: Item {
             width: tiles.width
             height: 112
