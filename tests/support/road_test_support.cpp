@@ -2,6 +2,9 @@
 
 #include "await.h"
 #include "core/router/app_router.h"
+#include "core/services/api_client.h"
+#include "core/services/dns_service.h"
+#include "core/services/xtream_service.h"
 #include "core/startup/application.h"
 #include "qml_test_support.h"
 
@@ -110,6 +113,19 @@ void holdKey(QQuickWindow* window, int key, int ms)
 void releaseKey(QQuickWindow* window, int key)
 {
     sendKey(window, QEvent::KeyRelease, key, false);
+}
+
+AppWindow::AppWindow(RunningPeers& peers)
+{
+    XtreamService::instance()->setIndexFolder(m_indexFolder.path());
+    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
+    DnsService::instance()->clear();
+}
+
+QQuickWindow* AppWindow::signIn()
+{
+    QQuickWindow* window = startAndShow(m_engine);
+    return window && signInToDemo(window) ? window : nullptr;
 }
 
 } // namespace velmora::test

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "peers_fixture.h"
+#include "qml_test_support.h"
+
+#include <QQmlApplicationEngine>
 #include <QString>
+#include <QTemporaryDir>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -42,5 +47,22 @@ void releaseKey(QQuickWindow* window, int key);
 // Types the demo account on the sign-in page and waits for live TV; false
 // when it does not come.
 bool signInToDemo(QQuickWindow* window);
+
+// The whole application in a real window, pointed at the stand-in peers
+// (their backend, a fresh index folder), collecting Qt's warnings.
+class AppWindow
+{
+public:
+    explicit AppWindow(RunningPeers& peers);
+    // Starts the application and signs in to the demo account: the window,
+    // or null when either did not happen.
+    QQuickWindow* signIn();
+    QStringList warnings() const { return m_warnings.warnings(); }
+
+private:
+    QTemporaryDir m_indexFolder;
+    WarningCollector m_warnings;
+    QQmlApplicationEngine m_engine;
+};
 
 } // namespace velmora::test

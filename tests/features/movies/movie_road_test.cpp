@@ -29,16 +29,9 @@ namespace {
 TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
 {
     test::RunningPeers peers;
-    QTemporaryDir indexFolder;
-    XtreamService::instance()->setIndexFolder(indexFolder.path());
-    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-    DnsService::instance()->clear();
-
-    test::WarningCollector warnings;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = test::startAndShow(engine);
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
 
     // A film half watched: Continue Watching leads the movie home.
@@ -106,7 +99,7 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
         [] { return AppRouter::instance()->location().startsWith("/browse?"); }, 3000));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at("/movies"));
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 
 } // namespace

@@ -71,16 +71,9 @@ QPoint middleOf(QQuickItem* item)
 TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
 {
     test::RunningPeers peers;
-    QTemporaryDir indexFolder;
-    XtreamService::instance()->setIndexFolder(indexFolder.path());
-    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-    DnsService::instance()->clear();
-
-    test::WarningCollector warnings;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = test::startAndShow(engine);
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::signInToDemo(window));
     auto* live = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
     ASSERT_NE(live, nullptr);
     ASSERT_TRUE(
@@ -156,7 +149,7 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     ASSERT_TRUE(at("/live", 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return live->previewChannelId().has_value(); }, 5000));
     EXPECT_FALSE(ImmersiveMode::instance()->isImmersive(window));
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join("\n").toStdString();
 }
 
 } // namespace

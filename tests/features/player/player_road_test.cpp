@@ -101,16 +101,9 @@ bool shown(QQuickWindow* window, const char* name)
 TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
 {
     test::RunningPeers peers;
-    QTemporaryDir indexFolder;
-    XtreamService::instance()->setIndexFolder(indexFolder.path());
-    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-    DnsService::instance()->clear();
-
-    test::WarningCollector warnings;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = test::startAndShow(engine);
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::signInToDemo(window));
     auto* live = test::findNamed(window, "liveTvScreen");
     ASSERT_NE(live, nullptr);
     // Earlier runs may have left another category chosen (Recent, Favorites):
@@ -250,7 +243,7 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     ASSERT_TRUE(at("/live"));
     EXPECT_EQ(live->property("focusedIndex").toInt(), guideRow);
     EXPECT_EQ(live->property("selectedCategory").toInt(), category);
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join("\n").toStdString();
 }
 
 } // namespace

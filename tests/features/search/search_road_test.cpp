@@ -48,20 +48,14 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
     test::RunningPeers peers;
     const QString word = aTitleWord(peers->catalogue());
     ASSERT_FALSE(word.isEmpty());
-    QTemporaryDir indexFolder;
-    XtreamService::instance()->setIndexFolder(indexFolder.path());
+    test::AppWindow app(peers);
     XtreamService::instance()->invalidateCatalog();
-    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-    DnsService::instance()->clear();
     // A slow provider: the first search waits for the lists.
     peers->faults().set("/player_api.php?action=get_vod_streams", "delay:1500");
     peers->faults().set("/player_api.php?action=get_series", "delay:2500");
 
-    test::WarningCollector warnings;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = test::startAndShow(engine);
+    QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
 
     // The sidebar: Search is above Live TV.
@@ -156,7 +150,7 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
     ASSERT_TRUE(at("/search"));
 
     peers->faults().clear();
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join("\n").toStdString();
 }
 
 } // namespace

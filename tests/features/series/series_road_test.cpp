@@ -50,16 +50,9 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
     const int place = placeOfASeriesWithTwoSeasons(peers->catalogue());
     ASSERT_GE(place, 0);
     ASSERT_LT(place, 10) << "within the row's first cards";
-    QTemporaryDir indexFolder;
-    XtreamService::instance()->setIndexFolder(indexFolder.path());
-    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-    DnsService::instance()->clear();
-
-    test::WarningCollector warnings;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = test::startAndShow(engine);
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
 
     // The sidebar: Movies, then Series.
@@ -160,7 +153,7 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
     ASSERT_EQ(focusedName(window), "tile0");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at(detail)) << "OK on the tile opens the series";
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 
 } // namespace

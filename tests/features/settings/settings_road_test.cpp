@@ -46,16 +46,9 @@ double engineSpeed(PlayerScreen* screen)
 TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
 {
     test::RunningPeers peers;
-    QTemporaryDir indexFolder;
-    XtreamService::instance()->setIndexFolder(indexFolder.path());
-    ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
-    DnsService::instance()->clear();
-
-    test::WarningCollector warnings;
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = test::startAndShow(engine);
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::signInToDemo(window));
     test::settle(800);
     LocalStore::instance()->setDefaultSpeed(1.0);
 
@@ -195,7 +188,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     down(window, 12);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/login"));
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 
 } // namespace

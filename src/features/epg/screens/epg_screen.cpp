@@ -3,6 +3,7 @@
 #include "core/services/epg_guide.h"
 #include "core/services/iptv_service.h"
 #include "core/services/local_store.h"
+#include "shared/clock_text.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -51,15 +52,7 @@ QDateTime EpgScreen::windowStart(const QDateTime& now)
 
 QString EpgScreen::clock(const QTime& time, bool twentyFour)
 {
-    if (twentyFour)
-        return QStringLiteral("%1:%2")
-            .arg(time.hour(), 2, 10, QChar(u'0'))
-            .arg(time.minute(), 2, 10, QChar(u'0'));
-    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour)
-        .arg(time.minute(), 2, 10, QChar(u'0'))
-        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    return clockText(time, twentyFour);
 }
 
 bool EpgScreen::twentyFour() const

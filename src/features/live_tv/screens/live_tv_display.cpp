@@ -3,6 +3,7 @@
 #include "core/services/local_store.h"
 #include "core/theme/guide_metrics.h"
 #include "live_tv_screen.h"
+#include "shared/clock_text.h"
 
 namespace velmora {
 
@@ -23,15 +24,7 @@ bool LiveTvScreen::twentyFour() const
 
 QString LiveTvScreen::clockText(const QTime& time, bool twentyFour)
 {
-    if (twentyFour)
-        return QStringLiteral("%1:%2")
-            .arg(time.hour(), 2, 10, QChar(u'0'))
-            .arg(time.minute(), 2, 10, QChar(u'0'));
-    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour)
-        .arg(time.minute(), 2, 10, QChar(u'0'))
-        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    return velmora::clockText(time, twentyFour);
 }
 
 QString LiveTvScreen::dateLabel(const QDateTime& time, bool twentyFour)
