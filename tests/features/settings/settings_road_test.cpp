@@ -50,7 +50,9 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
     test::settle(800);
+    // What earlier tests may have left in the store: another speed, a profile.
     LocalStore::instance()->setDefaultSpeed(1.0);
+    LocalStore::instance()->setProfile(std::nullopt, std::nullopt);
 
     // The sidebar: Live TV, then down four to Settings.
     QTest::keyClick(window, Qt::Key_Left);
@@ -80,6 +82,12 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
         QTest::keyClick(window, Qt::Key_Up);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/movies"));
+    // An earlier test may have left a film in Continue Watching, above the rows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return focusedName(window) == "card0" || focusedName(window) == "cwTile0"; }, 8000))
+        << focusedName(window).toStdString();
+    if (focusedName(window) == "cwTile0")
+        QTest::keyClick(window, Qt::Key_Down);
     ASSERT_TRUE(focusReaches(window, "card0")) << focusedName(window).toStdString();
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(focusReaches(window, "playButton")) << focusedName(window).toStdString();
