@@ -58,6 +58,13 @@ public:
         return m_prefs.value(key, fallback);
     }
     void setPref(const QString& key, const Json& value) { m_prefs.set(key, value); }
+    // A text preference; `fallback` when absent or not text.
+    QString prefText(const char* key, const char* fallback) const
+    {
+        return m_prefs.text(key, fallback);
+    }
+    // A time kept in milliseconds since 1970; 0 when absent or not a number.
+    qint64 prefMs(const char* key) const { return qint64(m_prefs.number(key, 0)); }
     QString preferredQuality() const { return m_prefs.text("preferredQuality", "Auto"); }
     void setPreferredQuality(const QString& value)
     {

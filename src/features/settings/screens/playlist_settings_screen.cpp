@@ -1,13 +1,12 @@
 #include "playlist_settings_screen.h"
 
 #include "core/net/errors.h"
-#include "core/services/content_cache.h"
 #include "core/services/epg_guide.h"
 #include "core/services/index_progress.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
-#include "shared/widgets/lazy_category_row.h"
+#include "shared/catalogue_caches.h"
 #include "shared/widgets/notices.h"
 
 #include <QPointer>
@@ -25,18 +24,6 @@ constexpr AutoChoice kAutoChoices[] = {{"off", "Off"},
                                        {"startup", "Every time the app opens"},
                                        {"daily", "Once a day"},
                                        {"weekly", "Once a week"}};
-
-QString storedText(const LocalStore& store, const QString& key)
-{
-    const Json value = store.pref(key, "off");
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-qint64 storedTime(const LocalStore& store, const char* key)
-{
-    const Json value = store.pref(QString::fromLatin1(key), 0);
-    return value.is_number() ? value.get<qint64>() : 0;
-}
 
 } // namespace
 
@@ -151,12 +138,12 @@ QStringList PlaylistSettingsScreen::autoLabels() const
 
 int PlaylistSettingsScreen::playlistAuto() const
 {
-    return autoIndex(storedText(*m_services.store, QStringLiteral("playlistAuto")));
+    return autoIndex(m_services.store->prefText("playlistAuto", "off"));
 }
 
 int PlaylistSettingsScreen::epgAuto() const
 {
-    return autoIndex(storedText(*m_services.store, QStringLiteral("epgAuto")));
+    return autoIndex(m_services.store->prefText("epgAuto", "off"));
 }
 
 void PlaylistSettingsScreen::setAuto(const QString& key, int index)
@@ -202,9 +189,8 @@ QString PlaylistSettingsScreen::lastUpdates() const
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const LocalStore& store = *m_services.store;
     return QStringLiteral("Last playlist update: ") +
-           fmtAgo(storedTime(store, "playlistLastUpdate"), now) +
-           QStringLiteral("   ·   Last EPG update: ") +
-           fmtAgo(storedTime(store, "epgLastUpdate"), now);
+           fmtAgo(store.prefMs("playlistLastUpdate"), now) +
+           QStringLiteral("   ·   Last EPG update: ") + fmtAgo(store.prefMs("epgLastUpdate"), now);
 }
 
 QString PlaylistSettingsScreen::expiryWarning() const
@@ -221,8 +207,7 @@ QCoro::Task<> PlaylistSettingsScreen::reloadPlaylist()
     emit progressChanged();
     QPointer<PlaylistSettingsScreen> self(this);
     const Services services = m_services;
-    ContentCache::instance()->clear();
-    LazyCategoryRow::clearCache();
+    forgetKeptCatalogue(); // refreshCatalog rebuilds the index itself
     bool done = false;
     try {
         QCoro::Task<> refreshing = services.catalogue->refreshCatalog();

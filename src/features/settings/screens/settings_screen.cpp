@@ -1,15 +1,15 @@
 #include "settings_screen.h"
 
+#include "core/json/text_form.h"
 #include "core/net/errors.h"
 #include "core/services/auth_service.h"
-#include "core/services/content_cache.h"
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "core/version.h"
+#include "shared/catalogue_caches.h"
 #include "shared/speed_text.h"
-#include "shared/widgets/lazy_category_row.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
 
@@ -20,13 +20,6 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
-}
 
 QString onOff(bool on, const char* onText)
 {
@@ -266,9 +259,8 @@ QCoro::Task<> SettingsScreen::switchAccount(int row)
         co_await std::move(listing);
     } catch (const AppError&) {
     }
-    ContentCache::instance()->clear();
+    forgetKeptCatalogue();
     services.catalogue->invalidateCatalog();
-    LazyCategoryRow::clearCache();
     try {
         QCoro::Task<> signingIn =
             services.auth->login(textOf(account, "dnsProfileId"), textOf(account, "username"),
