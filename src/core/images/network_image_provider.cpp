@@ -8,9 +8,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent>
+#include <algorithm>
 #include <climits>
 
 namespace velmora {
@@ -29,15 +31,88 @@ QSize decodeSize(const QSize& full, const QSize& requested)
     return full.scaled(QSize(maxWidth, maxHeight), Qt::KeepAspectRatio);
 }
 
-QImage decode(const QByteArray& bytes, const QSize& requestedSize)
+// The picture scaled to cover `box`, its middle cut out and its corners
+// rounded by `radius` pixels. A view that draws it needs no mask of its own:
+// masking each poster in the scene costs an offscreen pass per poster, which
+// a screen of rows cannot afford while it scrolls. A picture too small to
+// cover the box gives a smaller one of the same shape: the view stretches it,
+// and memory holds only the pixels the picture has.
+QImage cover(QImageReader& reader, const QSize& box, int radius)
+{
+    // Sideways pictures (by their EXIF mark) are turned after the scaling.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (const QSize full = reader.size(); full.isValid() && !turned) {
+        if (const QSize covering = full.scaled(box, Qt::KeepAspectRatioByExpanding);
+            covering.width() < full.width())
+            reader.setScaledSize(covering);
+    }
+    QImage picture = reader.read();
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return {};
+    const qreal shrink = std::min(
+        {1.0, qreal(picture.width()) / box.width(), qreal(picture.height()) / box.height()});
+    const QSize target(std::max(1, qRound(box.width() * shrink)),
+                       std::max(1, qRound(box.height() * shrink)));
+    if (const QSize covering = picture.size().scaled(target, Qt::KeepAspectRatioByExpanding);
+        covering != picture.size())
+        picture = picture.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = picture.copy(QRect(
+        QPoint((picture.width() - target.width()) / 2, (picture.height() - target.height()) / 2),
+        target));
+    const qreal corner = radius * shrink;
+    if (corner <= 0)
+        return picture;
+    QImage rounded(target, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(picture);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), corner, corner);
+    return rounded;
+}
+
+QImage decode(const QByteArray& bytes, const QSize& requestedSize, int coverRadius)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    if (coverRadius >= 0)
+        return cover(reader, requestedSize, coverRadius);
     if (const QSize size = decodeSize(reader.size(), requestedSize); size.isValid())
         reader.setScaledSize(size);
     return reader.read();
+}
+
+// What an id asks for: "<percent-encoded URL>", or "cover/<radius>/<URL>" for
+// a picture cut to the asked box with rounded corners (coverRadius is -1
+// otherwise, and when the box is not given whole).
+struct ImageRequest
+{
+    QUrl url;
+    int coverRadius = -1;
+};
+
+ImageRequest parseId(const QString& id, const QSize& requestedSize)
+{
+    static const QString coverPrefix = QStringLiteral("cover/");
+    QStringView encoded = id;
+    int radius = -1;
+    if (id.startsWith(coverPrefix)) {
+        const qsizetype slash = id.indexOf(u'/', coverPrefix.size());
+        bool ok = false;
+        radius =
+            slash < 0
+                ? -1
+                : QStringView(id).mid(coverPrefix.size(), slash - coverPrefix.size()).toInt(&ok);
+        if (!ok || radius < 0)
+            return {};
+        encoded = QStringView(id).mid(slash + 1);
+        if (requestedSize.width() <= 0 || requestedSize.height() <= 0)
+            radius = -1;
+    }
+    return {QUrl(QUrl::fromPercentEncoding(encoded.toUtf8())), radius};
 }
 
 class NetworkImageResponse : public QQuickImageResponse
@@ -57,10 +132,10 @@ public:
         emit finished();
     }
 
-    void start(QNetworkAccessManager* network, const QUrl& url, const QString& key,
+    void start(QNetworkAccessManager* network, const ImageRequest& asked, const QString& key,
                const QSize& requestedSize)
     {
-        QNetworkRequest request(url);
+        QNetworkRequest request(asked.url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::PreferCache);
         QNetworkReply* reply = network->get(request);
@@ -76,7 +151,7 @@ public:
             const QByteArray bytes = reply->readAll();
             if (!wholeBodyArrived(reply, bytes.size()))
                 return finish({}, {});
-            auto future = QtConcurrent::run(decode, bytes, requestedSize);
+            auto future = QtConcurrent::run(decode, bytes, requestedSize, asked.coverRadius);
             future.then(this, [=, this](const QImage& image) {
                 if (image.isNull())
                     return finish({}, {});
@@ -118,15 +193,17 @@ QQuickImageResponse* NetworkImageProvider::requestImageResponse(const QString& i
             Qt::QueuedConnection);
         return response;
     }
-    const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()));
+    const ImageRequest asked = parseId(id, requestedSize);
+    const QUrl& url = asked.url;
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
         QMetaObject::invokeMethod(
             response, [response] { response->finish({}, QStringLiteral("not a web address")); },
             Qt::QueuedConnection);
         return response;
     }
-    QMetaObject::invokeMethod(
-        m_network, [=, network = m_network] { response->start(network, url, key, requestedSize); });
+    QMetaObject::invokeMethod(m_network, [=, network = m_network] {
+        response->start(network, asked, key, requestedSize);
+    });
     return response;
 }
 

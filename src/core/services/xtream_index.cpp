@@ -188,15 +188,18 @@ void XtreamService::group(QHash<QString, QList<qsizetype>>& map, const index::Ro
     }
 }
 
-QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId,
-                                                   index::Kind kind) const
+QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId, index::Kind kind,
+                                                   qsizetype limit) const
 {
     const bool movies = kind == index::Kind::Movies;
     const auto& map = movies ? m_vodByCategory : m_seriesByCategory;
     const index::Rows& rows = movies ? m_vodIndex : m_seriesIndex;
+    const QList<qsizetype> members = map.value(categoryId);
+    const qsizetype count = limit < 0 ? members.size() : std::min(limit, members.size());
     QList<ContentItem> items;
-    for (const qsizetype i : map.value(categoryId)) {
-        const index::RowView row = rows[size_t(i)];
+    items.reserve(count);
+    for (qsizetype n = 0; n < count; ++n) {
+        const index::RowView row = rows[size_t(members[n])];
         ContentItem item;
         item.id = utf8Text(row[0]);
         item.title = utf8Text(row[2]);

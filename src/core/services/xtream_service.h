@@ -70,7 +70,10 @@ public:
     // The whole-catalogue index (movies and series), kept on disk for a day.
     static constexpr std::chrono::seconds kIndexReceiveTimeout{360};
     QCoro::Task<> ensureSearchIndex();
-    QList<ContentItem> itemsForCategory(const QString& categoryId, index::Kind kind) const;
+    // A category's titles in the provider's order, the first `limit` of them
+    // when it is not negative.
+    QList<ContentItem> itemsForCategory(const QString& categoryId, index::Kind kind,
+                                        qsizetype limit = -1) const;
     void invalidateCatalog();
     QCoro::Task<> refreshCatalog();
     bool indexReady() const { return m_indexReady; }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora
 
 // A poster or still scaled to cover its box, decoded at `decodeWidth`
@@ -19,6 +18,8 @@ Rectangle {
     // A missing picture arrives as an empty one.
     readonly property bool ready: picture.status === Image.Ready && picture.implicitWidth > 0
 
+    // No clip: the picture is cut to the box already (a clip would cut the
+    // scene's batches at every poster).
     color: VlmColors.field
     clip: true
 
@@ -35,24 +36,27 @@ Rectangle {
         opacity: 0.3
         visible: box.showIcon && !box.ready
     }
+    // A rounded box asks the image provider for the picture already cut to
+    // its shape and corners: a mask in the scene would cost every poster an
+    // offscreen pass, and a screen of rows shows dozens while it scrolls.
     Image {
         id: picture
+        objectName: "picture"
         anchors.fill: parent
         fillMode: Image.PreserveAspectCrop
+        readonly property bool cut: box.radius > 0 && box.width > 0 && box.height > 0
+        readonly property real decodeScale: box.width > 0 ? box.decodeWidth / box.width : 1
         sourceSize.width: box.decodeWidth
-        source: box.url ? "image://net/" + encodeURIComponent(box.url) : ""
+        sourceSize.height: cut ? Math.round(box.height * decodeScale) : 0
+        // Asked for once, and not while a held key passes the box by: a
+        // picture that only flashes past costs a download and a decode.
+        readonly property bool asked: !HeldKeys.repeating || status !== Image.Null
+        source: !box.url || !asked ? ""
+              : cut ? "image://net/cover/" + Math.round(box.radius * decodeScale) + "/" + encodeURIComponent(box.url)
+              : "image://net/" + encodeURIComponent(box.url)
         asynchronous: true
         opacity: box.ready ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
-        // Cut to the box's rounded corners.
-        layer.enabled: box.radius > 0 && box.ready
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: picture.width
-                height: picture.height
-                radius: box.radius
-            }
-        }
     }
     Rectangle {
         anchors.fill: parent

@@ -21,7 +21,12 @@ Item {
         width: 4
         height: 20
         radius: 2
-        AccentGradient { anchors.fill: parent; radius: 2 }
+        // Along the bar rather than corner to corner: on a bar this thin the
+        // two look the same, and this one needs no shader (every row has one).
+        gradient: Gradient {
+            GradientStop { position: 0; color: VlmColors.accent }
+            GradientStop { position: 1; color: VlmColors.accentEnd }
+        }
     }
     Text {
         id: caption
@@ -34,11 +39,14 @@ Item {
         color: VlmColors.white
         elide: Text.ElideRight
     }
-    VlmSpinner {
-        visible: header.busy
+    // Made only while busy: every row has a header, and a spinner draws
+    // through a layer of its own.
+    Loader {
+        active: header.busy
         anchors { left: caption.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
         width: 18
         height: 18
+        sourceComponent: VlmSpinner {}
     }
     Text {
         objectName: "seeAll"

@@ -64,7 +64,7 @@ void LazyCategoryRow::startLoad()
     XtreamService* catalogue = m_services.catalogue;
     if (catalogue->indexReady()) {
         const QList<ContentItem> items = catalogue->itemsForCategory(
-            m_catId, m_type == u"vod" ? index::Kind::Movies : index::Kind::Series);
+            m_catId, m_type == u"vod" ? index::Kind::Movies : index::Kind::Series, kCardsInRow);
         rowCache().insert(cacheKey(), items);
         show(items);
         return;
@@ -87,6 +87,10 @@ QCoro::Task<> LazyCategoryRow::load()
                                                        ? catalogue->getSeriesList(m_catId)
                                                        : catalogue->getVodStreams(m_catId);
         items = co_await std::move(fetching);
+        // Only what a row shows is kept: a run that passes every category of
+        // a large provider would otherwise hold its whole catalogue here.
+        if (items.size() > kCardsInRow)
+            items.resize(kCardsInRow);
         rowCache().insert(key, items);
     } catch (const std::exception&) {
         items.clear();

@@ -18,10 +18,10 @@ TEST(NetworkImageProvider, FetchesAndDecodesAtTheAskedSize)
 {
     test::RunningPeers peers;
     NetworkImageProvider provider;
-    const auto fetch = [&](const std::string& path, QSize size) {
+    const auto fetch = [&](const std::string& path, QSize size, const QString& prefix = {}) {
         const QString url = QString::fromStdString(peers->baseUrl() + path);
-        std::unique_ptr<QQuickImageResponse> response(
-            provider.requestImageResponse(QString::fromUtf8(QUrl::toPercentEncoding(url)), size));
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+            prefix + QString::fromUtf8(QUrl::toPercentEncoding(url)), size));
         QSignalSpy done(response.get(), &QQuickImageResponse::finished);
         EXPECT_TRUE(done.wait(5000)) << path;
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
@@ -44,6 +44,25 @@ TEST(NetworkImageProvider, FetchesAndDecodesAtTheAskedSize)
     const auto [missing, none] = fetch("/images/missing.jpg", QSize(96, 96));
     EXPECT_EQ(missing, "");
     EXPECT_TRUE(none.isNull());
+
+    // A rounded poster box: the square logo cut to a 60 × 90 box (scaled up
+    // to cover it), its corners clear and its middle opaque.
+    const auto [coverError, poster] = fetch("/images/logo/1001.png", QSize(60, 90), "cover/12/");
+    EXPECT_EQ(coverError, "");
+    ASSERT_EQ(poster.size(), QSize(60, 90));
+    EXPECT_EQ(qAlpha(poster.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(poster.pixel(59, 89)), 0);
+    EXPECT_EQ(qAlpha(poster.pixel(30, 45)), 255);
+    EXPECT_EQ(qAlpha(poster.pixel(0, 45)), 255);
+    // Never larger than the picture: the 128 × 128 logo in a 400 × 600 box
+    // comes as the largest box of that shape it fills.
+    EXPECT_EQ(fetch("/images/logo/1001.png", QSize(400, 600), "cover/12/").second.size(),
+              QSize(85, 128));
+    // Without a whole box to cut to, the picture comes as it is asked.
+    EXPECT_EQ(fetch("/images/logo/1001.png", QSize(96, 0), "cover/12/").second.size(),
+              QSize(96, 96));
+    // A radius that is not a number makes no address.
+    EXPECT_EQ(fetch("/images/logo/1001.png", QSize(60, 90), "cover/x/").first, "not a web address");
 }
 
 } // namespace

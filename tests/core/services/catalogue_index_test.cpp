@@ -295,6 +295,10 @@ TEST_F(CatalogueIndexTest, BuildsOnceAndServesCategories)
     ASSERT_FALSE(items.isEmpty());
     EXPECT_TRUE(items.first().streamUrl.startsWith(QString::fromStdString(peers->baseUrl()) +
                                                    "/movie/demo/demo/"));
+    // A row asks for the first few only.
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(service->itemsForCategory("100", Kind::Movies, 2), items.first(2));
+    EXPECT_EQ(service->itemsForCategory("100", Kind::Movies, 100000), items);
     const auto results = test::await(SearchService::instance()->search(
         QString::fromStdString(peers->catalogue().movies().front().name).toUpper()));
     EXPECT_FALSE(results.items.isEmpty());

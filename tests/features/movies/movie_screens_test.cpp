@@ -64,10 +64,12 @@ TEST_F(MovieScreensTest, RowsShareOneFetchAndReadTheIndexOnceItIsReady)
     auto indexed = makeRow("101");
     EXPECT_FALSE(indexed->loading());
     EXPECT_EQ(indexed->items()->items(),
-              XtreamService::instance()->itemsForCategory("101", index::Kind::Movies));
+              XtreamService::instance()->itemsForCategory("101", index::Kind::Movies,
+                                                          LazyCategoryRow::kCardsInRow));
     auto series = makeRow("200", "series");
     EXPECT_EQ(series->items()->items(),
-              XtreamService::instance()->itemsForCategory("200", index::Kind::Series));
+              XtreamService::instance()->itemsForCategory("200", index::Kind::Series,
+                                                          LazyCategoryRow::kCardsInRow));
     EXPECT_TRUE(peers->requests().empty()) << "the index answers";
 
     // A playlist update that falls due empties the cache: the next row asks again.
