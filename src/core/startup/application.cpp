@@ -10,6 +10,7 @@
 #include "core/startup/frame_log.h"
 #include "core/theme/app_theme.h"
 #include "core/version.h"
+#include "shared/widgets/held_keys.h"
 #include "shared/widgets/notices.h"
 
 #include <QGuiApplication>
@@ -135,6 +136,7 @@ void tellWhatTheStoreCannotKeep(LocalStore* store, Notices* notices)
 
 QCoro::Task<> startApplication(QQmlApplicationEngine& engine)
 {
+    HeldKeys::instance(); // watches the keys from the first screen on
     tellWhatTheStoreCannotKeep(LocalStore::instance(), Notices::instance());
     co_await setupServiceLocator();
     configureEngine(engine);

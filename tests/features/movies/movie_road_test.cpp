@@ -70,6 +70,30 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
         << focusedName(window).toStdString();
     QTest::keyClick(window, Qt::Key_Right);
     EXPECT_EQ(focusedName(window), "cell1");
+    // The cards fill the width: the grid lays out as many columns as it
+    // counts, the last ending at the right margin; Down moves straight down.
+    // (A narrow window, for a second row of the few titles a category has.)
+    auto* grid = qobject_cast<QQuickItem*>(test::findNamed(window, "browseGrid"));
+    ASSERT_NE(grid, nullptr);
+    const QSize wide = window->size();
+    window->resize(560, wide.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->width() < 600; }, 3000));
+    test::settle(200);
+    const int columns = grid->property("columns").toInt();
+    ASSERT_GT(grid->property("count").toInt(), columns);
+    const auto cell = [&](int index) {
+        auto* item =
+            qobject_cast<QQuickItem*>(test::findNamed(grid, "cell" + QString::number(index)));
+        return item ? item->mapRectToItem(grid, item->boundingRect()) : QRectF();
+    };
+    EXPECT_EQ(cell(columns - 1).top(), cell(0).top());
+    EXPECT_NEAR(cell(columns - 1).right(), grid->width() - 20, columns);
+    EXPECT_EQ(cell(columns).left(), cell(0).left());
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusedName(window), "cell" + QString::number(columns + 1));
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(window), "cell1");
+    window->resize(wide);
     test::settle(1500);
     saveShot(window, "movies-browse.png");
     QTest::keyClick(window, Qt::Key_Return);

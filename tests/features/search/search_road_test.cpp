@@ -95,6 +95,18 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
     auto* grid = qobject_cast<QQuickItem*>(test::findNamed(window, "searchGrid"));
     ASSERT_NE(grid, nullptr);
     ASSERT_GE(grid->property("count").toInt(), 2);
+    // The grid lays out as many columns as its keys count, the last card
+    // ending at the right margin.
+    const int columns = grid->property("columns").toInt();
+    const auto atIndex = [&](int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, index));
+        return item ? item->mapRectToItem(grid, item->boundingRect()) : QRectF();
+    };
+    ASSERT_GE(grid->property("count").toInt(), columns);
+    EXPECT_EQ(atIndex(columns - 1).top(), atIndex(0).top());
+    EXPECT_NEAR(atIndex(columns - 1).right(), grid->width() - 24, columns);
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_TRUE(focusWithin(window, "searchGrid")) << focusedName(window).toStdString();
     EXPECT_EQ(grid->property("currentIndex").toInt(), 0);

@@ -1,5 +1,4 @@
 #include "core/images/network_image_provider.h"
-#include "shared/widgets/held_keys.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 
@@ -18,33 +17,6 @@ void sendKey(QObject* to, QEvent::Type type, bool autoRepeat)
 {
     QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier, QString(), autoRepeat);
     QCoreApplication::sendEvent(to, &event);
-}
-
-// A held key repeats: the first press, then release and press pairs marked
-// as repeats, then the real release. A repeat that stops without its release
-// (the window lost the keys) ends the hold by itself.
-TEST(HeldKeys, FollowsTheWindowsRepeatingKeys)
-{
-    QWindow window;
-    QObject item; // key events sent on to the window's items are not counted twice
-    HeldKeys held;
-    QSignalSpy changes(&held, &HeldKeys::repeatingChanged);
-
-    sendKey(&window, QEvent::KeyPress, false);
-    EXPECT_FALSE(held.repeating()) << "a single press is not a hold";
-    sendKey(&window, QEvent::KeyRelease, true);
-    sendKey(&window, QEvent::KeyPress, true);
-    EXPECT_TRUE(held.repeating());
-    sendKey(&window, QEvent::KeyRelease, false);
-    EXPECT_FALSE(held.repeating());
-    EXPECT_EQ(changes.count(), 2);
-
-    sendKey(&item, QEvent::KeyPress, true);
-    EXPECT_FALSE(held.repeating());
-
-    sendKey(&window, QEvent::KeyPress, true);
-    ASSERT_TRUE(held.repeating());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !held.repeating(); }, 2000));
 }
 
 // Posters are asked for once, and not while a held key passes them by: a

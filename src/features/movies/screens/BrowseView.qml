@@ -75,13 +75,16 @@ ScreenPage {
     GridView {
         id: grid
         objectName: "browseGrid"
-        // Cells at most 170 wide, 16 apart, 20 between rows, width to height 0.62.
+        // Cards at most 170 wide, 16 apart, 20 between rows, width to height
+        // 0.62. Each cell holds its card and the gap after it, so the last
+        // gap makes up the right margin; whole pixels, so that the grid fits
+        // as many columns as the keys count.
         readonly property real area: width - leftMargin - rightMargin
-        readonly property int columns: Math.max(1, Math.ceil((area + 16) / (170 + 16)))
-        readonly property real cardWidth: (area + 16) / columns - 16
+        readonly property int columns: Math.max(1, Math.ceil(area / (170 + 16)))
+        readonly property real cardWidth: Math.floor(area / columns) - 16
         anchors { top: topBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         leftMargin: 20
-        rightMargin: 20
+        rightMargin: 4
         topMargin: 20
         bottomMargin: 20
         focus: true

@@ -306,14 +306,17 @@ ScreenPage {
         GridView {
             id: grid
             objectName: "searchGrid"
-            // Cells at most 160 wide, 16 apart, 20 between rows, width to height 0.58.
+            // Cards at most 160 wide, 16 apart, 20 between rows, width to
+            // height 0.58. Each cell holds its card and the gap after it, so
+            // the last gap makes up the right margin; whole pixels, so that
+            // the grid fits as many columns as the keys count.
             readonly property real area: width - leftMargin - rightMargin
-            readonly property int columns: Math.max(1, Math.ceil((area + 16) / (160 + 16)))
-            readonly property real cardWidth: (area + 16) / columns - 16
+            readonly property int columns: Math.max(1, Math.ceil(area / (160 + 16)))
+            readonly property real cardWidth: Math.floor(area / columns) - 16
             anchors { top: partialBanner.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
             visible: page.showingHits
             leftMargin: 24
-            rightMargin: 24
+            rightMargin: 8
             topMargin: 4
             bottomMargin: 32
             clip: true
