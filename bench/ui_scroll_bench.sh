@@ -95,7 +95,10 @@ run() {
 }
 
 # Frames in each held span (the repeat delay and the time after the span's
-# last frame left out): how many, how many over 33 ms, the longest gap.
+# last frame left out): how many, how many over 33 ms, the longest gap, and
+# when the view came to rest at its end. A view held against its end draws
+# nothing until something else changes (a clock, say): the first gap of over
+# a second ends the span there, and its time is reported instead of counted.
 analyse() {
   local label="$1"
   awk -v label="$label" '
@@ -103,13 +106,17 @@ analyse() {
     $1 != "#" { t[++m] = $1 } # marks are not frames
     END {
       for (i = 1; i <= n; ++i) {
-        span = order[i]; frames = 0; slow = 0; worst = 0; prev = 0
+        span = order[i]; frames = 0; slow = 0; worst = 0; prev = 0; rest = "-"
         for (j = 1; j <= m; ++j) {
           if (t[j] < from[span] || t[j] > to[span]) continue
-          if (prev) { gap = (t[j] - prev) / 1e6; ++frames; if (gap > 33) ++slow; if (gap > worst) worst = gap }
+          if (prev) {
+            gap = (t[j] - prev) / 1e6
+            if (gap > 1000) { rest = sprintf("%.1f", (prev - from[span]) / 1e9 + 0.8); break }
+            ++frames; if (gap > 33) ++slow; if (gap > worst) worst = gap
+          }
           prev = t[j]
         }
-        printf "%s %s %d %d %.0f\n", label, span, frames, slow, worst
+        printf "%s %s %d %d %.0f %s\n", label, span, frames, slow, worst, rest
       }
     }' "$work/marks-$label" "$work/frames-$label"
 }
@@ -119,9 +126,9 @@ run large "$titles"
 { analyse baseline; analyse large; } >"$work/spans"
 
 echo "Frames while scrolling by key repeat (gaps over 33 ms / frames):"
-printf '%-10s %-10s %8s %8s %10s\n' catalogue span frames ">33ms" "worst ms"
-while read -r label span frames slow worst; do
-  printf '%-10s %-10s %8d %8d %10s\n' "$label" "$span" "$frames" "$slow" "$worst"
+printf '%-10s %-12s %8s %8s %10s %10s\n' catalogue span frames ">33ms" "worst ms" "at rest s"
+while read -r label span frames slow worst rest; do
+  printf '%-10s %-12s %8d %8d %10s %10s\n' "$label" "$span" "$frames" "$slow" "$worst" "$rest"
 done <"$work/spans"
 awk '
   { frames[$1] += $3; slow[$1] += $4 }
