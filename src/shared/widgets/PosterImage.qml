@@ -18,8 +18,6 @@ Rectangle {
     // A missing picture arrives as an empty one.
     readonly property bool ready: picture.status === Image.Ready && picture.implicitWidth > 0
 
-    // No clip: the picture is cut to the box already (a clip would cut the
-    // scene's batches at every poster).
     color: VlmColors.field
     clip: true
 
