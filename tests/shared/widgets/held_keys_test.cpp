@@ -51,6 +51,7 @@ TEST(HeldKeys, FollowsTheWindowsRepeatingKeys)
 // while. Other keys, and presses that are not repeats, always arrive.
 TEST(HeldKeys, LetsAHeldArrowMoveOncePerFrame)
 {
+    HeldKeys::instance(); // as the program makes it when it starts
     QQmlEngine engine;
     auto root = test::createQml(engine, R"(
         import QtQuick
