@@ -28,6 +28,9 @@ std::optional<Fault> Fault::parse(const std::string& kind)
     } else if (name == "drop") {
         if (auto seconds = number())
             return Fault{Type::Drop, *seconds, {}};
+    } else if (name == "gzipbomb") {
+        if (auto megabytes = number(); megabytes && *megabytes > 0)
+            return Fault{Type::GzipBomb, *megabytes, {}};
     } else if (name == "refuse") {
         if (auto count = number(); count && *count > 0)
             return Fault{Type::Refuse, *count, {}};
@@ -42,6 +45,8 @@ std::optional<Fault> Fault::parse(const std::string& kind)
             return Fault{Type::WrongTypes, 0, {}};
         if (name == "truncate")
             return Fault{Type::Truncate, 0, {}};
+        if (name == "endless")
+            return Fault{Type::Endless, 0, {}};
     }
     return std::nullopt;
 }

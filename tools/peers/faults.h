@@ -21,18 +21,24 @@ struct Fault
         Truncate,
         Answer,
         Drop,
-        Refuse
+        Refuse,
+        GzipBomb,
+        Endless
     };
     Type type;
     // Milliseconds for Delay, the status for Status and Answer, seconds of
-    // media for Drop, the number of opens for Refuse.
+    // media for Drop, the number of opens for Refuse, megabytes once
+    // inflated for GzipBomb.
     int value = 0;
     std::string body; // for Answer
 
     // Parses "delay:MS", "hang", "status:CODE", "empty", "notjson", "wrongtypes",
     // "truncate" (the full length announced, half the body sent, then closed),
     // and for streams "drop:SECONDS" (every connection cut after that much of
-    // the media) and "refuse:K" (the next K opens answered 403, then served).
+    // the media) and "refuse:K" (the next K opens answered 403, then served);
+    // hostile answers: "gzipbomb:MB" (a small gzip answer that inflates to MB
+    // megabytes of blanks) and "endless" (a PNG signature, then bytes until
+    // the client gives up).
     static std::optional<Fault> parse(const std::string& kind);
 };
 

@@ -40,6 +40,8 @@ Options:
                        truncate     announce the whole length, send half the body, close
                        drop:SECONDS a stream cut after SECONDS of its media, every time
                        refuse:K     the next K requests answered 403, then served
+                       gzipbomb:MB  a small gzip answer that inflates to MB megabytes
+                       endless      a PNG signature, then bytes until the client stops
   --no-media         do not generate media (stream URLs then answer 404)
   --live-720p        live channels at 1280x720, 25 frames a second (default: a
                      small 320x180 picture at 15, which tests decode cheaply)

@@ -4,10 +4,51 @@
 
 #include <filesystem>
 #include <httplib.h>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <zlib.h>
 
 namespace velmora::peers {
+
+namespace {
+
+// A gzip member that inflates to `size` blanks: about a thousandth of that
+// on the wire. Made once per size.
+const std::string& gzipOfBlanks(size_t size)
+{
+    static std::mutex mutex;
+    static std::map<size_t, std::string> made;
+    std::lock_guard lock(mutex);
+    std::string& out = made[size];
+    if (!out.empty())
+        return out;
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string blanks(1 << 20, ' ');
+    char buffer[64 * 1024];
+    for (size_t left = size;;) {
+        const size_t now = std::min(left, blanks.size());
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef*>(blanks.data());
+        stream.avail_in = uInt(now);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (left == 0 || result == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
 
 const ProviderAccount* PeersContext::account(const std::string& username,
                                              const std::string& password) const
@@ -107,6 +148,22 @@ struct PeersServer::Impl
         case Fault::Type::Refuse:
             response.status = 403;
             response.set_content("Forbidden", "text/plain");
+            return Result::Handled;
+        case Fault::Type::GzipBomb:
+            response.status = 200;
+            // A type the server never compresses itself: the body goes out as made.
+            response.set_content(gzipOfBlanks(size_t(fault->value) << 20),
+                                 "application/octet-stream");
+            response.set_header("Content-Encoding", "gzip");
+            return Result::Handled;
+        case Fault::Type::Endless:
+            response.status = 200;
+            response.set_chunked_content_provider("image/png", [this](size_t offset,
+                                                                      httplib::DataSink& sink) {
+                static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+                const std::string bytes = offset == 0 ? signature : std::string(64 * 1024, '\0');
+                return !context.stopping && sink.write(bytes.data(), bytes.size());
+            });
             return Result::Handled;
         case Fault::Type::WrongTypes:
         case Fault::Type::Truncate:

@@ -173,10 +173,12 @@ QCoro::Task<QString> ProviderCheck::seriesCategories()
 QCoro::Task<QByteArray> ProviderCheck::fetch(QString action, std::chrono::seconds receive)
 {
     const XtreamService::Params params{{QStringLiteral("action"), action}};
-    HttpClient client(HttpClient::Options{
-        XtreamService::kConnectTimeout, receive, {{"User-Agent", kUserAgent}}, [](int status) {
-            return status < 500;
-        }});
+    HttpClient client(HttpClient::Options{XtreamService::kConnectTimeout,
+                                          receive,
+                                          {{"User-Agent", kUserAgent}},
+                                          [](int status) { return status < 500; },
+                                          HttpClient::kDefaultMaxBodyBytes,
+                                          QStringLiteral("provider")});
     QCoro::Task<HttpResponse> asking = client.get(m_service->apiUrl(params));
     const HttpResponse response = co_await std::move(asking);
     co_return response.body.trimmed();
@@ -186,11 +188,10 @@ std::optional<Json> parsed(const QByteArray& body)
 {
     if (body.isEmpty())
         return std::nullopt;
-    try {
-        return Json::parse(body.constData(), body.constData() + body.size());
-    } catch (const Json::parse_error&) {
+    Json answer = readJson(std::string_view(body.constData(), body.size()));
+    if (answer.is_discarded())
         throw FormatError(QStringLiteral("the answer is not JSON"));
-    }
+    return answer;
 }
 
 const Json& listOf(const std::optional<Json>& answer)

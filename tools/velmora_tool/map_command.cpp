@@ -99,8 +99,16 @@ int mapCommand(const std::vector<std::string>& args)
     const std::string body = QString::fromUtf8(file.readAll()).trimmed().toStdString();
     try {
         std::optional<Json> answer;
-        if (!body.empty())
-            answer = Json::parse(body);
+        if (!body.empty()) {
+            answer = readJson(body);
+            if (answer->is_discarded()) {
+                std::fputs(jsonNestingWithin(body)
+                               ? "velmora-tool: the answer is not JSON\n"
+                               : "velmora-tool: the answer nests deeper than any real answer\n",
+                           stderr);
+                return 1;
+            }
+        }
         const QString id = QString::fromStdString(opts.count("id") ? opts["id"] : "1");
         xtream::ReadingNotes notes;
         const Json records = mapAnswer(args[0], answer, id);
@@ -111,9 +119,6 @@ int mapCommand(const std::vector<std::string>& args)
     } catch (const NotFoundError& error) {
         std::fprintf(stderr, "velmora-tool: the panel's answer for an unknown id: %s\n",
                      error.what());
-        return 1;
-    } catch (const Json::parse_error&) {
-        std::fputs("velmora-tool: the answer is not JSON\n", stderr);
         return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velmora-tool: the product cannot read this answer: %s\n",

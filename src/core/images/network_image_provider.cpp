@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
 #include <climits>
@@ -77,6 +78,11 @@ QImage decode(const QByteArray& bytes, const QSize& requestedSize, int coverRadi
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
+    // The header's size first: a few bytes can claim a picture that takes
+    // gigabytes to decode, whatever size it is then scaled to.
+    if (!NetworkImageProvider::plausibleSize(reader.size()))
+        return {};
+    reader.setAllocationLimit(NetworkImageProvider::kMaxDecodeMegabytes);
     reader.setAutoTransform(true);
     if (coverRadius >= 0)
         return cover(reader, requestedSize, coverRadius);
@@ -138,12 +144,26 @@ public:
         QNetworkRequest request(asked.url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::PreferCache);
+        request.setTransferTimeout(
+            int(std::chrono::milliseconds(NetworkImageProvider::kSilenceTimeout).count()));
         QNetworkReply* reply = network->get(request);
-        QPointer<NetworkImageResponse> self(this);
+        // A picture that never ends, or arrives a byte at a time, is given up.
+        const auto tooLarge = std::make_shared<bool>(false);
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [reply, tooLarge](qint64 received, qint64 total) {
+                    if (received > NetworkImageProvider::kMaxDownloadBytes ||
+                        total > NetworkImageProvider::kMaxDownloadBytes) {
+                        *tooLarge = true;
+                        reply->abort();
+                    }
+                });
+        QTimer::singleShot(NetworkImageProvider::kDownloadTimeout, reply, &QNetworkReply::abort);
         connect(reply, &QNetworkReply::finished, this, [=, this] {
             reply->deleteLater();
             if (m_cancelled)
                 return finish({}, QStringLiteral("cancelled"));
+            if (*tooLarge || reply->error() != QNetworkReply::NoError)
+                return finish({}, {});
             // A picture that is missing or broken is ordinary for a provider:
             // it ends as no picture rather than an error, so the view shows
             // its placeholder (it checks for a zero size) and the console
@@ -168,6 +188,12 @@ private:
 };
 
 } // namespace
+
+bool NetworkImageProvider::plausibleSize(const QSize& size)
+{
+    return size.isValid() && size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide &&
+           size.height() <= kMaxSide && qint64(size.width()) * size.height() <= kMaxPixels;
+}
 
 NetworkImageProvider::NetworkImageProvider() : m_network(new QNetworkAccessManager())
 {

@@ -21,11 +21,12 @@ private:
 };
 
 // The request did not give an answer that counts: no connection, a time-out,
-// or a status that the request's rule does not accept.
+// a status that the request's rule does not accept, or an answer larger than
+// the client takes.
 class RequestError : public AppError
 {
 public:
-    enum class Kind { Connection, Timeout, Status };
+    enum class Kind { Connection, Timeout, Status, TooLarge };
     RequestError(Kind kind, QString message, std::optional<int> status = std::nullopt);
 
     Kind kind() const { return m_kind; }

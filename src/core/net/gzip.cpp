@@ -5,8 +5,11 @@
 
 namespace velmora {
 
-std::optional<QByteArray> inflated(const QByteArray& compressed, qsizetype maxBytes)
+std::optional<QByteArray> inflated(const QByteArray& compressed, qsizetype maxBytes,
+                                   bool* overLimit)
 {
+    if (overLimit)
+        *overLimit = false;
     z_stream stream{};
     // 15 window bits + 32: a gzip or zlib header, detected.
     if (inflateInit2(&stream, 15 + 32) != Z_OK)
@@ -22,8 +25,11 @@ std::optional<QByteArray> inflated(const QByteArray& compressed, qsizetype maxBy
         stream.avail_out = sizeof(buffer);
         result = inflate(&stream, Z_NO_FLUSH);
         out.append(buffer, qsizetype(sizeof(buffer) - stream.avail_out));
-        if (maxBytes >= 0 && out.size() > maxBytes)
+        if (maxBytes >= 0 && out.size() > maxBytes) {
+            if (overLimit)
+                *overLimit = true;
             return std::nullopt;
+        }
         if (result == Z_BUF_ERROR && stream.avail_in == 0)
             return std::nullopt; // the stream stops before its end
     }

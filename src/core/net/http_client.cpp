@@ -116,6 +116,73 @@ static void requireWholeBody(QNetworkReply* reply, qint64 received)
         throwCutOff();
 }
 
+void HttpClient::throwTooLarge(qint64 bound) const
+{
+    throw RequestError(RequestError::Kind::TooLarge,
+                       QStringLiteral("The %1 sent more than %2 MB.")
+                           .arg(m_options.peer)
+                           .arg((bound + 1024 * 1024 - 1) / (1024 * 1024)));
+}
+
+namespace {
+
+// Reads a reply's body as it arrives, up to `bound` bytes: past it (or when
+// the announced length is past it) the reply is aborted, so that an endless
+// answer costs no more memory than the bound.
+class BoundedBody : public QObject
+{
+public:
+    BoundedBody(QNetworkReply* reply, qint64 bound,
+                std::function<bool(const QByteArray&)> keep = {})
+        : QObject(reply), m_reply(reply), m_bound(bound), m_keep(std::move(keep))
+    {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > m_bound)
+                overflow();
+        });
+        QObject::connect(reply, &QIODevice::readyRead, this, [this] { take(); });
+    }
+
+    // What is left once the reply has finished.
+    void takeRest() { take(); }
+    bool overflowed() const { return m_overflowed; }
+    bool keepFailed() const { return m_keepFailed; }
+    qint64 received() const { return m_received; }
+    QByteArray& body() { return m_body; }
+
+private:
+    void take()
+    {
+        if (m_overflowed)
+            return;
+        const QByteArray bytes = m_reply->readAll();
+        if (m_received + bytes.size() > m_bound)
+            return overflow();
+        m_received += bytes.size();
+        if (!m_keep)
+            m_body.append(bytes);
+        else if (!m_keepFailed && !m_keep(bytes))
+            m_keepFailed = true;
+    }
+    void overflow()
+    {
+        m_overflowed = true;
+        m_body.clear();
+        m_reply->abort();
+    }
+
+    QNetworkReply* m_reply;
+    qint64 m_bound;
+    std::function<bool(const QByteArray&)> m_keep; // empty: kept in body()
+    QByteArray m_body;
+    qint64 m_received = 0;
+    bool m_overflowed = false;
+    bool m_keepFailed = false;
+};
+
+} // namespace
+
 HttpClient::HttpClient() : HttpClient(Options()) {}
 
 HttpClient::HttpClient(Options options) : m_options(std::move(options)) {}
@@ -139,16 +206,24 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, request.onProgress);
     if (request.abandonWith)
         QObject::connect(request.abandonWith, &QObject::destroyed, reply, &QNetworkReply::abort);
+    const qint64 bound = request.maxBodyBytes > 0 ? request.maxBodyBytes : m_options.maxBodyBytes;
+    auto* reading = new BoundedBody(reply, bound);
 
     co_await qCoro(reply).waitForFinished();
 
+    reading->takeRest();
+    if (reading->overflowed())
+        throwTooLarge(bound);
     const StatusRule& accept = request.acceptStatus ? request.acceptStatus : m_options.acceptStatus;
     const int status = acceptedStatus(reply, guard->expired(), accept);
-    QByteArray body = reply->readAll();
+    QByteArray body = std::move(reading->body());
     requireWholeBody(reply, body.size());
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding == "gzip" || encoding == "deflate") {
-        std::optional<QByteArray> plain = inflated(body);
+        bool overLimit = false;
+        std::optional<QByteArray> plain = inflated(body, bound, &overLimit);
+        if (overLimit)
+            throwTooLarge(bound);
         if (!plain)
             throwCutOff(); // a compressed answer that stops before its end
         body = std::move(*plain);
@@ -164,24 +239,20 @@ QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
-    bool sinkFailed = false;
-    qint64 received = 0;
     if (onProgress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, onProgress);
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, sink, &sinkFailed, &received] {
-        const QByteArray bytes = reply->readAll();
-        received += bytes.size();
-        if (sink->write(bytes) != bytes.size())
-            sinkFailed = true;
+    auto* reading = new BoundedBody(reply, m_options.maxBodyBytes, [sink](const QByteArray& bytes) {
+        return sink->write(bytes) == bytes.size();
     });
 
     co_await qCoro(reply).waitForFinished();
 
+    reading->takeRest();
+    if (reading->overflowed())
+        throwTooLarge(m_options.maxBodyBytes);
     acceptedStatus(reply, guard->expired(), m_options.acceptStatus);
-    const QByteArray rest = reply->readAll();
-    received += rest.size();
-    requireWholeBody(reply, received);
-    if (sinkFailed || sink->write(rest) != rest.size())
+    requireWholeBody(reply, reading->received());
+    if (reading->keepFailed())
         throw RequestError(RequestError::Kind::Connection,
                            QStringLiteral("The download could not be stored."));
 }

@@ -48,21 +48,31 @@ struct HttpRequest
     // When this object is destroyed the request is aborted and fails as a
     // connection error: a caller's way to give up an answer it no longer wants.
     QPointer<QObject> abandonWith;
+    // The most this answer may hold, as sent and once inflated; 0: the
+    // client's bound.
+    qint64 maxBodyBytes = 0;
 };
 
 // One HTTP client: a network manager with the time-outs and default headers
 // of one peer. The connect time-out runs until the request has been sent; the
 // receive time-out is the longest silence allowed after that, reset by every
-// byte that arrives.
+// byte that arrives. No answer is read past the client's size bound, before
+// or after inflating: an answer larger than that fails as TooLarge with
+// "The <peer> sent more than N MB.".
 class HttpClient
 {
 public:
+    // Real panels send catalogue lists of 100 MB and more.
+    static constexpr qint64 kDefaultMaxBodyBytes = 256LL * 1024 * 1024;
+
     struct Options
     {
         std::chrono::milliseconds connectTimeout{0}; // 0: none
         std::chrono::milliseconds receiveTimeout{0}; // 0: none
         Headers defaultHeaders;
         StatusRule acceptStatus = successStatus;
+        qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+        QString peer = QStringLiteral("server"); // who answers, in the size error
     };
 
     HttpClient();
@@ -75,15 +85,16 @@ public:
     QCoro::Task<HttpResponse> get(const QUrl& url, Headers headers = {});
 
     // Streams the body of a GET into `sink` as it arrives, so that large files
-    // never sit in memory whole. Throws RequestError like send(); what was
-    // written by then is for the caller to discard. `onProgress` is told as
-    // for send().
+    // never sit in memory whole. Throws RequestError like send(), TooLarge
+    // past the client's bound; what was written by then is for the caller to
+    // discard. `onProgress` is told as for send().
     QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink,
                            std::function<void(qint64 received, qint64 total)> onProgress = {});
 
 private:
     QNetworkRequest makeRequest(const QUrl& url, const Headers& headers,
                                 const QByteArray& acceptEncoding) const;
+    [[noreturn]] void throwTooLarge(qint64 bound) const;
 
     Options m_options;
     QNetworkAccessManager m_network;

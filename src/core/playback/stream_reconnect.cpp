@@ -6,6 +6,12 @@ StreamReconnect::StreamReconnect(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_watchdog.setSingleShot(true);
+    m_recovered.setSingleShot(true);
+    connect(&m_recovered, &QTimer::timeout, this, [this] {
+        m_showing = false;
+        m_attempt = 0;
+        emit changed();
+    });
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_watchdog.start(m_schedule.openTimeout);
         emit reopen();
@@ -20,7 +26,9 @@ void StreamReconnect::reset()
 {
     m_timer.stop();
     m_watchdog.stop();
+    m_recovered.stop();
     m_played = false;
+    m_showing = false;
     if (std::exchange(m_attempt, 0) != 0)
         emit changed();
 }
@@ -33,8 +41,11 @@ void StreamReconnect::playing()
         return;
     m_played = true;
     m_watchdog.stop();
-    if (std::exchange(m_attempt, 0) != 0)
-        emit changed();
+    if (m_attempt == 0 || m_showing)
+        return;
+    m_showing = true;
+    m_recovered.start(m_schedule.recoveredAfter);
+    emit changed();
 }
 
 bool StreamReconnect::dropped(bool refused)
@@ -42,6 +53,8 @@ bool StreamReconnect::dropped(bool refused)
     if (m_timer.isActive())
         return true; // the same drop, told twice (an error and the end)
     m_watchdog.stop();
+    m_recovered.stop();
+    m_showing = false;
     if (!m_played || refused) {
         reset();
         return false;
@@ -61,7 +74,7 @@ bool StreamReconnect::dropped(bool refused)
 
 QString StreamReconnect::text() const
 {
-    if (m_attempt == 0)
+    if (!active())
         return {};
     return m_attempt == 1 ? QStringLiteral("Reconnecting…")
                           : QStringLiteral("Reconnecting… (attempt %1)").arg(m_attempt);

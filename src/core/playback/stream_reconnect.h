@@ -12,8 +12,11 @@ namespace velmora {
 // Brings a stream back after it played and then ended or failed, as live
 // streams do when a provider restarts or the network blinks: it reopens
 // after a growing pause (1, 2, 4, 8, 15, 30 s, then every 30 s) until the
-// stream plays again, the provider refuses it (4xx), or it has been gone for
-// five minutes. A stream that never played is not its business.
+// stream has played again for half a minute, the provider refuses it (4xx),
+// or five minutes have passed since the first drop. A stream that plays
+// again only for moments (one that drops every few seconds) counts as still
+// gone: the pauses go on growing and the five minutes keep running. A
+// stream that never played is not its business.
 class StreamReconnect : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
         std::chrono::milliseconds giveUpAfter = std::chrono::minutes(5);
         // A reopen that shows nothing for this long counts as failed.
         std::chrono::milliseconds openTimeout = std::chrono::seconds(20);
+        // Play for this long after a reopen counts as recovered.
+        std::chrono::milliseconds recoveredAfter = std::chrono::seconds(30);
     };
 
     explicit StreamReconnect(QObject* parent = nullptr);
@@ -36,8 +41,9 @@ public:
 
     // Another stream: nothing of it has played, nothing is pending.
     void reset();
-    // The stream shows pictures: a later end is a drop, and an attempt under
-    // way has succeeded.
+    // The stream shows pictures: a later end is a drop, and the picture is
+    // back (active() is false). The attempts count as over once it has
+    // played on for `recoveredAfter`.
     void playing();
     // The stream ended or failed. True when it will be reopened (`reopen`
     // follows after the pause); false when the caller shows its error: it
@@ -47,8 +53,8 @@ public:
     // as new when it is opened again.
     void stop() { reset(); }
 
-    // Between a drop and the stream playing again.
-    bool active() const { return m_attempt > 0; }
+    // Between a drop and the stream showing pictures again.
+    bool active() const { return m_attempt > 0 && !m_showing; }
     int attempt() const { return m_attempt; }
     // What the picture shows meanwhile: "Reconnecting… (attempt 2)".
     QString text() const;
@@ -63,8 +69,10 @@ private:
     Schedule m_schedule;
     QTimer m_timer;       // the pause before the next reopen
     QTimer m_watchdog;    // a reopen that stays silent
-    QElapsedTimer m_gone; // since the drop
+    QTimer m_recovered;   // play after a reopen, until it counts
+    QElapsedTimer m_gone; // since the first drop of this spell
     bool m_played = false;
+    bool m_showing = false; // pictures again since the last reopen
     int m_attempt = 0;
 };
 

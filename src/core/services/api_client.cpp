@@ -14,8 +14,11 @@ ApiClient* ApiClient::instance()
 }
 
 ApiClient::ApiClient()
-    : m_client(HttpClient::Options{
-          kConnectTimeout, kReceiveTimeout, {{"Content-Type", "application/json"}}, successStatus})
+    : m_client(HttpClient::Options{kConnectTimeout,
+                                   kReceiveTimeout,
+                                   {{"Content-Type", "application/json"}},
+                                   successStatus,
+                                   kMaxAnswerBytes})
 {}
 
 std::optional<QString> ApiClient::refusedBaseUrl(const QUrl& url)
@@ -118,12 +121,10 @@ QCoro::Task<Json> ApiClient::send(Request request)
     }
     if (response.body.trimmed().isEmpty())
         co_return Json();
-    const Json decoded =
-        Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
-                    nullptr, false);
+    Json decoded = readJson(std::string_view(response.body.constData(), response.body.size()));
     if (decoded.is_discarded())
         throw FormatError(QStringLiteral("The backend's answer could not be read."));
-    co_return decoded;
+    co_return std::move(decoded);
 }
 
 QCoro::Task<bool> ApiClient::tryRefresh()
@@ -134,8 +135,11 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     // A plain client without hooks, so that the refresh can never refresh
     // itself; with the same time-outs, so that a refresh that never answers
     // cannot hold the request that waits for it for ever.
-    HttpClient plain(HttpClient::Options{
-        m_client.options().connectTimeout, m_client.options().receiveTimeout, {}, successStatus});
+    HttpClient plain(HttpClient::Options{m_client.options().connectTimeout,
+                                         m_client.options().receiveTimeout,
+                                         {},
+                                         successStatus,
+                                         kMaxAnswerBytes});
     QUrl url = m_baseUrl;
     url.setPath(url.path() + QStringLiteral("/auth/refresh"));
     const Json body{{"refreshToken", stored->toStdString()}};
@@ -149,7 +153,8 @@ QCoro::Task<bool> ApiClient::tryRefresh()
     try {
         QCoro::Task<HttpResponse> sending = plain.send(std::move(request));
         const HttpResponse response = co_await std::move(sending);
-        const Json answer = Json::parse(response.body.toStdString(), nullptr, false);
+        const Json answer =
+            readJson(std::string_view(response.body.constData(), response.body.size()));
         if (!answer.is_object() || !answer.contains("accessToken") ||
             !answer.at("accessToken").is_string() || !answer.contains("refreshToken") ||
             !answer.at("refreshToken").is_string())

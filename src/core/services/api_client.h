@@ -19,6 +19,9 @@ class ApiClient
 public:
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr std::chrono::seconds kReceiveTimeout{30};
+    // The backend's answers are small: a library of thousands of titles is a
+    // few MB.
+    static constexpr qint64 kMaxAnswerBytes = 8LL * 1024 * 1024;
 
     static ApiClient* instance();
     ApiClient();

@@ -95,6 +95,7 @@ QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username
 
     // No co_await may stand inside a catch block: the outcome is carried out.
     bool unreachable = false;
+    std::optional<QString> tooLarge;
     try {
         QCoro::Task<bool> checking =
             XtreamService::instance()->authenticate(server.hostUrl, username, password);
@@ -118,14 +119,17 @@ QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username
             session->epgUrl = session->xmltvUrl();
         if (session->epgUrl && !session->epgUrl->isEmpty())
             EpgGuide::instance()->loadFromUrl(*session->epgUrl); // runs on without us
-    } catch (const RequestError&) {
+    } catch (const RequestError& error) {
         unreachable = true;
+        // It answered, with more than any panel sends: say so, not "cannot reach".
+        if (error.kind() == RequestError::Kind::TooLarge)
+            tooLarge = error.message();
     }
     if (unreachable) {
         if (current())
             XtreamSession::instance()->clear();
-        throw UserError(
-            QStringLiteral("Cannot reach the server. Check the server URL and your connection."));
+        throw UserError(tooLarge.value_or(
+            QStringLiteral("Cannot reach the server. Check the server URL and your connection.")));
     }
 }
 

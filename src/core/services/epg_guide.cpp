@@ -1,15 +1,18 @@
 #include "epg_guide.h"
 
 #include "core/net/errors.h"
+#include "core/net/gzip.h"
 #include "core/startup/frame_log.h"
 #include "core/xmltv/xmltv_parse.h"
 #include "data_folder.h"
 #include "on_worker.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -32,7 +35,9 @@ EpgGuide::EpgGuide(QString folder, QObject* parent)
       m_client(HttpClient::Options{std::chrono::milliseconds(0),
                                    kReceiveTimeout,
                                    {{"User-Agent", kUserAgent}},
-                                   successStatus})
+                                   successStatus,
+                                   kMaxGuideBytes,
+                                   QStringLiteral("guide server")})
 {}
 
 void EpgGuide::setReceiveTimeout(std::chrono::milliseconds timeout)
@@ -43,6 +48,19 @@ void EpgGuide::setReceiveTimeout(std::chrono::milliseconds timeout)
 QString EpgGuide::cachePath() const
 {
     return (m_folder.isEmpty() ? dataFolder() : m_folder) + QStringLiteral("/epg.xml");
+}
+
+QByteArray EpgGuide::sourceKey(const QString& url)
+{
+    return QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+// Whether the kept guide came from `url`.
+static bool cacheCameFrom(const QString& sourcePath, const QString& url)
+{
+    QFile source(sourcePath);
+    return source.open(QIODevice::ReadOnly) &&
+           source.read(256).trimmed() == EpgGuide::sourceKey(url);
 }
 
 QCoro::Task<> EpgGuide::loadFromUrl(QString url, bool force)
@@ -86,6 +104,22 @@ void EpgGuide::setProgressText(const QString& text)
     emit progressChanged();
 }
 
+// A guide file starts with gzip's signature, or with "<" after an optional
+// byte order mark and white space.
+static bool looksLikeGuide(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray start = file.read(4096);
+    if (looksGzipped(start))
+        return true;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    const QByteArray text = start.trimmed();
+    return text.startsWith('<');
+}
+
 QCoro::Task<> EpgGuide::download(const QString& url)
 {
     // Downloaded beside the cache and renamed over it only when complete.
@@ -108,9 +142,21 @@ QCoro::Task<> EpgGuide::download(const QString& url)
         throw;
     }
     file.close();
+    if (!looksLikeGuide(partial)) {
+        // Something else answered (a page, an error text, garbage): the
+        // guide already kept stays.
+        QFile::remove(partial);
+        throw FormatError(QStringLiteral("The guide server did not send a guide."));
+    }
+    QFile::remove(cacheSourcePath());
     QFile::remove(cachePath());
     if (!QFile::rename(partial, cachePath()))
         throw AppError(QStringLiteral("The guide cannot be stored."));
+    QSaveFile source(cacheSourcePath());
+    if (source.open(QIODevice::WriteOnly)) {
+        source.write(sourceKey(url));
+        source.commit(); // when it fails, the guide is downloaded again next time
+    }
 }
 
 QCoro::Task<> EpgGuide::load(QString url, bool force)
@@ -128,7 +174,7 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         const bool fresh =
             cache.exists() &&
             cache.lastModified().secsTo(QDateTime::currentDateTime()) < kCacheSeconds &&
-            cache.size() > kMinCacheBytes;
+            cache.size() > kMinCacheBytes && cacheCameFrom(cacheSourcePath(), url);
         if (force || !fresh)
             co_await download(url);
 

@@ -26,6 +26,8 @@ class EpgGuide : public QObject
 
 public:
     static constexpr std::chrono::seconds kReceiveTimeout{300};
+    // The largest guide file taken, as downloaded (compressed or not).
+    static constexpr qint64 kMaxGuideBytes = 1024LL * 1024 * 1024;
     static constexpr qint64 kCacheSeconds = 12 * 3600;
     static constexpr qint64 kMinCacheBytes = 1024;
     // Ended programmes are kept as far back as a catch-up archive can reach.
@@ -62,6 +64,11 @@ public:
 
     void setReceiveTimeout(std::chrono::milliseconds timeout);
     QString cachePath() const;
+    // Beside the cache: which address it came from, as a hash (a guide's
+    // address may hold the account's password). A cache from another
+    // address is never used for this one.
+    QString cacheSourcePath() const { return cachePath() + QStringLiteral(".source"); }
+    static QByteArray sourceKey(const QString& url);
 
 signals:
     void stateChanged();

@@ -33,7 +33,11 @@ LocalStore* LocalStore::instance()
 
 LocalStore::LocalStore(QString folder, QObject* parent)
     : QObject(parent), m_folder(std::move(folder))
-{}
+{
+    m_saveRetry.setSingleShot(true);
+    m_saveRetry.setInterval(kSaveRetry);
+    connect(&m_saveRetry, &QTimer::timeout, this, &LocalStore::save);
+}
 
 qint64 LocalStore::currentMs()
 {
@@ -157,7 +161,15 @@ void LocalStore::save()
 {
     if (!m_file)
         return;
-    m_file->write(toJson(), m_beforeCommit);
+    if (m_file->write(toJson(), m_beforeCommit)) {
+        m_saveRetry.stop();
+        m_toldNotSaved = false;
+    } else {
+        // Everything stays in memory; the next change or the retry writes it.
+        m_saveRetry.start();
+        if (!std::exchange(m_toldNotSaved, true))
+            emit changesNotSaved();
+    }
     if (!m_dirtySecrets.isEmpty() || !m_obsoleteSecrets.isEmpty())
         flushSecrets();
 }

@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -37,6 +39,9 @@ public:
 
     // `folder`: where store.json lives; empty means the data folder.
     explicit LocalStore(QString folder, QObject* parent = nullptr);
+
+    // How long after a failed save it is tried again without a change.
+    static constexpr std::chrono::seconds kSaveRetry{30};
 
     // Reads store.json and the secrets. Never fails: what cannot be read
     // keeps its default.
@@ -241,6 +246,10 @@ signals:
     // Once a run: a password could not be put in protected storage. It is
     // held for the run and tried again at every save.
     void secretNotKept();
+    // store.json could not be written (a full disk, say). The changes are
+    // kept in memory and written at the next change or the retry; told once
+    // until a save succeeds again.
+    void changesNotSaved();
 
 private:
     void changed() override; // save, then announce
@@ -273,6 +282,8 @@ private:
     QSet<QString> m_obsoleteSecrets; // keys to delete
     bool m_flushing = false;
     bool m_toldSecretNotKept = false;
+    bool m_toldNotSaved = false;
+    QTimer m_saveRetry;
     std::function<void()> m_beforeCommit;
 };
 

@@ -22,7 +22,8 @@ SubtitleAddonService* SubtitleAddonService::instance()
 }
 
 SubtitleAddonService::SubtitleAddonService(QUrl metadataUrl, QUrl subtitlesUrl)
-    : m_client(HttpClient::Options{15s, 45s, {{"User-Agent", QByteArray(kUserAgent)}}}),
+    : m_client(HttpClient::Options{
+          15s, 45s, {{"User-Agent", QByteArray(kUserAgent)}}, successStatus, kMaxFileBytes}),
       m_metadataUrl(std::move(metadataUrl)), m_subtitlesUrl(std::move(subtitlesUrl))
 {}
 
@@ -117,8 +118,7 @@ QCoro::Task<Json> SubtitleAddonService::getJson(QUrl url)
 {
     QCoro::Task<HttpResponse> getting = m_client.get(url, {{"Accept", "application/json"}});
     const HttpResponse response = co_await std::move(getting);
-    co_return Json::parse(response.body.constData(),
-                          response.body.constData() + response.body.size(), nullptr, false);
+    co_return readJson(std::string_view(response.body.constData(), response.body.size()));
 }
 
 QCoro::Task<std::optional<QString>> SubtitleAddonService::resolveImdb(QString title, bool series)
@@ -169,20 +169,9 @@ QCoro::Task<std::optional<QString>> SubtitleAddonService::download(QString addre
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
         co_return std::nullopt;
-    // Destroying the ticket abandons the request: a file that turns out
-    // larger than any subtitle is not read to its end.
-    struct Ticket
-    {
-        QPointer<QObject> object{new QObject};
-        ~Ticket() { delete object.data(); }
-    } ticket;
+    // The client reads no file past kMaxFileBytes, as sent or inflated.
     HttpRequest request;
     request.url = url;
-    request.abandonWith = ticket.object;
-    request.onProgress = [object = ticket.object](qint64 received, qint64 total) {
-        if ((received > kMaxFileBytes || total > kMaxFileBytes) && object)
-            object->deleteLater();
-    };
     try {
         QCoro::Task<HttpResponse> getting = m_client.send(std::move(request));
         const HttpResponse response = co_await std::move(getting);

@@ -54,8 +54,9 @@ public:
     // inflated.
     static std::optional<QString> decodeFile(const QByteArray& bytes);
 
-    // Subtitle files are small; anything larger is not one.
-    static constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
+    // Subtitle files are small; anything larger is not one. Answers of the
+    // services are bounded alike.
+    static constexpr qsizetype kMaxFileBytes = 8 * 1024 * 1024;
 
     // Where the two services are; the settings give them at start-up.
     void setAddresses(QUrl metadataUrl, QUrl subtitlesUrl)

@@ -123,8 +123,12 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
     add("action", action);
     QUrl url(QString::fromStdString(account.base) + QStringLiteral("/player_api.php"));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    HttpClient client(HttpClient::Options{
-        kConnectTimeout, kIndexReceiveTimeout, {{"User-Agent", kUserAgent}}, acceptAnswer});
+    HttpClient client(HttpClient::Options{kConnectTimeout,
+                                          kIndexReceiveTimeout,
+                                          {{"User-Agent", kUserAgent}},
+                                          acceptAnswer,
+                                          HttpClient::kDefaultMaxBodyBytes,
+                                          QStringLiteral("provider")});
     report(IndexProgress::Step::Downloading, 0, -1, 0);
     HttpRequest request{"GET", url, {}, {}, {}, {}, {}};
     request.onProgress = [report](qint64 received, qint64 total) {

@@ -502,13 +502,13 @@ EpgEntry epgListing(const Json& listing)
                     ts(field("stop_timestamp"))};
 }
 
-Json listAnswer(const std::optional<Json>& answer)
+Json listAnswer(std::optional<Json>&& answer)
 {
     if (!answer)
         return Json::array();
     if (!answer->is_array())
         throw FormatError(QStringLiteral("The server did not answer with a list."));
-    return *answer;
+    return std::move(*answer);
 }
 
 QList<Json> epgListingsOf(const std::optional<Json>& answer)

@@ -61,7 +61,7 @@ EpgEntry epgListing(const Json& listing);
 
 // The list of a list action: none (an empty answer) is an empty list;
 // anything but a list throws FormatError.
-Json listAnswer(const std::optional<Json>& answer);
+Json listAnswer(std::optional<Json>&& answer);
 
 constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
 // Maps the elements of a list answer, the first `limit` of them, in order.

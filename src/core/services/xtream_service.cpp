@@ -36,8 +36,12 @@ XtreamService* XtreamService::instance()
 }
 
 XtreamService::XtreamService()
-    : m_client(HttpClient::Options{
-          kConnectTimeout, kReceiveTimeout, {{"User-Agent", userAgent()}}, providerAnswers})
+    : m_client(HttpClient::Options{kConnectTimeout,
+                                   kReceiveTimeout,
+                                   {{"User-Agent", userAgent()}},
+                                   providerAnswers,
+                                   HttpClient::kDefaultMaxBodyBytes,
+                                   QStringLiteral("provider")})
 {}
 
 void XtreamService::setTimeouts(std::chrono::milliseconds connect,
@@ -81,11 +85,10 @@ QCoro::Task<std::optional<Json>> XtreamService::call(Params params, QPointer<QOb
     const std::string body = response.text().trimmed().toStdString();
     if (body.empty())
         co_return std::nullopt;
-    try {
-        co_return Json::parse(body);
-    } catch (const Json::parse_error&) {
+    Json answer = readJson(body);
+    if (answer.is_discarded())
         throw FormatError(QStringLiteral("The server's answer could not be read."));
-    }
+    co_return std::move(answer);
 }
 
 QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QString password)
@@ -101,12 +104,10 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
     const std::string body = response.text().trimmed().toStdString();
     std::optional<Json> answer;
     if (!body.empty()) {
-        try {
-            answer = Json::parse(body);
-        } catch (const Json::parse_error&) {
-            if (!refusal)
-                throw UserError(QString::fromLatin1(kNotAPanel));
-        }
+        if (Json read = readJson(body); !read.is_discarded())
+            answer = std::move(read);
+        else if (!refusal)
+            throw UserError(QString::fromLatin1(kNotAPanel));
     } else if (!success && !refusal) {
         throw UserError(QString::fromLatin1(kNotAPanel));
     }
@@ -124,8 +125,9 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
 
 QCoro::Task<Json> XtreamService::callForList(Params params)
 {
-    const std::optional<Json> answer = co_await call(std::move(params));
-    co_return xtream::listAnswer(answer);
+    QCoro::Task<std::optional<Json>> calling = call(std::move(params));
+    std::optional<Json> answer = co_await std::move(calling);
+    co_return xtream::listAnswer(std::move(answer));
 }
 
 // Parameter lists are built before each co_await: g++ 12 rejects a braced

@@ -32,18 +32,18 @@ QString text(const std::optional<QString>& value)
     return value.value_or(QStringLiteral("null"));
 }
 
-// The stream's file, "ID.EXT", as the last segment of its path. Ids and
-// extensions go unencoded, as panels expect; only what would end the segment
-// or the path ("/", "?", "#", "%", control characters) is percent-encoded,
-// so that a broken id cannot move the account's part or leave it in the kept
-// form of the address.
-QString streamFile(const QString& id, const QString& ext)
+// One segment of a stream's path: the user name, the password or the file
+// "ID.EXT". They go unencoded, as panels expect, but for what would end the
+// segment or the path ("/", "?", "#", "%", a space, control characters):
+// percent-encoded, so that a password such as "a#b c" still plays and a
+// broken id cannot move the account's part or leave it in the kept form of
+// the address.
+QString pathSegment(const QString& text)
 {
-    const QString file = id + u'.' + ext;
     QString segment;
-    segment.reserve(file.size());
-    for (const QChar c : file) {
-        if (c == u'/' || c == u'?' || c == u'#' || c == u'%' || c.unicode() < 0x20 ||
+    segment.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'/' || c == u'?' || c == u'#' || c == u'%' || c == u' ' || c.unicode() < 0x20 ||
             c.unicode() == 0x7f)
             segment += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
@@ -51,42 +51,67 @@ QString streamFile(const QString& id, const QString& ext)
     }
     return segment;
 }
+
+QString streamFile(const QString& id, const QString& ext)
+{
+    return pathSegment(id + u'.' + ext);
+}
+
+QString queryValue(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 } // namespace
 
 QString XtreamSession::xmltvUrl() const
 {
-    const auto encoded = [](const std::optional<QString>& value) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(text(value)));
-    };
-    return text(baseUrl) + QStringLiteral("/xmltv.php?username=") + encoded(username) +
-           QStringLiteral("&password=") + encoded(password);
+    return text(baseUrl) + QStringLiteral("/xmltv.php?username=") + queryValue(text(username)) +
+           QStringLiteral("&password=") + queryValue(text(password));
+}
+
+QString XtreamSession::accountPath() const
+{
+    return pathSegment(text(username)) + u'/' + pathSegment(text(password));
 }
 
 QString XtreamSession::liveUrl(const QString& streamId) const
 {
-    return text(baseUrl) + "/live/" + text(username) + "/" + text(password) + "/" +
+    return text(baseUrl) + "/live/" + accountPath() + "/" +
            streamFile(streamId, QStringLiteral("ts"));
 }
 
 QString XtreamSession::movieUrl(const QString& streamId, const QString& ext) const
 {
-    return text(baseUrl) + "/movie/" + text(username) + "/" + text(password) + "/" +
-           streamFile(streamId, ext);
+    return text(baseUrl) + "/movie/" + accountPath() + "/" + streamFile(streamId, ext);
 }
 
 QString XtreamSession::episodeUrl(const QString& episodeId, const QString& ext) const
 {
-    return text(baseUrl) + "/series/" + text(username) + "/" + text(password) + "/" +
-           streamFile(episodeId, ext);
+    return text(baseUrl) + "/series/" + accountPath() + "/" + streamFile(episodeId, ext);
 }
 
 QString XtreamSession::withoutAccount(const QString& url)
 {
-    // The file is the last segment: a password may itself hold a "/".
+    // The server may have a path of its own ("http://host:8080/xc", behind a
+    // proxy); the kind is the last "/movie/" (or series, live) followed by
+    // the user name, the password and the file. The file is the last
+    // segment: a password kept by an earlier version may itself hold a "/".
     static const QRegularExpression account(
-        QStringLiteral("^https?://[^/]+/(movie|series|live)/.+/([^/]+)$"));
+        QStringLiteral("^https?://[^/]+(?:/.*)?/(movie|series|live)/[^/]+/.+/([^/]+)$"));
     const QRegularExpressionMatch match = account.match(url);
     return match.hasMatch() ? match.captured(1) + u'/' + match.captured(2) : url;
+}
+
+QString XtreamSession::keptForm(const QString& url) const
+{
+    // This account's own addresses lose exactly the part it put in.
+    for (const char* kind : {"movie", "series", "live"}) {
+        const QString prefix =
+            text(baseUrl) + u'/' + QLatin1String(kind) + u'/' + accountPath() + u'/';
+        if (baseUrl && url.startsWith(prefix))
+            return QLatin1String(kind) + u'/' + url.mid(prefix.size());
+    }
+    return withoutAccount(url);
 }
 
 QString XtreamSession::withAccount(const QString& kept) const
@@ -96,8 +121,7 @@ QString XtreamSession::withAccount(const QString& kept) const
     const qsizetype slash = kept.indexOf(u'/');
     if (slash < 0)
         return kept;
-    return text(baseUrl) + u'/' + kept.left(slash) + u'/' + text(username) + u'/' + text(password) +
-           kept.mid(slash);
+    return text(baseUrl) + u'/' + kept.left(slash) + u'/' + accountPath() + kept.mid(slash);
 }
 
 QString XtreamSession::timeshiftUrl(const QString& streamId, const QDateTime& start,
@@ -111,9 +135,9 @@ QString XtreamSession::timeshiftUrl(const QString& streamId, const QDateTime& st
                                   .arg(date.day(), 2, 10, QLatin1Char('0'))
                                   .arg(time.hour(), 2, 10, QLatin1Char('0'))
                                   .arg(time.minute(), 2, 10, QLatin1Char('0'));
-    return text(baseUrl) + "/streaming/timeshift.php?username=" + text(username) +
-           "&password=" + text(password) + "&stream=" + streamId + "&start=" + startText +
-           "&duration=" + QString::number(minutes);
+    return text(baseUrl) + "/streaming/timeshift.php?username=" + queryValue(text(username)) +
+           "&password=" + queryValue(text(password)) + "&stream=" + queryValue(streamId) +
+           "&start=" + startText + "&duration=" + QString::number(minutes);
 }
 
 } // namespace velmora

@@ -28,8 +28,9 @@ public:
     void configure(const QString& host, const QString& user, const QString& pass);
     void clear();
 
-    // Stream URLs, joined as they are: providers expect the credentials and
-    // ids unencoded in the path.
+    // Stream URLs. Providers expect the credentials and ids unencoded in the
+    // path; only what would end a path segment ("/", "?", "#", "%", a space,
+    // control characters) is percent-encoded.
     QString liveUrl(const QString& streamId) const;
     QString movieUrl(const QString& streamId, const QString& ext) const;
     QString episodeUrl(const QString& episodeId, const QString& ext) const;
@@ -41,8 +42,14 @@ public:
     // A stream URL as it may be kept on disk or sent elsewhere: without the
     // server and the account ("movie/77.mkv"); other addresses as they are.
     static QString withoutAccount(const QString& url);
+    // The same, stripping this session's own server and account first.
+    QString keptForm(const QString& url) const;
     // The kept form completed with this session's server and account.
     QString withAccount(const QString& kept) const;
+
+private:
+    // "USER/PASS" as the path of a stream address holds them.
+    QString accountPath() const;
 };
 
 } // namespace velmora

@@ -132,6 +132,11 @@ void tellWhatTheStoreCannotKeep(LocalStore* store, Notices* notices)
                                      "protected storage. It is kept until Velmora TV closes."),
                       std::chrono::seconds(8));
     });
+    QObject::connect(store, &LocalStore::changesNotSaved, notices, [notices] {
+        notices->post(QStringLiteral("Your changes could not be saved (is the disk full?). "
+                                     "They are kept, and saving is tried again."),
+                      std::chrono::seconds(8));
+    });
 }
 
 QCoro::Task<> startApplication(QQmlApplicationEngine& engine)

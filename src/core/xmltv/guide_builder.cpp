@@ -1,5 +1,7 @@
 #include "guide_builder.h"
 
+#include <algorithm>
+
 namespace velmora::xmltv {
 
 namespace {
@@ -11,6 +13,22 @@ bool isEnglish(std::string_view lang)
         return false;
     return lang.size() == 2 || lang[2] == '-';
 }
+
+// Drops the bytes of a character that `text` ends before its end.
+void dropCutCharacter(std::string& text)
+{
+    size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 3 &&
+           (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return;
+    const auto first = static_cast<unsigned char>(text[lead - 1]);
+    const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (text.size() - (lead - 1) < length)
+        text.resize(lead - 1);
+}
+
 } // namespace
 
 // A programme may give its title and description in several languages; they
@@ -42,6 +60,25 @@ std::string* GuideBuilder::choose(Choice& choice, const xml::Attributes& attribu
     return nullptr;
 }
 
+void GuideBuilder::aim(std::string* target, size_t limit)
+{
+    m_target = target;
+    m_targetLimit = limit;
+    m_targetFull = false;
+}
+
+void GuideBuilder::text(std::string_view decoded)
+{
+    const size_t room = m_targetLimit - std::min(m_targetLimit, m_target->size());
+    if (decoded.size() <= room) {
+        m_target->append(decoded);
+        return;
+    }
+    m_target->append(decoded.substr(0, room));
+    dropCutCharacter(*m_target);
+    m_targetFull = true;
+}
+
 void GuideBuilder::startElement(std::string_view name, const xml::Attributes& attributes)
 {
     if (name == "programme") {
@@ -49,11 +86,11 @@ void GuideBuilder::startElement(std::string_view name, const xml::Attributes& at
         readProgrammeAttributes(attributes);
         m_title.reset();
         m_description.reset();
-        m_target = nullptr;
+        aim(nullptr, 0);
     } else if (name == "title") {
-        m_target = choose(m_title, attributes);
+        aim(choose(m_title, attributes), kMaxTitleBytes);
     } else if (name == "desc") {
-        m_target = choose(m_description, attributes);
+        aim(choose(m_description, attributes), kMaxDescriptionBytes);
     }
 }
 
@@ -97,7 +134,7 @@ std::optional<std::int64_t> GuideBuilder::time(std::string_view raw)
 void GuideBuilder::endElement(std::string_view name)
 {
     if (name == "title" || name == "desc") {
-        m_target = nullptr;
+        aim(nullptr, 0);
     } else if (name == "programme" && m_inProgramme) {
         if (m_hasChannel && !m_channel.empty() && m_start && m_stop && *m_stop >= m_cutoff)
             keepProgramme();

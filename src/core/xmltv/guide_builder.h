@@ -24,8 +24,13 @@ public:
 
     void startElement(std::string_view name, const xml::Attributes& attributes) override;
     void endElement(std::string_view name) override;
-    bool wantText() const override { return m_target != nullptr; }
-    void text(std::string_view decoded) override { m_target->append(decoded); }
+    bool wantText() const override { return m_target != nullptr && !m_targetFull; }
+    void text(std::string_view decoded) override;
+
+    // Titles and descriptions longer than any real one are cut here, at a
+    // whole character; the rest of the text is passed over.
+    static constexpr size_t kMaxTitleBytes = 4 * 1024;
+    static constexpr size_t kMaxDescriptionBytes = 64 * 1024;
 
 private:
     struct Choice
@@ -40,6 +45,7 @@ private:
         }
     };
     std::string* choose(Choice& choice, const xml::Attributes& attributes);
+    void aim(std::string* target, size_t limit);
     void readProgrammeAttributes(const xml::Attributes& attributes);
     std::optional<std::int64_t> time(std::string_view raw);
     void keepProgramme();
@@ -53,6 +59,8 @@ private:
     Choice m_title, m_description;
     std::optional<std::int64_t> m_start, m_stop;
     std::string* m_target = nullptr;
+    size_t m_targetLimit = 0;
+    bool m_targetFull = false;
     std::string m_lastStamp;
     std::optional<std::int64_t> m_lastTime;
 };

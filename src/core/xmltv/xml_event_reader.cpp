@@ -129,6 +129,19 @@ const char* nextLessThan(const char* from, const char* end)
     return static_cast<const char*>(std::memchr(near, '<', size_t(end - near)));
 }
 
+// How many bytes at the end of `text` may be the start of an entity or a
+// character reference that the next chunk finishes ("&am", "&#x1F"); the
+// longest one ("&#x10FFFF;") is ten bytes.
+size_t unfinishedEntity(std::string_view text)
+{
+    constexpr size_t kLongest = 10;
+    const size_t from = text.size() > kLongest ? text.size() - kLongest : 0;
+    const size_t amp = text.rfind('&');
+    if (amp == std::string_view::npos || amp < from)
+        return 0;
+    return text.find(';', amp) == std::string_view::npos ? text.size() - amp : 0;
+}
+
 } // namespace
 
 void decodeText(std::string_view raw, std::string& out)
@@ -211,20 +224,69 @@ bool Attributes::next(size_t& at, std::string_view& name, std::string_view& raw)
 
 void EventReader::feed(std::string_view chunk)
 {
+    if (!m_skipTo.empty()) {
+        chunk.remove_prefix(skip(chunk));
+        if (chunk.empty())
+            return;
+    }
     if (m_pending.empty()) {
         const size_t used = consume(chunk, false);
         m_pending.assign(chunk.substr(used));
-        return;
+    } else {
+        m_pending.append(chunk);
+        const size_t used = consume(m_pending, false);
+        m_pending.erase(0, used);
     }
-    m_pending.append(chunk);
-    const size_t used = consume(m_pending, false);
-    m_pending.erase(0, used);
+    if (m_pending.size() > kMaxMarkupBytes)
+        skipPendingMarkup();
 }
 
 void EventReader::finish()
 {
-    consume(m_pending, true);
+    if (m_skipTo.empty())
+        consume(m_pending, true);
     m_pending.clear();
+    m_skipTo = {};
+}
+
+void EventReader::skipPendingMarkup()
+{
+    const std::string_view held(m_pending);
+    if (held.substr(0, 4) == "<!--")
+        m_skipTo = "-->";
+    else if (held.substr(0, 9) == "<![CDATA[")
+        m_skipTo = "]]>";
+    else if (held.substr(0, 2) == "<?")
+        m_skipTo = "?>";
+    else
+        m_skipTo = ">"; // a tag or a declaration
+    // The held piece may already end with the start of the end mark.
+    m_skipMatched = 0;
+    const std::string_view tail = held.substr(held.size() - std::min(held.size(), size_t(2)));
+    skip(tail);
+    m_pending.clear();
+}
+
+size_t EventReader::skip(std::string_view chunk)
+{
+    // Matched a byte at a time against an end mark of at most three bytes,
+    // none of which repeats its own start ("-->", "]]>", "?>", ">") except
+    // "--" and "]]", handled by staying matched on the repeated byte.
+    for (size_t at = 0; at < chunk.size(); ++at) {
+        const char c = chunk[at];
+        if (c == m_skipTo[m_skipMatched]) {
+            if (++m_skipMatched == m_skipTo.size()) {
+                m_skipTo = {};
+                m_skipMatched = 0;
+                return at + 1;
+            }
+        } else if (m_skipMatched > 0 && c == m_skipTo[0] && c == m_skipTo[m_skipMatched - 1]) {
+            // "--" then "-": still two matched.
+        } else {
+            m_skipMatched = c == m_skipTo[0] ? 1 : 0;
+        }
+    }
+    return chunk.size();
 }
 
 void EventReader::emitText(std::string_view raw)
@@ -249,9 +311,11 @@ size_t EventReader::consume(std::string_view data, bool last)
         const char* lt = nextLessThan(data.data() + at, data.data() + data.size());
         if (!lt) {
             if (!last && m_handler.wantText()) {
-                // Text may go on in the next chunk; keep it whole so that an
-                // entity is never cut in two.
-                return at;
+                // Text may go on in the next chunk: handed over now, but for
+                // an entity that may be cut in two, kept for the next chunk.
+                const size_t keep = unfinishedEntity(data.substr(at));
+                emitText(data.substr(at, data.size() - at - keep));
+                return data.size() - keep;
             }
             emitText(data.substr(at));
             return data.size();

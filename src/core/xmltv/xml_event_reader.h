@@ -37,26 +37,40 @@ public:
 // between them. Nesting is not checked; a bare "&" or an unknown entity
 // stays as text; comments, processing instructions and DOCTYPE are skipped;
 // markup cut off by the end of the input is dropped.
+//
+// Work and memory stay linear in the input whatever it holds: wanted text
+// is handed over in pieces as it arrives (the handler joins them), and a
+// piece of markup longer than kMaxMarkupBytes is skipped to its end
+// without being kept.
 class EventReader
 {
 public:
+    static constexpr size_t kMaxMarkupBytes = 1024 * 1024;
+
     explicit EventReader(Handler& handler) : m_handler(handler) {}
 
     void feed(std::string_view chunk);
     void finish();
-    // Whether the input so far ends inside markup, or inside text that was
-    // wanted, held back until more comes.
-    bool holdsBack() const { return !m_pending.empty(); }
+    // Whether the input so far ends inside markup, or inside an entity of
+    // wanted text, held back until more comes.
+    bool holdsBack() const { return !m_pending.empty() || !m_skipTo.empty(); }
 
 private:
     // Consumes what it can of `data`; returns how many bytes it used.
     size_t consume(std::string_view data, bool last);
     size_t markup(std::string_view data, size_t at, bool last);
     void emitText(std::string_view raw);
+    // Gives up an unfinished piece of markup that has grown too long: what
+    // follows is skipped up to the end of its kind of markup.
+    void skipPendingMarkup();
+    // Steps over skipped markup in `chunk`; returns how many bytes it used.
+    size_t skip(std::string_view chunk);
 
     Handler& m_handler;
     std::string m_pending; // an unfinished piece carried to the next chunk
     std::string m_decoded;
+    std::string_view m_skipTo; // the end of the markup being skipped
+    size_t m_skipMatched = 0;  // how much of it the input so far ends with
 };
 
 // Appends `raw` to `out` with the five predefined entities and numeric

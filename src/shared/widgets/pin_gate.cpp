@@ -3,9 +3,11 @@
 #include "core/services/local_store.h"
 #include "notices.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <algorithm>
 #include <qcorosignal.h>
 
 namespace velmora {
@@ -80,12 +82,29 @@ QCoro::Task<std::optional<bool>> PinGate::toggleLock(QString kind, QString id)
     co_return m_store->isCatLocked(kind, id);
 }
 
-QString PinGate::checkPin(const QString& text) const
+QString PinGate::checkPin(const QString& text)
 {
     const std::optional<QString> pin = m_store->parentalPin();
     if (!pin)
         return unreadablePinText();
-    return text == *pin ? QString() : QStringLiteral("Incorrect PIN");
+    // Four digits are ten thousand guesses: past a few, guessing is slowed.
+    const qint64 now = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    if (now < m_waitUntilMs) {
+        const qint64 seconds = (m_waitUntilMs - now + 999) / 1000;
+        return QStringLiteral("Too many wrong PINs. Try again in %1 s.").arg(seconds);
+    }
+    if (text == *pin) {
+        m_wrongInARow = 0;
+        return QString();
+    }
+    if (++m_wrongInARow > kFreeAttempts) {
+        const int doublings = std::min(m_wrongInARow - kFreeAttempts - 1, 10);
+        const qint64 wait =
+            std::min<qint64>(qint64(kFirstWait.count()) << doublings, kLongestWait.count());
+        m_waitUntilMs = now + wait * 1000;
+        return QStringLiteral("Incorrect PIN. Try again in %1 s.").arg(wait);
+    }
+    return QStringLiteral("Incorrect PIN");
 }
 
 QCoro::Task<QString> PinGate::saveNewPin(QString pin, QString confirmation)

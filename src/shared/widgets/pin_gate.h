@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <qcorotask.h>
 
@@ -39,8 +41,16 @@ public:
     // the prompt was cancelled.
     QCoro::Task<std::optional<bool>> toggleLock(QString kind, QString id);
 
-    // The dialogs' checks: "" for the right PIN, else what to show.
-    Q_INVOKABLE QString checkPin(const QString& text) const;
+    // The dialogs' checks: "" for the right PIN, else what to show. After
+    // kFreeAttempts wrong PINs in a row every further one makes the next
+    // check wait, twice as long each time (kFirstWait up to kLongestWait);
+    // while it waits no PIN is compared, the right one neither.
+    Q_INVOKABLE QString checkPin(const QString& text);
+    static constexpr int kFreeAttempts = 3;
+    static constexpr std::chrono::seconds kFirstWait{30};
+    static constexpr std::chrono::seconds kLongestWait{15 * 60};
+    // Tests move time on by hand.
+    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
     // "" when the new PIN was stored; else why not (the old PIN stays).
     QCoro::Task<QString> saveNewPin(QString pin, QString confirmation);
     // The same for the dialog, which hears back through newPinAnswered.
@@ -63,6 +73,9 @@ private:
     Notices* m_notices;
     int m_nextId = 1;
     int m_pending = 0;
+    int m_wrongInARow = 0;
+    qint64 m_waitUntilMs = 0;
+    std::function<qint64()> m_nowMs;
 };
 
 } // namespace velmora

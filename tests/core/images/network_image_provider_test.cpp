@@ -1,6 +1,9 @@
 #include "core/images/network_image_provider.h"
+#include "faults.h"
 #include "support/peers_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QUrl>
@@ -63,6 +66,51 @@ TEST(NetworkImageProvider, FetchesAndDecodesAtTheAskedSize)
               QSize(96, 96));
     // A radius that is not a number makes no address.
     EXPECT_EQ(fetch("/images/logo/1001.png", QSize(60, 90), "cover/x/").first, "not a web address");
+}
+
+// Pictures are outside input: one that never ends, or whose few bytes claim
+// 30000 × 30000 pixels, gives no picture (the view's placeholder) without
+// taking the memory it asks for.
+TEST(NetworkImageProvider, HostilePicturesGiveNoPicture)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&out, "JPEG"));
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    for (int at : {5, 7}) { // height, then width: 30000 each
+        jpeg[frame + at] = char(30000 >> 8);
+        jpeg[frame + at + 1] = char(30000 & 0xFF);
+    }
+
+    test::RunningPeers peers;
+    peers->faults().setAnswer("/images/huge.jpg", 200, jpeg.toStdString());
+    peers->faults().set("/images/endless.png", "endless");
+    NetworkImageProvider provider;
+    for (const char* path : {"/images/huge.jpg", "/images/endless.png"}) {
+        const QString url = QString::fromStdString(peers->baseUrl() + path);
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+            QString::fromUtf8(QUrl::toPercentEncoding(url)), QSize(200, 300)));
+        QSignalSpy done(response.get(), &QQuickImageResponse::finished);
+        ASSERT_TRUE(done.wait(20000)) << path;
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        EXPECT_TRUE(!texture || texture->image().isNull()) << path;
+        EXPECT_EQ(response->errorString(), "") << path;
+    }
+
+    const struct
+    {
+        QSize size;
+        bool decoded;
+    } sizes[] = {
+        {{2000, 3000}, true},  {{3840, 2160}, true},    {{10000, 4000}, true}, {{10001, 10}, false},
+        {{7000, 7000}, false}, {{30000, 30000}, false}, {{0, 10}, false},      {{}, false}};
+    for (const auto& [size, decoded] : sizes)
+        EXPECT_EQ(NetworkImageProvider::plausibleSize(size), decoded)
+            << size.width() << "x" << size.height();
 }
 
 } // namespace

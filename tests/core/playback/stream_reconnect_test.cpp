@@ -1,5 +1,6 @@
 #include "core/playback/stream_reconnect.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -69,4 +70,47 @@ TEST(StreamReconnect, GivesUpWhenGoneTooLongOrWhenAReopenStaysSilent)
     ASSERT_TRUE(silent.dropped(false));
     EXPECT_TRUE(gaveUp.wait(2000)) << "a reopen that shows nothing counts as failed";
     EXPECT_FALSE(silent.active());
+}
+
+// A stream that plays for moments and drops again (as one cut every 2 s
+// does) is still gone: the attempts and the pauses go on growing and the
+// give-up clock keeps running from the first drop. Only play that lasts
+// `recoveredAfter` counts as recovered.
+TEST(StreamReconnect, BriefRecoveriesDoNotStartTheCountAgain)
+{
+    StreamReconnect reconnect;
+    StreamReconnect::Schedule quick = schedule(600ms);
+    quick.recoveredAfter = 300ms;
+    reconnect.setSchedule(quick);
+    reconnect.playing();
+    QSignalSpy reopen(&reconnect, &StreamReconnect::reopen);
+    QElapsedTimer sinceFirstDrop;
+    sinceFirstDrop.start();
+    int drops = 0;
+    for (int attempt = 1; reconnect.dropped(false); ++attempt) {
+        ++drops;
+        EXPECT_EQ(reconnect.attempt(), attempt) << "the count goes on across brief play";
+        ASSERT_TRUE(reopen.wait(1000));
+        reconnect.playing(); // pictures again, for a moment
+        EXPECT_FALSE(reconnect.active()) << "the picture is back: no reconnecting text";
+        EXPECT_EQ(reconnect.text(), "");
+        QTest::qWait(50);
+        ASSERT_LT(drops, 50) << "never gave up";
+    }
+    EXPECT_GE(sinceFirstDrop.elapsed(), 600)
+        << "given up once the time since the first drop ran out";
+    EXPECT_GE(drops, 3);
+
+    // Play that lasts counts: the next drop is a first drop again.
+    StreamReconnect lasting;
+    lasting.setSchedule(quick);
+    lasting.playing();
+    QSignalSpy reopened(&lasting, &StreamReconnect::reopen);
+    ASSERT_TRUE(lasting.dropped(false));
+    ASSERT_TRUE(reopened.wait(1000));
+    lasting.playing();
+    QTest::qWait(400);
+    EXPECT_EQ(lasting.attempt(), 0);
+    ASSERT_TRUE(lasting.dropped(false));
+    EXPECT_EQ(lasting.attempt(), 1);
 }

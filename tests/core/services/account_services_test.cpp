@@ -234,6 +234,14 @@ TEST_F(SignInTest, Outcomes)
     EXPECT_EQ(XtreamSession::instance()->username, "banned") << "the rejected account stays";
     EXPECT_FALSE(AuthService::instance()->isLoggedIn());
 
+    // A panel that answers with more than any panel sends is reached: so says
+    // the message.
+    peers->faults().set("/player_api.php", "gzipbomb:300");
+    EXPECT_EQ(loginFailure(QString("velmora-main"), "demo", "demo"),
+              "The provider sent more than 256 MB.");
+    EXPECT_FALSE(AuthService::instance()->isLoggedIn());
+    peers->faults().clear();
+
     // Success without a guide address starts no guide load.
     peers->clearRequests();
     EXPECT_EQ(loginFailure(QString("velmora-noguide"), " demo ", "demo"), "");

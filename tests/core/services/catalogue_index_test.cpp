@@ -63,6 +63,26 @@ TEST(IndexRows, MappingTable)
     }
     EXPECT_THROW(index::buildRows(R"([{"stream_id":1}, 7])", Kind::Movies, kAccount),
                  index::IndexError);
+
+    // 60,000 ids, each listed twice, are each kept once, in their order (one
+    // pass with a set: a scan per id took seconds).
+    std::string ids, expected = "7";
+    for (int i = 0; i < 60000; ++i) {
+        const std::string id = std::to_string(i % 30000 + 7);
+        ids += (i ? "," : "") + id;
+        if (i < 30000 && id != "7")
+            expected += "," + id;
+    }
+    const auto many =
+        index::buildRows(R"([{"stream_id":1,"category_id":"7","category_ids":[)" + ids + "]}]",
+                         Kind::Movies, kAccount);
+    EXPECT_EQ(many[0][5], expected);
+
+    // Nested past any real answer: refused before anything is built.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_THROW(
+        index::buildRows(R"([{"stream_id":1,"name":)" + deep + "}]", Kind::Movies, kAccount),
+        index::IndexError);
 }
 
 // Large answers are parsed a piece at a time, cut between elements; titles

@@ -27,7 +27,8 @@ protected:
             count += request.path.rfind("/guide/", 0) == 0;
         return count;
     }
-    void writeCache(const QByteArray& bytes, const QDateTime& modified)
+    // A guide kept as if downloaded from `from` at `modified`.
+    void writeCache(const QByteArray& bytes, const QDateTime& modified, const QString& from = {})
     {
         QFile file(guide->cachePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -35,6 +36,9 @@ protected:
         file.close();
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        QFile source(guide->cacheSourcePath());
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(EpgGuide::sourceKey(from.isEmpty() ? url : from));
     }
 };
 
@@ -117,6 +121,15 @@ TEST_F(EpgGuideTest, AFailingRefreshKeepsTheGuideAndReports)
     guide->setReceiveTimeout(std::chrono::milliseconds(300));
     EXPECT_THROW(test::await(guide->refresh(url)), RequestError);
 
+    // An answer that is no guide at all (a page, garbage) never replaces the
+    // file kept.
+    peers->faults().setAnswer("/guide/epg.xml.gz", 200, std::string(5000, 'g'));
+    EXPECT_THROW(test::await(guide->refresh(url)), FormatError);
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cache.readAll(), good);
+    cache.close();
+    EXPECT_TRUE(answers());
+
     peers->faults().setAnswer("/guide/epg.xml.gz", 200, std::string(2000, ' ') + "<tv>\xff</tv>");
     EXPECT_THROW(test::await(guide->refresh(url)), FormatError);
 }
@@ -138,13 +151,25 @@ TEST_F(EpgGuideTest, CacheRules)
     test::await(guide->loadFromUrl(url));
     EXPECT_EQ(guideRequests(), 1u) << "a cache older than 12 hours is downloaded again";
 
+    // A fresh guide of another address (another provider, another account)
+    // is not this address's guide.
+    guide = std::make_unique<EpgGuide>(folder.path());
+    writeCache(cached, QDateTime::currentDateTime(), "http://other.example/xmltv.php");
+    test::await(guide->loadFromUrl(url));
+    EXPECT_EQ(guideRequests(), 2u) << "the address's own guide is downloaded";
+    EXPECT_FALSE(guide->forChannel(QString("x")).has_value());
+    QFile source(guide->cacheSourcePath());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(source.readAll(), EpgGuide::sourceKey(url)) << "kept with its address's hash";
+    source.close();
+
     guide = std::make_unique<EpgGuide>(folder.path());
     writeCache("<tv></tv>", QDateTime::currentDateTime());
     test::await(guide->loadFromUrl(url));
-    EXPECT_EQ(guideRequests(), 2u) << "a cache of 1024 bytes or less is never used";
+    EXPECT_EQ(guideRequests(), 3u) << "a cache of 1024 bytes or less is never used";
 
     test::await(guide->refresh(url));
-    EXPECT_EQ(guideRequests(), 3u) << "refresh always downloads";
+    EXPECT_EQ(guideRequests(), 4u) << "refresh always downloads";
 }
 
 TEST_F(EpgGuideTest, AnEmptyGuideIsReadAgainNextTime)

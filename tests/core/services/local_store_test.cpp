@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -231,6 +232,42 @@ TEST_F(LocalStoreTest, MergeAddsWhatIsMissingAndKeepsNewerProgress)
     store->mergeLibrary(Json::parse(R"({"favorites":5,"watching":[1,2]})")); // never throws
 }
 
+// A cloud library is outside input: tens of thousands of entries, repeated
+// ids among them, merge in one pass each and no further than the caps.
+TEST_F(LocalStoreTest, AHugeCloudLibraryMergesUpToTheCaps)
+{
+    store->toggleFavorite(item("f5"));
+    Json favorites = Json::array(), positions = Json::object(), kids = Json::array();
+    for (int i = 0; i < 60000; ++i) {
+        const std::string id = "f" + std::to_string(i % 30000); // every id twice
+        favorites.push_back({{"id", id}, {"kind", "vod"}, {"name", id}, {"imageUrl", nullptr}});
+        // (appended: the object's own insert looks every key up one by one)
+        positions.get_ref<Json::object_t&>().emplace_back("p" + std::to_string(i),
+                                                          Json::array({10, 100}));
+    }
+    for (int i = 0; i < 3; ++i)
+        kids.push_back({{"id", "k1"}, {"kind", "vod"}, {"name", "K"}, {"imageUrl", nullptr}});
+    Json collections = Json::object();
+    for (int i = 0; i < 600; ++i)
+        collections["C" + std::to_string(i)] = kids;
+    store->mergeLibrary(
+        Json{{"favorites", favorites}, {"positions", positions}, {"collections", collections}});
+
+    const QList<StoredItem>& merged = store->favorites();
+    ASSERT_EQ(merged.size(), store::Library::kMaxMergedEntries);
+    EXPECT_EQ(merged[0].id, "f5") << "what was here stays first";
+    QSet<QString> unique;
+    for (const StoredItem& favorite : merged)
+        unique.insert(favorite.id);
+    EXPECT_EQ(unique.size(), merged.size()) << "each id once";
+    EXPECT_EQ(merged[1].id, "f0");
+    EXPECT_EQ(store->collectionNames().size(), store::Library::kMaxMergedCollections);
+    EXPECT_EQ(ids(store->collection("C0")), QStringList{"k1"});
+    EXPECT_EQ(store->resumeSeconds("p0"), 10);
+    EXPECT_EQ(store->resumeSeconds("p19999"), 10);
+    EXPECT_EQ(store->resumeSeconds("p20000"), std::nullopt) << "past the cap: not taken";
+}
+
 TEST_F(LocalStoreTest, ProgressThresholds)
 {
     using Report = LocalStore::ProgressReport;
@@ -387,10 +424,12 @@ TEST_F(LocalStoreTest, LocksAndSessionUnlocks)
 
 TEST(LocalStoreAdultNames, MatchWholeWordsOnly)
 {
-    for (const char* adult : {"XXX Movies", "ADULT", "Sex Education", "NSFW Clips", "18+Movies",
-                              "Erotic nights", "Films+18"})
+    for (const char* adult :
+         {"XXX Movies", "ADULT", "Sex Education", "NSFW Clips", "18+Movies", "Erotic nights",
+          "Films+18", "Adults 18+", "18+ Movies", "+18 Channels", "18+ Cinema", "Cinema (+18)"})
         EXPECT_TRUE(LocalStore::isAdultName(adult)) << adult;
-    for (const char* clean : {"Adults", "Essex", "Erotica", "18+ Cinema", "Documentaries"})
+    for (const char* clean :
+         {"Adults", "Essex", "Erotica", "Documentaries", "118+ Channels", "Top +180", "Sports 180"})
         EXPECT_FALSE(LocalStore::isAdultName(clean)) << clean;
 }
 
@@ -561,8 +600,11 @@ TEST_F(LocalStoreTest, AFileThatCannotBeOpenedIsNeverWrittenOver)
 TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)
 {
     const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
+    // Nested past any real file: refused before it is built, as damaged.
+    const QByteArray deep =
+        R"({"prefs":{"junk":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}";
     for (const QByteArray& text :
-         {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("\xff\xfe{}")}) {
+         {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("\xff\xfe{}"), deep}) {
         writeFile(text);
         const auto loaded = reopen();
         EXPECT_TRUE(loaded->favorites().isEmpty());
@@ -577,6 +619,30 @@ TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)
     EXPECT_GE(copies, 1);
     EXPECT_LE(copies, std::min<qint64>(seconds, 3))
         << "copies made within the same second share a name";
+}
+
+// A save that fails (here: a folder where the file goes, since the tests may
+// run as root) loses nothing: the change stays in memory, the user is told
+// once, and the next save that can write writes it.
+TEST_F(LocalStoreTest, AFailedSaveIsToldOnceAndWrittenLater)
+{
+    store->toggleFavorite(item("1"));
+    QSignalSpy told(store.get(), &LocalStore::changesNotSaved);
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("store.json"));
+    store->toggleFavorite(item("2"));
+    store->toggleFavorite(item("3"));
+    EXPECT_EQ(told.size(), 1) << "told once, not at every change";
+    EXPECT_EQ(ids(store->favorites()), (QStringList{"3", "2", "1"}));
+
+    ASSERT_TRUE(QDir(folder.path()).rmdir("store.json"));
+    store->save(); // as the retry does
+    EXPECT_EQ(ids(reopen()->favorites()), (QStringList{"3", "2", "1"}));
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("store.json"));
+    store->toggleFavorite(item("4"));
+    EXPECT_EQ(told.size(), 2) << "a new failure after a good save is told again";
+    ASSERT_TRUE(QDir(folder.path()).rmdir("store.json"));
 }
 
 // The secret paths need the Secret Service that scripts/test starts; the

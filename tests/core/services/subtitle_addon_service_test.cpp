@@ -163,3 +163,14 @@ TEST_F(SubtitleAddonPeers, NothingFailsOutward)
 }
 
 } // namespace
+
+// A subtitle sent compressed ("Content-Encoding: gzip") is bounded once
+// inflated too: a small answer that inflates to 20 MB is no subtitle.
+TEST_F(SubtitleAddonPeers, AnAnswerThatInflatesPastTheBoundIsNoFile)
+{
+    peers->faults().set("/subfiles/bomb.srt", "gzipbomb:20");
+    EXPECT_EQ(test::await(service.download(base + "/subfiles/bomb.srt")), std::nullopt);
+    peers->faults().set("/subfiles/bomb.srt", "gzipbomb:1");
+    EXPECT_TRUE(test::await(service.download(base + "/subfiles/bomb.srt")).has_value())
+        << "a megabyte of text is still a subtitle";
+}

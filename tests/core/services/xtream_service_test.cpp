@@ -1,5 +1,6 @@
 #include "catalogue.h"
 #include "core/net/errors.h"
+#include "core/net/http_client.h"
 #include "core/services/content_cache.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -549,6 +551,45 @@ TEST_F(XtreamServiceTest, FailureClasses)
     EXPECT_LT(clock.elapsed(), 4000);
 }
 
+// No answer is read past the client's bound, as sent or once inflated, and
+// none nested past any real answer is built.
+TEST_F(XtreamServiceTest, HostileAnswersFailWithTheirOwnError)
+{
+    peers->faults().set("/player_api.php", "gzipbomb:300");
+    try {
+        run(service->authenticate(base, "demo", "demo"));
+        FAIL() << "an answer that inflates past the bound must fail";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.kind(), RequestError::Kind::TooLarge);
+        EXPECT_EQ(error.message(), "The provider sent more than 256 MB.");
+    }
+    peers->faults().clear();
+
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    answer("get_live_categories", R"([{"category_id":"1","category_name":)" + deep + "}]");
+    try {
+        run(service->getLiveCategories());
+        FAIL() << "an answer nested 100,000 deep must be refused";
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), "The server's answer could not be read.");
+    }
+
+    // An endless body, and one that announces too much, stop at the bound.
+    peers->faults().set("/endless", "endless");
+    HttpClient small(HttpClient::Options{1s, 5s, {}, successStatus, 1 << 20});
+    for (const char* path : {"/endless", "/images/logo/1001.png"}) {
+        HttpRequest request{"GET", QUrl(base + path), {}, {}, {}, {}, {}};
+        request.maxBodyBytes = std::string_view(path) == "/endless" ? 0 : 100;
+        try {
+            run(small.send(std::move(request)));
+            FAIL() << path;
+        } catch (const RequestError& error) {
+            EXPECT_EQ(error.kind(), RequestError::Kind::TooLarge) << path;
+            EXPECT_EQ(error.message(), "The server sent more than 1 MB.") << path;
+        }
+    }
+}
+
 TEST_F(XtreamServiceTest, NoServerIsAConnectionError)
 {
     QTcpServer closed;
@@ -565,19 +606,33 @@ TEST_F(XtreamServiceTest, NoServerIsAConnectionError)
     }
 }
 
+// Parts go into the path as they are, but for what would end a segment:
+// a password with "/", "?", "#", "%" or a space must still reach the panel
+// whole (it decodes the path).
 TEST(XtreamSession, UrlBuildersJoinPartsAsTheyAre)
 {
     XtreamSession session;
     session.configure("  http://host:8080//  ", " user ", "pa/ss word");
     EXPECT_EQ(session.baseUrl, "http://host:8080");
     EXPECT_EQ(session.username, "user");
-    EXPECT_EQ(session.liveUrl("1234"), "http://host:8080/live/user/pa/ss word/1234.ts");
-    EXPECT_EQ(session.movieUrl("5", "mkv"), "http://host:8080/movie/user/pa/ss word/5.mkv");
-    EXPECT_EQ(session.episodeUrl("9", "mp4"), "http://host:8080/series/user/pa/ss word/9.mp4");
+    EXPECT_EQ(session.liveUrl("1234"), "http://host:8080/live/user/pa%2Fss%20word/1234.ts");
+    EXPECT_EQ(session.movieUrl("5", "mkv"), "http://host:8080/movie/user/pa%2Fss%20word/5.mkv");
+    EXPECT_EQ(session.episodeUrl("9", "mp4"), "http://host:8080/series/user/pa%2Fss%20word/9.mp4");
     const QDateTime start(QDate(2024, 3, 5), QTime(20, 0));
     EXPECT_EQ(session.timeshiftUrl("77", start, 90),
-              "http://host:8080/streaming/timeshift.php?username=user&password=pa/ss word"
+              "http://host:8080/streaming/timeshift.php?username=user&password=pa%2Fss%20word"
               "&stream=77&start=2024-03-05:20-00&duration=90");
+
+    session.configure("http://host:8080", "us er", "a?b#c%d!");
+    const QString movie = session.movieUrl("5", "mkv");
+    EXPECT_EQ(movie, "http://host:8080/movie/us%20er/a%3Fb%23c%25d!/5.mkv");
+    const QUrl parsed(movie, QUrl::StrictMode);
+    EXPECT_TRUE(parsed.isValid());
+    EXPECT_EQ(parsed.query(), "") << "nothing of the password reads as a query";
+    EXPECT_EQ(parsed.fragment(), "");
+    EXPECT_EQ(parsed.path(QUrl::FullyDecoded), "/movie/us er/a?b#c%d!/5.mkv");
+    EXPECT_EQ(XtreamSession::withoutAccount(movie), "movie/5.mkv");
+    EXPECT_EQ(session.withAccount("movie/5.mkv"), movie);
     session.clear();
     EXPECT_EQ(session.baseUrl, std::nullopt);
 }
@@ -599,7 +654,7 @@ TEST(XtreamSession, BrokenIdsCannotMoveTheAccountIntoTheKeptForm)
         {"9\n", "ts", "9%0A.ts"},
         {"1?x=2#y", "mkv", "1%3Fx=2%23y.mkv"},
         {"100%", "mkv", "100%25.mkv"},
-        {"é 1", "mkv", "é 1.mkv"},
+        {"é 1", "mkv", "é%201.mkv"}, // a raw space would end the request line's path
     };
     for (const auto& c : cases) {
         const QString url = session.movieUrl(c.id, c.ext);
@@ -608,6 +663,31 @@ TEST(XtreamSession, BrokenIdsCannotMoveTheAccountIntoTheKeptForm)
         EXPECT_EQ(kept, "movie/" + c.file);
         EXPECT_EQ(session.withAccount(kept), url);
     }
+}
+
+// A server behind a proxy has a path of its own: its addresses lose the
+// account all the same, in the store and in the cloud library.
+TEST(XtreamSession, APathPrefixedServerKeepsNoPassword)
+{
+    XtreamSession session;
+    session.configure("http://provider.example:8080/xc", "viewer", "Zq8vT3xK");
+    const struct
+    {
+        QString url, kept;
+    } cases[] = {
+        {session.movieUrl("42", "mp4"), "movie/42.mp4"},
+        {session.episodeUrl("7", "mkv"), "series/7.mkv"},
+        {session.liveUrl("1001"), "live/1001.ts"},
+        {"http://other.example/a/b/live/u/p/9.ts", "live/9.ts"},
+        {"http://old.example/movie/u/pa/ss/5.mkv", "movie/5.mkv"}, // a "/" kept raw before
+        {"http://other.example/images/cover/1.jpg", "http://other.example/images/cover/1.jpg"},
+    };
+    for (const auto& [url, kept] : cases) {
+        EXPECT_EQ(session.keptForm(url), kept) << url.toStdString();
+        EXPECT_EQ(XtreamSession::withoutAccount(url), kept) << url.toStdString();
+    }
+    EXPECT_EQ(session.withAccount("movie/42.mp4"),
+              "http://provider.example:8080/xc/movie/viewer/Zq8vT3xK/42.mp4");
 }
 
 TEST(ContentCache, ClearEmptiesEveryList)

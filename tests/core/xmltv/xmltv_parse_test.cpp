@@ -350,7 +350,7 @@ TEST(XmltvParse, PiecesCutInsideMarkupOrTextGiveTheSameRows)
     const Guide expected = parseXmltvBuffer(xml, kCutoff);
     EXPECT_EQ(expected.count("ghost"), 0u);
     ASSERT_EQ(expected.at("c").size(), 4u);
-    EXPECT_EQ(expected.at("c")[1].description, description);
+    EXPECT_EQ(expected.at("c")[1].description, description.substr(0, 64 << 10)) << "cut at 64 KiB";
     EXPECT_EQ(expected.at("c")[2].title, "Many");
 
     QTemporaryDir dir;
@@ -362,6 +362,37 @@ TEST(XmltvParse, PiecesCutInsideMarkupOrTextGiveTheSameRows)
     gzclose(gz);
     EXPECT_EQ(parseXmltvFile(plain, kCutoff), expected);
     EXPECT_EQ(parseXmltvFile(packed, kCutoff), expected);
+}
+
+// A text longer than any real one is cut at a whole character (4 KiB for a
+// title, 64 KiB for a description) and the rest passed over; markup longer
+// than the reader keeps is skipped to its end, whether the file comes whole
+// or in pieces.
+TEST(XmltvParse, OverlongTextsAndMarkupAreCut)
+{
+    std::string euros;
+    for (int i = 0; i < 1'000'000; ++i)
+        euros += "\xe2\x82\xac"; // three bytes: the cuts fall inside a character
+    const std::string huge = "<x a=\"" + std::string(3 << 20, 'v') + "\">";
+    const auto at = [](int hour) {
+        return "channel=\"c\" start=\"202401312" + std::to_string(hour) +
+               "0000\" stop=\"202401312" + std::to_string(hour) + "3000\"";
+    };
+    const std::string xml =
+        "<tv>" +
+        programme(at(0), "<title>" + euros + "</title><desc>" + euros + " &amp; more</desc>") +
+        huge + programme(at(1), "<title>After</title>") + "</tv>";
+    const Guide whole = parseXmltvBuffer(xml, kCutoff);
+    ASSERT_EQ(whole.at("c").size(), 2u);
+    EXPECT_EQ(whole.at("c")[0].title, euros.substr(0, 4095));
+    EXPECT_EQ(whole.at("c")[0].description, euros.substr(0, 65535));
+    EXPECT_EQ(whole.at("c")[1].title, "After");
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("epg.xml").toStdString();
+    std::ofstream(path, std::ios::binary) << xml;
+    for (size_t piece : {size_t(4096), size_t(1) << 20})
+        EXPECT_EQ(parseXmltvFile(path, kCutoff, piece), whole) << piece;
 }
 
 } // namespace

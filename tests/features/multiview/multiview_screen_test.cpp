@@ -202,6 +202,36 @@ TEST_F(MultiviewTest, TheAccountsConnectionLimitIsKept)
     EXPECT_EQ(kinds(*screen).count("capped"), 4); // 6 favourites, 2 play, 3 cells empty
 }
 
+// The streams of engines let go of count until their players are gone (a
+// picture being drawn holds one a moment longer): a new layout opens only as
+// many as the account allows beside them, never one more.
+TEST_F(MultiviewTest, ALayoutChangeWaitsForTheStreamsItLetsGo)
+{
+    signInAs("duo");
+    addFavourites(6);
+    auto screen = openScreen();
+    ASSERT_TRUE(waitForStreams(2));
+    test::settle(300);
+    streamsOpened();
+    std::vector<MpvHandle> held; // as the cells' pictures would hold them
+    for (VideoEngine* engine : screen->players())
+        held.push_back(engine->handle());
+
+    screen->changeLayout(6);
+    test::settle(500);
+    EXPECT_EQ(streamsOpened(), QStringList()) << "both allowed streams are still closing";
+    held[0].reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peerStreams() >= 1; }, 5000));
+    test::settle(300);
+    EXPECT_EQ(streamsOpened().size(), 1) << "one closed: one opens";
+    held.clear();
+    ASSERT_TRUE(waitForStreams(1));
+    test::settle(300);
+    EXPECT_EQ(streamsOpened().size(), 1);
+    EXPECT_EQ(kinds(*screen),
+              (QStringList{"playing", "playing", "capped", "capped", "capped", "capped"}));
+}
+
 // A locked favourite waits for the PIN; given, it plays and takes the sound.
 TEST_F(MultiviewTest, ALockedChannelPlaysOnlyAfterThePin)
 {

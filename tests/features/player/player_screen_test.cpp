@@ -218,6 +218,26 @@ TEST_F(PlayerScreenTest, ALiveChannelThatDropsComesBackAndPlays)
     EXPECT_GE(opens(path), 2u);
 }
 
+// A channel that plays two seconds at a time is not reopened for ever: its
+// moments of play do not count as recovered, so the attempts go on and the
+// give-up clock runs from the first drop.
+TEST_F(PlayerScreenTest, AChannelThatKeepsDroppingIsGivenUp)
+{
+    const std::string path = "/live/demo/demo/1004.ts";
+    peers->faults().set(path, "drop:2");
+    auto player = screen(live(path));
+    StreamReconnect::Schedule schedule = quickReconnects();
+    schedule.giveUpAfter = 5s;
+    player->reconnect().setSchedule(schedule);
+    player->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.5; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->hasError(); }, 60000))
+        << "still reopening after " << opens(path) << " opens";
+    EXPECT_GE(opens(path), 2u) << "it was brought back first";
+    EXPECT_LE(opens(path), 6u);
+    EXPECT_EQ(player->error(), "Playback error. The stream may be offline.");
+}
+
 // A movie cut off mid-play comes back where it was, not at the start.
 TEST_F(PlayerScreenTest, AMovieThatDropsComesBackWhereItWas)
 {

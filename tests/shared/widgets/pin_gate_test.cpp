@@ -96,6 +96,34 @@ TEST_F(PinGateTest, NewPinRules)
     EXPECT_EQ(pins->gate.checkPin("0042 "), "Incorrect PIN");
 }
 
+// Guessing all ten thousand PINs: three wrong ones are free, then each wrong
+// one makes the next check wait twice as long, and while it waits even the
+// right PIN is refused. The right PIN after the wait starts the count anew.
+TEST_F(PinGateTest, WrongPinsSlowGuessingDown)
+{
+    ASSERT_EQ(test::await(pins->gate.saveNewPin("2580", "2580")), "");
+    qint64 now = 1'000'000;
+    pins->gate.setClock([&] { return now; });
+    for (const char* wrong : {"0000", "0001", "0002"})
+        EXPECT_EQ(pins->gate.checkPin(wrong), "Incorrect PIN") << wrong;
+    EXPECT_EQ(pins->gate.checkPin("0003"), "Incorrect PIN. Try again in 30 s.");
+    EXPECT_EQ(pins->gate.checkPin("2580"), "Too many wrong PINs. Try again in 30 s.");
+    now += 29'500;
+    EXPECT_EQ(pins->gate.checkPin("2580"), "Too many wrong PINs. Try again in 1 s.");
+    now += 500;
+    EXPECT_EQ(pins->gate.checkPin("0004"), "Incorrect PIN. Try again in 60 s.");
+    now += 60'000;
+    EXPECT_EQ(pins->gate.checkPin("0005"), "Incorrect PIN. Try again in 120 s.");
+    for (int i = 0; i < 20; ++i) { // the wait stops growing at 15 minutes
+        now += 15 * 60'000;
+        pins->gate.checkPin("0006");
+    }
+    EXPECT_EQ(pins->gate.checkPin("2580"), "Too many wrong PINs. Try again in 900 s.");
+    now += 15 * 60'000;
+    EXPECT_EQ(pins->gate.checkPin("2580"), "");
+    EXPECT_EQ(pins->gate.checkPin("0007"), "Incorrect PIN") << "the count starts anew";
+}
+
 // A PIN was set (the store says so) but protected storage has none: nothing
 // opens, nothing is asked, and the user is told why.
 TEST_F(PinGateTest, AnUnreadablePinOpensNothingAndSaysWhy)

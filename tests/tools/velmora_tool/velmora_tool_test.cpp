@@ -111,6 +111,34 @@ TEST_F(VelmoraToolTest, BadInputFailsWithOneLine)
     }
 }
 
+// Hostile input ends with a clear line, not a crash or a memory blow-up: an
+// answer nested 100,000 deep, a guide whose one title is 20 MB, a sign-in
+// answer that inflates to 300 MB.
+TEST_F(VelmoraToolTest, HostileInputEndsWithAClearError)
+{
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    write(path("deep.json"), R"([{"category_id":"1","category_name":)" + deep + "}]");
+    const ToolRun nested = tool({"map", "get_live_categories", path("deep.json")});
+    EXPECT_EQ(nested.exitCode, 1);
+    EXPECT_EQ(nested.err, "velmora-tool: the answer nests deeper than any real answer\n");
+
+    write(path("long-title.xml"), R"(<tv><programme channel="c" start="20300101000000 +0000" )"
+                                  R"(stop="20300101010000 +0000"><title>)" +
+                                      QByteArray(20 << 20, 'a') + "</title></programme></tv>");
+    const ToolRun guide = tool({"xmltv", path("long-title.xml"), "--now", "0"});
+    ASSERT_EQ(guide.exitCode, 0) << guide.err.toStdString();
+    EXPECT_TRUE(guide.out.contains(QByteArray(4096, 'a')));
+    EXPECT_FALSE(guide.out.contains(QByteArray(4097, 'a'))) << "a title is cut at 4 KiB";
+
+    velmora::test::RunningPeers peers;
+    peers->faults().set("/player_api.php", "gzipbomb:300");
+    const ToolRun bomb = tool(
+        {"check", QString::fromStdString(peers->baseUrl()), "--user", "demo", "--pass", "demo"});
+    EXPECT_NE(bomb.exitCode, 0);
+    EXPECT_TRUE((bomb.out + bomb.err).contains("The provider sent more than 256 MB."))
+        << bomb.out.toStdString() << bomb.err.toStdString();
+}
+
 // The provider check against the stand-in panel: one line per action, every
 // one read, the tolerant readings named, the password nowhere.
 TEST_F(VelmoraToolTest, ProviderCheck)

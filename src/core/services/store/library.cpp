@@ -2,6 +2,7 @@
 
 #include "core/json/text_form.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace velmora::store {
@@ -14,6 +15,25 @@ bool containsId(const QList<StoredItem>& list, const QString& id)
 {
     return std::any_of(list.begin(), list.end(),
                        [&](const StoredItem& item) { return item.id == id; });
+}
+
+// Appends the entries of `incoming` that `list` lacks, in their order, while
+// the list is shorter than `limit`. One pass with a set: a cloud library is
+// outside input and may hold any number of entries.
+void appendMissing(QList<StoredItem>& list, const QList<StoredItem>& incoming, qsizetype limit)
+{
+    QSet<QString> ids;
+    ids.reserve(list.size());
+    for (const StoredItem& item : list)
+        ids.insert(item.id);
+    for (const StoredItem& item : incoming) {
+        if (list.size() >= limit)
+            return;
+        if (!ids.contains(item.id)) {
+            ids.insert(item.id);
+            list.append(item);
+        }
+    }
 }
 
 bool removeById(QList<StoredItem>& list, const QString& id)
@@ -222,21 +242,21 @@ void Library::exportTo(Json& library) const
 
 void Library::mergeFrom(const Json& library)
 {
-    if (has(library, "favorites")) {
-        for (const StoredItem& item : readableEntries<StoredItem>(library.at("favorites"))) {
-            if (!isFavorite(item.id))
-                m_favorites.append(item);
-        }
-    }
+    if (has(library, "favorites"))
+        appendMissing(m_favorites, readableEntries<StoredItem>(library.at("favorites")),
+                      kMaxMergedEntries);
     if (!has(library, "collections") || !library.at("collections").is_object())
         return;
     const Json& incoming = library.at("collections");
     for (auto it = incoming.begin(); it != incoming.end(); ++it) {
-        auto target = findOrAddCollection(QString::fromStdString(it.key()));
-        for (const StoredItem& item : readableEntries<StoredItem>(*it)) {
-            if (!containsId(target->second, item.id))
-                target->second.append(item);
-        }
+        const QString name = QString::fromStdString(it.key());
+        const bool known =
+            std::any_of(m_collections.begin(), m_collections.end(),
+                        [&](const Collection& entry) { return entry.first == name; });
+        if (!known && m_collections.size() >= kMaxMergedCollections)
+            continue;
+        auto target = findOrAddCollection(name);
+        appendMissing(target->second, readableEntries<StoredItem>(*it), kMaxMergedEntries);
     }
 }
 

@@ -42,7 +42,10 @@ public:
     bool inCollection(const QString& name, const QString& id) const;
 
     // The cloud library's part: favourites and collections. Merging keeps
-    // what is here and adds what is new, in the incoming order.
+    // what is here and adds what is new, in the incoming order, up to
+    // kMaxMergedEntries a list and kMaxMergedCollections collections.
+    static constexpr qsizetype kMaxMergedEntries = 10000;
+    static constexpr qsizetype kMaxMergedCollections = 500;
     void exportTo(Json& library) const;
     void mergeFrom(const Json& library);
 

@@ -132,7 +132,7 @@ std::optional<QString> LocalServers::secretFor(const QString& key) const
 std::optional<LocalServer> LocalServers::fromSecret(const QString& id, const QString& text)
 {
     try {
-        const Json details = Json::parse(text.toStdString());
+        const Json details = readJson(text.toStdString());
         if (!details.is_object())
             return std::nullopt;
         LocalServer server{id, textOf(details, "title"), textOf(details, "hostUrl"), std::nullopt};

@@ -13,8 +13,11 @@ QString ParentalLocks::lockKey(const QString& kind, const QString& id)
 
 bool ParentalLocks::isAdultName(const QString& name)
 {
+    // Whole words. "18+" and "+18" have a word edge on their digits' side
+    // only (there is none beside the "+"): "18+" starts a word or
+    // follows a non-word character, "+18" ends one.
     static const QRegularExpression adultRe(
-        QStringLiteral("\\b(xxx|adult|porn|sex|18\\+|\\+18|nsfw|erotic)\\b"),
+        QStringLiteral("\\b(xxx|adult|porn|sex|nsfw|erotic)\\b|(?<!\\w)18\\+|\\+18(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption);
     return adultRe.match(name).hasMatch();
 }

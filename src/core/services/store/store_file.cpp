@@ -16,8 +16,7 @@ std::optional<Json> StoreFile::read()
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    const Json root =
-        Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json root = readJson(std::string_view(bytes.constData(), bytes.size()));
     if (!root.is_object()) {
         m_damaged = true;
         return Json::object();
@@ -35,19 +34,23 @@ void StoreFile::keepDamagedFileAside()
     m_damaged = false;
 }
 
-void StoreFile::write(const Json& root, const std::function<void()>& beforeCommit)
+bool StoreFile::write(const Json& root, const std::function<void()>& beforeCommit)
 {
     if (m_readOnly)
-        return;
+        return true; // nothing of this run is written, as the user was told
     if (m_damaged)
         keepDamagedFileAside();
     QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::fromStdString(root.dump()));
-        if (beforeCommit)
-            beforeCommit();
-        file.commit();
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QByteArray::fromStdString(root.dump());
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
     }
+    if (beforeCommit)
+        beforeCommit();
+    return file.commit();
 }
 
 } // namespace velmora::store

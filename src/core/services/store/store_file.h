@@ -26,8 +26,10 @@ public:
     bool readOnly() const { return m_readOnly; }
     void markDamaged() { m_damaged = true; }
     // `beforeCommit` runs once the new file is written, before it replaces
-    // the old one (the crash tests stop there).
-    void write(const Json& root, const std::function<void()>& beforeCommit);
+    // the old one (the crash tests stop there). False when the file could
+    // not be written whole (a full disk, a folder made read-only): the old
+    // file stays as it was.
+    bool write(const Json& root, const std::function<void()>& beforeCommit);
 
 private:
     void keepDamagedFileAside();

@@ -3,6 +3,9 @@
 #include "core/json/text_form.h"
 #include "core/services/xtream_session.h"
 
+#include <QHash>
+#include <unordered_set>
+
 namespace velmora::store {
 
 // Stream addresses carry the provider account: the store, the cloud library
@@ -11,7 +14,7 @@ void WatchProgressList::keptWithoutAccounts(QList<WatchProgress>& entries)
 {
     for (WatchProgress& entry : entries)
         if (entry.streamUrl)
-            entry.streamUrl = XtreamSession::withoutAccount(*entry.streamUrl);
+            entry.streamUrl = XtreamSession::instance()->keptForm(*entry.streamUrl);
 }
 
 bool WatchProgressList::isPosition(const Json& value)
@@ -27,15 +30,17 @@ void WatchProgressList::read(const Json& root, Reader& reader)
         keptWithoutAccounts(m_watching); // earlier versions kept the whole address
     });
     reader.key(root, "positions", [&](const Json& v) {
+        // The keys of a read object are unique already: appended, not looked up.
         const Json& stored = Reader::object(v);
         Json positions = Json::object();
+        Json::object_t& kept = positions.get_ref<Json::object_t&>();
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             if (isPosition(*it))
-                positions[it.key()] = *it;
+                kept.emplace_back(it.key(), *it);
             else
                 reader.damaged = true;
         }
-        m_positions = positions;
+        m_positions = std::move(positions);
     });
 }
 
@@ -56,7 +61,7 @@ void WatchProgressList::save(const Report& report, qint64 nowMs)
     if (!finished && report.positionSecs > 15) {
         std::optional<QString> kept = report.streamUrl;
         if (kept)
-            kept = XtreamSession::withoutAccount(*kept);
+            kept = XtreamSession::instance()->keptForm(*kept);
         m_watching.prepend(WatchProgress{report.key, report.kind, report.title, report.subtitle,
                                          report.contentId, report.imageUrl, kept,
                                          report.positionSecs, report.durationSecs, nowMs});
@@ -91,22 +96,34 @@ void WatchProgressList::exportTo(Json& library) const
 void WatchProgressList::mergeFrom(const Json& library)
 {
     if (has(library, "positions") && library.at("positions").is_object()) {
+        // Keys are looked up in a set: the object's own look-up is a scan,
+        // and a cloud library may hold any number of positions.
+        Json::object_t& positions = m_positions.get_ref<Json::object_t&>();
+        std::unordered_set<std::string> known;
+        for (const auto& [key, value] : positions)
+            known.insert(key);
         const Json& incoming = library.at("positions");
         for (auto it = incoming.begin(); it != incoming.end(); ++it) {
-            if (isPosition(*it) && !m_positions.contains(it.key()))
-                m_positions[it.key()] = *it;
+            if (positions.size() >= size_t(kMaxMergedPositions))
+                break;
+            if (isPosition(*it) && known.insert(it.key()).second)
+                positions.emplace_back(it.key(), *it);
         }
     }
     if (has(library, "watching")) {
         QList<WatchProgress> incoming = readableEntries<WatchProgress>(library.at("watching"));
         keptWithoutAccounts(incoming);
+        QHash<QString, qsizetype> byKey; // a cloud library may hold any number
+        for (qsizetype i = 0; i < m_watching.size(); ++i)
+            byKey.insert(m_watching[i].key, i);
         for (const WatchProgress& entry : incoming) {
-            auto local = std::find_if(m_watching.begin(), m_watching.end(),
-                                      [&](const WatchProgress& w) { return w.key == entry.key; });
-            if (local == m_watching.end())
+            const auto local = byKey.constFind(entry.key);
+            if (local == byKey.cend()) {
+                byKey.insert(entry.key, m_watching.size());
                 m_watching.append(entry);
-            else if (entry.updatedAt > local->updatedAt)
-                *local = entry;
+            } else if (entry.updatedAt > m_watching[*local].updatedAt) {
+                m_watching[*local] = entry;
+            }
         }
         std::stable_sort(m_watching.begin(), m_watching.end(),
                          [](const WatchProgress& a, const WatchProgress& b) {

@@ -11,6 +11,8 @@ class WatchProgressList
 {
 public:
     static constexpr qsizetype kMaxEntries = 20;
+    // Positions a cloud library may add.
+    static constexpr qsizetype kMaxMergedPositions = 20000;
 
     struct Report
     {

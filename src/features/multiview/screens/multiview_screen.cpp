@@ -15,6 +15,9 @@ MultiviewScreen::MultiviewScreen(QObject* parent)
     : QObject(parent), m_services(Services::instances())
 {
     m_cells.setCells(QList<MultiviewCellState>(m_cellCount));
+    m_closingWatch.setSingleShot(true);
+    m_closingWatch.setInterval(20);
+    connect(&m_closingWatch, &QTimer::timeout, this, &MultiviewScreen::startWaitingCells);
 }
 
 MultiviewScreen::~MultiviewScreen()
@@ -208,10 +211,38 @@ void MultiviewScreen::startCell(int cell)
     VideoEngine* engine = m_players[cell].get();
     if (state.kind != MultiviewCellState::Kind::Playing) {
         engine->stop();
+        m_openCells.remove(cell);
         return;
     }
+    if (!m_openCells.contains(cell) && mustWaitForClosingStreams()) {
+        if (!m_waitingCells.contains(cell))
+            m_waitingCells.append(cell);
+        m_closingWatch.start();
+        return;
+    }
+    m_openCells.insert(cell);
     engine->setVolume(cell == m_activeCell ? 100 : 0);
     engine->open(state.channel->streamUrl);
+}
+
+// Whether one more stream now could pass the account's limit, counting the
+// streams of engines let go of that are not closed yet.
+bool MultiviewScreen::mustWaitForClosingStreams()
+{
+    std::erase_if(m_closing, [](const Closing& closing) {
+        return closing.player.expired() || closing.counts.hasExpired();
+    });
+    const std::optional<int> allowed = allowedStreams();
+    return allowed && !m_closing.empty() &&
+           qsizetype(m_closing.size()) + m_openCells.size() + 1 > *allowed;
+}
+
+void MultiviewScreen::startWaitingCells()
+{
+    const QList<int> waiting = std::exchange(m_waitingCells, {});
+    for (int cell : waiting)
+        if (!m_closed && cell < int(m_players.size()))
+            startCell(cell);
 }
 
 void MultiviewScreen::disposePlayers()
@@ -224,6 +255,11 @@ void MultiviewScreen::disposePlayers()
         states.append(state);
     }
     m_cells.setCells(states);
+    for (int cell : std::as_const(m_openCells))
+        if (cell < int(m_players.size()))
+            m_closing.push_back({m_players[cell]->handle(), QDeadlineTimer(kClosingGrace)});
+    m_openCells.clear();
+    m_waitingCells.clear();
     m_players.clear();
 }
 

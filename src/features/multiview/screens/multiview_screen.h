@@ -5,8 +5,12 @@
 #include "multiview_cell_model.h"
 #include "shared/services.h"
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
@@ -123,6 +127,9 @@ private:
     QCoro::Task<> unlockCell(int cell);
     MultiviewCellState stateOf(int cell) const;
     void startCell(int cell);
+    bool mustWaitForClosingStreams();
+    static constexpr std::chrono::seconds kClosingGrace{5};
+    void startWaitingCells();
     void applyVolumes();
     void setFocus(bool inBar, int cell, int button);
     void moveFocus(int key);
@@ -141,6 +148,21 @@ private:
     int m_activeCell = 0;
     QList<Channel> m_channels; // cell i shows entry i; an entry without an id is an empty cell
     std::vector<std::unique_ptr<VideoEngine>> m_players;
+    // The cells whose engine has a stream open. A stream of an engine let go
+    // of (another layout, leaving) is closed when its player is destroyed,
+    // which a picture still being drawn can hold back a moment: until then
+    // it counts against the account's limit, and a cell that would pass the
+    // limit waits for it.
+    QSet<int> m_openCells;
+    struct Closing
+    {
+        std::weak_ptr<mpv_handle> player;
+        QDeadlineTimer counts; // the engine stopped its stream as it went:
+                               // past this it is closed whoever holds the player
+    };
+    std::vector<Closing> m_closing;
+    QList<int> m_waitingCells;
+    QTimer m_closingWatch;
     MultiviewCellModel m_cells;
 
     bool m_focusInBar = false;

@@ -10,6 +10,8 @@ namespace velmora {
 
 namespace {
 
+const QString kStreamGoneText = QStringLiteral("Playback error. The stream may be offline.");
+
 qint64 wholeSeconds(double seconds)
 {
     return qint64(std::trunc(seconds));
@@ -45,8 +47,7 @@ PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
             m_engine->stop(); // the old connection closes before the new one opens
         openStream();
     });
-    connect(&m_reconnect, &StreamReconnect::gaveUp, this,
-            [this] { showError(QStringLiteral("Playback error. The stream may be offline.")); });
+    connect(&m_reconnect, &StreamReconnect::gaveUp, this, [this] { showError(kStreamGoneText); });
     m_aspectTimer.setSingleShot(true);
     connect(&m_aspectTimer, &QTimer::timeout, this, [this] {
         m_aspectMessage.clear();
@@ -271,8 +272,13 @@ void PlayerScreen::onCompleted()
     // Live never ends by itself, and a title that stops well before its end
     // lost its connection: both are brought back.
     const bool cutShort = isLive() || (m_duration > 0 && m_position < m_duration - 5);
-    if (cutShort && m_reconnect.dropped(false))
+    if (cutShort) {
+        // Brought back, or gone too long (it kept dropping): then it is an
+        // error, not an end, and no next episode follows.
+        if (!m_reconnect.dropped(false))
+            showError(kStreamGoneText);
         return;
+    }
     if (m_args.type == u"episode")
         goNextEpisode();
 }
