@@ -1,5 +1,6 @@
 #include "gzip.h"
 
+#include <algorithm>
 #include <memory>
 #include <zlib.h>
 
@@ -24,12 +25,23 @@ std::optional<QByteArray> inflated(const QByteArray& compressed, qsizetype maxBy
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof(buffer);
         result = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof(buffer) - stream.avail_out));
-        if (maxBytes >= 0 && out.size() > maxBytes) {
+        const qsizetype produced = qsizetype(sizeof(buffer) - stream.avail_out);
+        // Checked before the bytes are kept, so that the buffer never grows
+        // past the bound (it doubles as it grows).
+        if (maxBytes >= 0 && out.size() + produced > maxBytes) {
             if (overLimit)
                 *overLimit = true;
             return std::nullopt;
         }
+        if (out.size() + produced > out.capacity()) {
+            // Grown by doubling, as the array would, but never past the bound:
+            // its own growth would take twice the bound for a bomb.
+            qsizetype room = std::max<qsizetype>(out.capacity() * 2, qsizetype(1) << 20);
+            if (maxBytes >= 0)
+                room = std::min(room, maxBytes);
+            out.reserve(std::max(room, out.size() + produced));
+        }
+        out.append(buffer, produced);
         if (result == Z_BUF_ERROR && stream.avail_in == 0)
             return std::nullopt; // the stream stops before its end
     }
