@@ -17,6 +17,10 @@ public:
     peers::PeersServer& operator*() { return *m_server; }
     peers::PeersServer* operator->() { return m_server.get(); }
     std::string dataDir() const { return m_data.path().toStdString(); }
+    // Signs up a cloud profile on the stand-in backend, as a phone would;
+    // its id.
+    std::string signUpProfile(const std::string& username, const std::string& password,
+                              const std::string& displayName);
 
 private:
     QTemporaryDir m_data;

@@ -7,6 +7,7 @@
 #include "data_folder.h"
 #include "on_worker.h"
 
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,14 @@ QCoro::Task<> EpgGuide::loadFromUrl(QString url, bool force)
 // refresh must not send every channel back to the short EPG for the run.
 QCoro::Task<> EpgGuide::refresh(QString url)
 {
+    // Asked for while another load runs (every sign-in starts one): it waits
+    // for that one and then downloads anew, so that an update is never
+    // reported for a guide that was not read.
+    QPointer<EpgGuide> self(this);
+    while (self && m_loading)
+        co_await qCoro(this, &EpgGuide::stateChanged);
+    if (!self)
+        co_return;
     co_await load(url, true);
 }
 

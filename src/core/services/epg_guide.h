@@ -51,7 +51,8 @@ public:
     // runs is dropped.
     QCoro::Task<> loadFromUrl(QString url, bool force = false);
     // Downloads again whatever the cache says; fails towards the caller when
-    // its own load fails. Completes at once when another load is running.
+    // its own load fails. Asked for while another load runs, it waits for it
+    // and then downloads.
     QCoro::Task<> refresh(QString url);
 
     // The channel's programmes that end after `keepFrom` (the start of its

@@ -119,52 +119,76 @@ QCoro::Task<Json> ProfileService::linkPoll(QString code)
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<> ProfileService::pull()
+namespace {
+const QString kNotSignedIn = QStringLiteral("No profile is signed in.");
+const QString kProfileChanged = QStringLiteral("The profile changed meanwhile.");
+
+QString reasonOf(const std::exception& failure)
+{
+    const auto* known = dynamic_cast<const AppError*>(&failure);
+    return known ? known->message() : QStringLiteral("The backend could not be asked.");
+}
+} // namespace
+
+QCoro::Task<QString> ProfileService::pull()
 {
     if (!signedIn())
-        co_return;
+        co_return kNotSignedIn;
     const std::optional<QString> profile = m_store->profileId();
     ApiClient::Request request;
     request.path = QStringLiteral("/profile/library");
     request.headers = profileHeader();
     Json library;
+    QString failed;
     try {
         QCoro::Task<Json> sending = m_api->send(std::move(request));
         library = co_await std::move(sending);
+    } catch (const std::exception& failure) {
+        failed = reasonOf(failure);
     } catch (...) {
-        co_return;
+        failed = QStringLiteral("The backend could not be asked.");
     }
+    if (!failed.isEmpty())
+        co_return failed;
     // A sign-out or another profile while the answer was on its way: the
     // library belongs to a profile that is no longer this store's.
     if (m_store->profileId() != profile)
-        co_return;
+        co_return kProfileChanged;
     if (library.is_object())
         m_store->mergeLibrary(library);
-    else if (!library.is_null())
-        co_return; // unreadable: nothing is uploaded over it
+    else if (!library.is_null()) // unreadable: nothing is uploaded over it
+        co_return QStringLiteral("The backend's answer could not be read.");
     m_pulledProfile = profile;
+    co_return QString();
 }
 
-QCoro::Task<> ProfileService::push()
+QCoro::Task<QString> ProfileService::push()
 {
     if (!signedIn())
-        co_return;
+        co_return kNotSignedIn;
     if (m_pulledProfile != m_store->profileId()) {
-        QCoro::Task<> pulling = pull(); // not yet merged in this run: first that
-        co_await std::move(pulling);
+        QCoro::Task<QString> pulling = pull(); // not yet merged in this run: first that
+        const QString pulled = co_await std::move(pulling);
+        if (!pulled.isEmpty())
+            co_return pulled;
         if (!signedIn() || m_pulledProfile != m_store->profileId())
-            co_return;
+            co_return kProfileChanged;
     }
     ApiClient::Request request;
     request.method = "PUT";
     request.path = QStringLiteral("/profile/library");
     request.headers = profileHeader();
     request.body = m_store->exportLibrary();
+    QString failed;
     try {
         QCoro::Task<Json> sending = m_api->send(std::move(request));
         co_await std::move(sending);
+    } catch (const std::exception& failure) {
+        failed = reasonOf(failure);
     } catch (...) {
+        failed = QStringLiteral("The backend could not be asked.");
     }
+    co_return failed;
 }
 
 } // namespace velmora

@@ -34,9 +34,10 @@ public:
     void logout();
     QCoro::Task<Json> linkInit();
     QCoro::Task<Json> linkPoll(QString code);
-    // Silent: failures leave the local library as it was.
-    QCoro::Task<> pull();
-    QCoro::Task<> push();
+    // Failures leave the local library as it was and never throw; each
+    // gives "" when it worked, else why not, for a caller that tells the user.
+    QCoro::Task<QString> pull();
+    QCoro::Task<QString> push();
 
     bool uploadPending() const { return m_uploadTimer.isActive(); }
 

@@ -12,7 +12,9 @@ QCoro::Task<> setupServiceLocator()
     ApiClient::instance();
     co_await AuthService::instance()->bootstrap();
     co_await LocalStore::instance()->load();
-    co_await ProfileService::instance()->bootstrap();
+    // The cloud library is pulled behind the first window, with the usual
+    // time-outs: a slow or absent backend never holds start-up back.
+    ProfileService::instance()->bootstrap();
 }
 
 } // namespace velmora

@@ -427,14 +427,9 @@ TEST_F(ProfileSyncTest, StartUpWithAStoredProfilePullsBeforeAnyUpload)
     EXPECT_THROW(test::await(profiles->login("nobody", "x")), RequestError);
     EXPECT_FALSE(profiles->signedIn());
 
-    httplib::Client client("127.0.0.1", peers->port());
-    const auto created = nlohmann::json::parse(
-        client
-            .Post("/v1/profile/signup",
-                  R"({"username":"dee","password":"s3cret-pass","displayName":"Dee"})",
-                  "application/json")
-            ->body);
-    store->setProfile(QString::fromStdString(created["profileId"]), QString("Dee"));
+    const std::string profileId = peers.signUpProfile("dee", "s3cret-pass", "Dee");
+    ASSERT_FALSE(profileId.empty());
+    store->setProfile(QString::fromStdString(profileId), QString("Dee"));
 
     // The next run: the profile comes from store.json.
     auto nextStore = std::make_unique<LocalStore>(folder.path());
@@ -445,7 +440,7 @@ TEST_F(ProfileSyncTest, StartUpWithAStoredProfilePullsBeforeAnyUpload)
     test::await(nextRun.bootstrap());
     ASSERT_EQ(count("GET", "/v1/profile/library"), 1u);
     EXPECT_EQ(peers->requests().front().method, "GET");
-    EXPECT_EQ(peers->requests().front().headers.at("x-profile-id"), created["profileId"]);
+    EXPECT_EQ(peers->requests().front().headers.at("x-profile-id"), profileId);
     nextStore->toggleFavorite({"1", "vod", "One", std::nullopt});
     EXPECT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") == 1; }, 3000)));
     test::await(nextStore->secretsSettled());

@@ -75,19 +75,25 @@ TEST_F(EpgGuideTest, LoadsOnceAndAnswersPerChannel)
     EXPECT_GT(later->size(), entries->size());
 }
 
-TEST_F(EpgGuideTest, ALoadWhileLoadingIsDropped)
+// A background load while one runs is dropped; a refresh (the user's, or
+// the automatic update that follows every sign-in's load) waits for it and
+// then downloads anew: it is never reported done without reading a guide.
+TEST_F(EpgGuideTest, ALoadWhileLoadingIsDroppedARefreshWaits)
 {
     peers->faults().set("/guide/epg.xml.gz", "delay:300");
     auto first = guide->loadFromUrl(url);
     EXPECT_TRUE(guide->loading());
     test::await(guide->loadFromUrl(url + "?other"));
-    test::await(guide->refresh(url)); // completes at once, without failure
     EXPECT_FALSE(guide->loaded());
     EXPECT_EQ(guide->loadedUrl(), std::nullopt);
+    auto refreshing = guide->refresh(url);
     test::await(std::move(first));
     EXPECT_EQ(guideRequests(), 1u);
     EXPECT_TRUE(guide->loaded());
     EXPECT_EQ(guide->loadedUrl(), url);
+    test::await(std::move(refreshing));
+    EXPECT_EQ(guideRequests(), 2u) << "the refresh downloaded once the load was done";
+    EXPECT_FALSE(guide->loading());
 }
 
 TEST_F(EpgGuideTest, AFailingRefreshKeepsTheGuideAndReports)

@@ -383,6 +383,32 @@ TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
     EXPECT_EQ(LocalStore::instance()->pref("epgLastUpdate", -1), 0);
 }
 
+// Every sign-in starts a guide load just before the automatic updates run:
+// the guide's update waits for that load, downloads anew, and only then
+// stamps its time.
+TEST_F(LoadingScreenTest, TheAutomaticGuideUpdateWaitsForTheSignInsLoadThenStamps)
+{
+    QFile::remove(EpgGuide::instance()->cachePath()); // another test's guide
+    peers->faults().set("/guide/epg.xml.gz", "delay:500");
+    test::await(AuthService::instance()->login(QString("velmora-main"), "demo", "demo"));
+    ASSERT_TRUE(EpgGuide::instance()->loading());
+    LocalStore::instance()->setPref("epgAuto", "startup");
+    LocalStore::instance()->setPref("epgLastUpdate", 0);
+    const auto downloads = [&] {
+        size_t n = 0;
+        for (const auto& request : peers->requests())
+            n += request.path == "/guide/epg.xml.gz";
+        return n;
+    };
+    applyAutoUpdates(Services::instances(), QDateTime::currentMSecsSinceEpoch());
+    EXPECT_EQ(LocalStore::instance()->pref("epgLastUpdate", -1), 0) << "nothing read yet";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return LocalStore::instance()->pref("epgLastUpdate", 0).get<qint64>() > 0; }, 20000));
+    EXPECT_EQ(downloads(), 2u) << "the sign-in's load, then the update's own";
+    EXPECT_FALSE(EpgGuide::instance()->loading());
+    peers->faults().clear();
+}
+
 TEST_F(LoadingScreenTest, AFailureShowsWhyAndRetryRunsTheWholePass)
 {
     LocalStore::instance()->setPref("playlistAuto", "startup");

@@ -238,6 +238,27 @@ TEST_F(PlayerScreenTest, AChannelThatKeepsDroppingIsGivenUp)
     EXPECT_EQ(player->error(), "Playback error. The stream may be offline.");
 }
 
+// An episode watched to its end counts as watched at its end, even when the
+// last position saved was a second short of the watched share (19 of 20 s):
+// the next episode may follow in the same player, and nothing else saves
+// this one again. It starts from the beginning next time.
+TEST_F(PlayerScreenTest, ATitlePlayedToItsEndIsWatched)
+{
+    PlayerArgs args = movie(episodeUrl(1), "ep-end");
+    args.type = "episode";
+    auto player = screen(args);
+    player->open();
+    ASSERT_TRUE(started(*player));
+    player->engine()->seek(15);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->resumeSeconds("ep-end") >= 16; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->engine()->isCompleted(); }, 20000));
+    EXPECT_EQ(store->resumeSeconds("ep-end"), std::nullopt) << "saved as watched at the end";
+    for (const WatchProgress& entry : store->continueWatching())
+        EXPECT_NE(entry.contentId, "ep-end");
+    player->close();
+    EXPECT_EQ(store->resumeSeconds("ep-end"), std::nullopt);
+}
+
 // A movie cut off mid-play comes back where it was, not at the start.
 TEST_F(PlayerScreenTest, AMovieThatDropsComesBackWhereItWas)
 {

@@ -119,6 +119,13 @@ TEST_F(ProfileScreenTest, APhoneLinksTheProfileAndItSyncs)
     EXPECT_TRUE(screen->syncing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncing(); }, 5000));
     EXPECT_EQ(pins->told.last(), "Synced");
+
+    // "Synced" only when both ways worked; else why not.
+    peers->faults().set("/v1/profile/library", "status:503");
+    screen->syncNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncing(); }, 5000));
+    EXPECT_EQ(pins->told.last(), "Could not sync: The server answered with status 503.");
+    peers->faults().clear();
 }
 
 TEST_F(ProfileScreenTest, AnExpiredCodeIsReplacedAndPolledOnce)

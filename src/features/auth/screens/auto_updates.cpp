@@ -7,12 +7,30 @@
 #include "shared/catalogue_caches.h"
 #include "shared/services.h"
 
+#include <QPointer>
+#include <qcorotask.h>
+
 namespace velmora {
 
 namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
 constexpr qint64 kWeekMs = 604'800'000;
+
+// The guide's time is stamped once a new guide was read, not when asked:
+// a refresh that fails leaves the update due.
+QCoro::Task<> refreshGuide(QPointer<EpgGuide> guide, QPointer<LocalStore> store, QString url)
+{
+    bool read = false;
+    try {
+        QCoro::Task<> refreshing = guide->refresh(url);
+        co_await std::move(refreshing);
+        read = true;
+    } catch (const std::exception&) {
+    }
+    if (read && store)
+        store->setPref(QStringLiteral("epgLastUpdate"), LocalStore::currentMs());
+}
 
 } // namespace
 
@@ -39,10 +57,8 @@ void applyAutoUpdates(const Services& services, qint64 nowMs)
     const std::optional<QString> epgUrl = services.session->epgUrl;
     if (!epgUrl || epgUrl->isEmpty())
         return;
-    if (due(store->prefText("epgAuto", "off"), store->prefMs("epgLastUpdate"), nowMs)) {
-        services.guide->refresh(*epgUrl); // runs on; its outcome does not matter here
-        store->setPref(QStringLiteral("epgLastUpdate"), nowMs);
-    }
+    if (due(store->prefText("epgAuto", "off"), store->prefMs("epgLastUpdate"), nowMs))
+        refreshGuide(services.guide, store, *epgUrl); // runs on by itself
 }
 
 } // namespace velmora

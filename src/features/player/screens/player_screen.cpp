@@ -70,6 +70,7 @@ void PlayerScreen::setPlayerArgs(const PlayerArgs& args)
     m_args = args;
     m_reconnect.reset(); // another title: nothing of it has played
     m_reached = 0;
+    m_playedToEnd = false;
     emit argsChanged();
 }
 
@@ -228,6 +229,8 @@ void PlayerScreen::onPosition()
         return;
     m_position = m_engine->position();
     emit timeChanged();
+    if (m_playedToEnd && m_duration > 0 && m_position < m_duration - 5)
+        m_playedToEnd = false; // watching again from further back
     if (m_position > 0 && !m_started) {
         m_started = true;
         emit changed();
@@ -279,6 +282,11 @@ void PlayerScreen::onCompleted()
             showError(kStreamGoneText);
         return;
     }
+    // Watched to the end: the last periodic save can be a second short of
+    // it (19 of 20 s is not past the watched share), and the title would
+    // start there next time.
+    m_playedToEnd = true;
+    saveProgress();
     if (m_args.type == u"episode")
         goNextEpisode();
 }
@@ -321,8 +329,8 @@ void PlayerScreen::saveProgress()
     }
     LocalStore::ProgressReport report;
     report.contentId = *m_args.contentId;
-    report.positionSecs = wholeSeconds(m_position);
     report.durationSecs = wholeSeconds(m_duration);
+    report.positionSecs = m_playedToEnd ? report.durationSecs : wholeSeconds(m_position);
     report.key = progressKey();
     report.kind = m_args.type == u"episode" ? QStringLiteral("series") : QStringLiteral("movie");
     report.title = m_args.ctitle.value_or(m_args.title);

@@ -227,7 +227,8 @@ private:
     bool m_muted = false;
     int m_volumeBeforeMute = 100;
     double m_position = 0;
-    double m_reached = 0; // where the stream was when it last played, for a reopen
+    double m_reached = 0;       // where the stream was when it last played, for a reopen
+    bool m_playedToEnd = false; // saved as watched whole, whatever the last position read
     StreamReconnect m_reconnect;
     double m_duration = 0;
     bool m_buffering = false;

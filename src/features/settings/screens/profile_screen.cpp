@@ -115,13 +115,17 @@ QCoro::Task<> ProfileScreen::sync()
     QPointer<ProfileScreen> self(this);
     ProfileService* profiles = m_profiles;
     Notices* notices = m_services.notices;
-    QCoro::Task<> pulling = profiles->pull();
-    co_await std::move(pulling);
-    QCoro::Task<> pushing = profiles->push();
-    co_await std::move(pushing);
+    QCoro::Task<QString> pulling = profiles->pull();
+    const QString pulled = co_await std::move(pulling);
+    QCoro::Task<QString> pushing = profiles->push();
+    const QString pushed = co_await std::move(pushing);
     if (!self)
         co_return;
-    notices->post(QStringLiteral("Synced"), 4s);
+    // "Synced" only when both ways worked.
+    const QString failed = !pulled.isEmpty() ? pulled : pushed;
+    notices->post(failed.isEmpty() ? QStringLiteral("Synced")
+                                   : QStringLiteral("Could not sync: ") + failed,
+                  4s);
     m_syncing = false;
     emit changed();
 }
