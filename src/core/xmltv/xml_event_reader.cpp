@@ -135,11 +135,12 @@ const char* nextLessThan(const char* from, const char* end)
 size_t unfinishedEntity(std::string_view text)
 {
     constexpr size_t kLongest = 10;
-    const size_t from = text.size() > kLongest ? text.size() - kLongest : 0;
-    const size_t amp = text.rfind('&');
-    if (amp == std::string_view::npos || amp < from)
+    // Only the last bytes are looked at: a long text is not scanned again.
+    const std::string_view tail = text.substr(text.size() > kLongest ? text.size() - kLongest : 0);
+    const size_t amp = tail.rfind('&');
+    if (amp == std::string_view::npos)
         return 0;
-    return text.find(';', amp) == std::string_view::npos ? text.size() - amp : 0;
+    return tail.find(';', amp) == std::string_view::npos ? tail.size() - amp : 0;
 }
 
 } // namespace
