@@ -189,7 +189,8 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     EXPECT_TRUE(stored.contains("movie/" + film.contentId->toUtf8()) &&
                 stored.contains("series/" + episode.contentId->toUtf8()))
         << "the progress entries keep their addresses, without the account";
-    EXPECT_TRUE(readAll(dataFolder() + "/idx_vod_v2.json").contains(film.contentId->toUtf8()));
+    EXPECT_TRUE(readAll(XtreamService::instance()->indexPath(index::Kind::Movies))
+                    .contains(film.contentId->toUtf8()));
     EXPECT_GE(files, 3) << "store.json and the two index files at least";
 
     httplib::Client client("127.0.0.1", peers->port());

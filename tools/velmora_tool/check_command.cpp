@@ -123,10 +123,13 @@ QCoro::Task<int> ProviderCheck::run()
 
 QCoro::Task<QString> ProviderCheck::account()
 {
-    QCoro::Task<bool> signing = m_service->authenticate(m_base, m_user, m_pass);
-    const bool signedIn = co_await std::move(signing);
-    const XtreamSession* session = XtreamSession::instance();
-    if (!signedIn)
+    QCoro::Task<XtreamService::AccountAnswer> signing =
+        m_service->authenticate(m_base, m_user, m_pass);
+    XtreamService::AccountAnswer answer = co_await std::move(signing);
+    // Every later check asks with this account, refused or not.
+    XtreamSession* session = XtreamSession::instance();
+    *session = std::move(answer.account);
+    if (!answer.accepted)
         throw AppError(session->status.isEmpty()
                            ? QStringLiteral("the provider refused the user name or password")
                            : QStringLiteral("the account is not usable: status ") +

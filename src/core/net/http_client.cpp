@@ -232,7 +232,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 }
 
 QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* sink,
-                                   std::function<void(qint64, qint64)> onProgress)
+                                   std::function<void(qint64, qint64)> onProgress,
+                                   QPointer<QObject> abandonWith)
 {
     // Files are stored as sent: a compressed guide is read compressed.
     QNetworkReply* reply = m_network.get(makeRequest(url, headers, "identity"));
@@ -241,6 +242,8 @@ QCoro::Task<> HttpClient::download(const QUrl& url, Headers headers, QIODevice* 
     auto* guard = new TimeoutGuard(reply, m_options.connectTimeout, m_options.receiveTimeout);
     if (onProgress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, onProgress);
+    if (abandonWith)
+        QObject::connect(abandonWith, &QObject::destroyed, reply, &QNetworkReply::abort);
     auto* reading = new BoundedBody(reply, m_options.maxBodyBytes, [sink](const QByteArray& bytes) {
         return sink->write(bytes) == bytes.size();
     });

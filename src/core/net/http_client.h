@@ -87,9 +87,10 @@ public:
     // Streams the body of a GET into `sink` as it arrives, so that large files
     // never sit in memory whole. Throws RequestError like send(), TooLarge
     // past the client's bound; what was written by then is for the caller to
-    // discard. `onProgress` is told as for send().
+    // discard. `onProgress` and `abandonWith` are as for send().
     QCoro::Task<> download(const QUrl& url, Headers headers, QIODevice* sink,
-                           std::function<void(qint64 received, qint64 total)> onProgress = {});
+                           std::function<void(qint64 received, qint64 total)> onProgress = {},
+                           QPointer<QObject> abandonWith = {});
 
 private:
     QNetworkRequest makeRequest(const QUrl& url, const Headers& headers,

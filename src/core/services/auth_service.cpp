@@ -1,6 +1,7 @@
 #include "auth_service.h"
 
 #include "api_client.h"
+#include "content_cache.h"
 #include "core/net/errors.h"
 #include "dns_service.h"
 #include "epg_guide.h"
@@ -97,22 +98,25 @@ QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username
     bool unreachable = false;
     std::optional<QString> tooLarge;
     try {
-        QCoro::Task<bool> checking =
+        // Checked on an account of its own: until the provider lets it in,
+        // the account signed in (if any) stays in use, whole.
+        QCoro::Task<XtreamService::AccountAnswer> checking =
             XtreamService::instance()->authenticate(server.hostUrl, username, password);
-        const bool accepted = co_await std::move(checking);
-        if (!current()) {
-            XtreamSession::instance()->clear();
+        XtreamService::AccountAnswer answer = co_await std::move(checking);
+        if (!current())
             co_return;
-        }
-        if (!accepted)
-            throw UserError(QStringLiteral("Invalid username or password"));
+        if (!answer.accepted)
+            throw UserError(refusalText(answer.account.status));
+        XtreamSession* session = XtreamSession::instance();
+        if (!m_isLoggedIn || !session->sameAccount(answer.account))
+            forgetAccountData();
+        *session = std::move(answer.account);
         setLoggedIn(true);
         LocalStore* store = LocalStore::instance();
         if (keep)
             store->addLocalServer(
                 store::LocalServer{server.id, server.title, server.hostUrl, server.epgUrl});
         store->addAccount(server.id, username, password);
-        XtreamSession* session = XtreamSession::instance();
         session->epgUrl = server.epgUrl;
         // A typed-in server without a guide address: the panel's own guide.
         if (typedIn && (!server.epgUrl || server.epgUrl->isEmpty()))
@@ -126,8 +130,6 @@ QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username
             tooLarge = error.message();
     }
     if (unreachable) {
-        if (current())
-            XtreamSession::instance()->clear();
         throw UserError(tooLarge.value_or(
             QStringLiteral("Cannot reach the server. Check the server URL and your connection.")));
     }
@@ -137,9 +139,29 @@ QCoro::Task<> AuthService::logout()
 {
     ++m_attempt;
     ApiClient::instance()->clearTokens();
+    forgetAccountData();
     XtreamSession::instance()->clear();
     setLoggedIn(false);
     co_return;
+}
+
+void AuthService::forgetAccountData()
+{
+    ContentCache::instance()->clear();
+    XtreamService::instance()->forgetCatalogue();
+    EpgGuide::instance()->forget();
+    emit accountChanged();
+}
+
+QString AuthService::refusalText(const QString& status)
+{
+    // The panel says why it refuses an account it knows.
+    const QString said = status.trimmed().toLower();
+    if (said == u"banned")
+        return QStringLiteral("This account is banned. Contact your provider.");
+    if (said == u"disabled")
+        return QStringLiteral("This account is disabled. Contact your provider.");
+    return QStringLiteral("Invalid username or password");
 }
 
 void AuthService::setLoggedIn(bool loggedIn)

@@ -31,8 +31,10 @@ public:
 
     // Signs in to the provider through a server profile. Fails with a
     // UserError whose text is shown as it stands: "Please select a server",
-    // "Invalid username or password" or "Cannot reach the server. Check the
-    // server URL and your connection.". One sign-in at a time: another one
+    // "Invalid username or password" (or the panel's reason, see
+    // refusalText) or "Cannot reach the server. Check the server URL and
+    // your connection.". A failed sign-in leaves the account signed in, if
+    // any, in use with everything kept of it. One sign-in at a time: another one
     // (the phone's while the keyboard's runs) waits for it, and ends without
     // touching anything when the first one signed in.
     QCoro::Task<> login(std::optional<QString> dnsProfileId, QString username, QString password);
@@ -47,8 +49,16 @@ public:
     static std::optional<DnsProfile> serverById(const QString& id);
     QCoro::Task<> logout();
 
+    // The sign-in page's text for an account the provider refuses, by the
+    // status it gives.
+    static QString refusalText(const QString& status);
+
 signals:
     void isLoggedInChanged();
+    // Another account signed in, or the one signed in signed out: everything
+    // kept of the previous one has been dropped (category lists, the
+    // catalogue index, the guide); what else keeps account data drops it now.
+    void accountChanged();
     void signInSettled(); // a sign-in attempt ended, whatever its outcome
 
 protected:
@@ -61,6 +71,7 @@ private:
     QCoro::Task<bool> waitForOtherSignIn();
     // `keep`: the server was typed in now and is kept once it signed in.
     QCoro::Task<> signIn(DnsProfile server, bool keep, QString username, QString password);
+    void forgetAccountData();
 
     bool m_isLoggedIn = false;
     bool m_signingIn = false;

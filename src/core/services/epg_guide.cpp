@@ -77,15 +77,20 @@ QCoro::Task<> EpgGuide::loadFromUrl(QString url, bool force)
 // refresh must not send every channel back to the short EPG for the run.
 QCoro::Task<> EpgGuide::refresh(QString url)
 {
-    // Asked for while another load runs (every sign-in starts one): it waits
-    // for that one and then downloads anew, so that an update is never
+    // Asked for while another load runs (every sign-in starts one), load()
+    // waits for that one and then downloads anew, so that an update is never
     // reported for a guide that was not read.
-    QPointer<EpgGuide> self(this);
-    while (self && m_loading)
-        co_await qCoro(this, &EpgGuide::stateChanged);
-    if (!self)
-        co_return;
     co_await load(url, true);
+}
+
+void EpgGuide::forget()
+{
+    ++m_generation;
+    m_loadTicket.reset();
+    m_guide.reset();
+    m_loaded = false;
+    m_loadedUrl.reset();
+    emit stateChanged();
 }
 
 QString EpgGuide::downloadText(qint64 received, qint64 total)
@@ -129,7 +134,7 @@ static bool looksLikeGuide(const QString& path)
     return text.startsWith('<');
 }
 
-QCoro::Task<> EpgGuide::download(const QString& url)
+QCoro::Task<> EpgGuide::download(const QString& url, QPointer<QObject> abandonWith)
 {
     // Downloaded beside the cache and renamed over it only when complete.
     const QString partial = cachePath() + QStringLiteral(".download");
@@ -144,7 +149,8 @@ QCoro::Task<> EpgGuide::download(const QString& url)
             if (self)
                 self->setProgressText(downloadText(received, total));
         };
-        QCoro::Task<> downloading = m_client.download(address, noHeaders, &file, report);
+        QCoro::Task<> downloading =
+            m_client.download(address, noHeaders, &file, report, std::move(abandonWith));
         co_await std::move(downloading);
     } catch (...) {
         file.remove();
@@ -170,11 +176,20 @@ QCoro::Task<> EpgGuide::download(const QString& url)
 
 QCoro::Task<> EpgGuide::load(QString url, bool force)
 {
-    if (m_loading)
-        co_return;
+    QPointer<EpgGuide> self(this);
+    while (m_loading) {
+        if (m_loadingUrl == url && !force)
+            co_return;
+        co_await qCoro(this, &EpgGuide::stateChanged);
+        if (!self)
+            co_return;
+    }
     if (m_loaded && m_loadedUrl == url && !force)
         co_return;
     m_loading = true;
+    m_loadingUrl = url;
+    const int generation = m_generation;
+    m_loadTicket = std::make_unique<QObject>();
     emit stateChanged();
     try {
         if (!QDir().mkpath(m_folder.isEmpty() ? dataFolder() : m_folder))
@@ -185,7 +200,9 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
             cache.lastModified().secsTo(QDateTime::currentDateTime()) < kCacheSeconds &&
             cache.size() > kMinCacheBytes && cacheCameFrom(cacheSourcePath(), url);
         if (force || !fresh)
-            co_await download(url);
+            co_await download(url, m_loadTicket.get());
+        if (generation != m_generation)
+            throw AppError(QStringLiteral("The guide was let go while it loaded."));
 
         const std::string path = cachePath().toStdString();
         const qint64 cutoff = QDateTime::currentMSecsSinceEpoch() - kKeepBackMs;
@@ -202,17 +219,22 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         QCoro::Task<std::shared_ptr<xmltv::Guide>> parsing = onWorker([path, cutoff, bytesRead] {
             return xmltv::parseXmltvFile(path, cutoff, 1 << 20, bytesRead.get());
         });
-        m_guide = co_await std::move(parsing);
+        std::shared_ptr<const xmltv::Guide> parsed = co_await std::move(parsing);
+        if (generation != m_generation)
+            throw AppError(QStringLiteral("The guide was let go while it loaded."));
+        m_guide = std::move(parsed);
         m_loaded = !m_guide->empty();
         m_loadedUrl = url;
         markFrameLog("guide-kept-bytes", (long long)m_guide->bytes());
     } catch (...) {
         m_loading = false;
+        m_loadTicket.reset();
         setProgressText({});
         emit stateChanged();
         throw;
     }
     m_loading = false;
+    m_loadTicket.reset();
     setProgressText({});
     emit stateChanged();
 }

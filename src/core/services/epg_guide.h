@@ -5,6 +5,7 @@
 #include "epg_entry.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <qcorotask.h>
@@ -47,13 +48,18 @@ public:
     static QString downloadText(qint64 received, qint64 total);
     static QString readingText(qint64 read, qint64 total);
 
-    // Loads the guide; never fails towards the caller. A call while a load
-    // runs is dropped.
+    // Loads the guide; never fails towards the caller. A call for the
+    // address being loaded is dropped; another address waits for that load
+    // to end and then loads.
     QCoro::Task<> loadFromUrl(QString url, bool force = false);
     // Downloads again whatever the cache says; fails towards the caller when
     // its own load fails. Asked for while another load runs, it waits for it
     // and then downloads.
     QCoro::Task<> refresh(QString url);
+    // Drops the guide in memory and aborts a load under way: the account it
+    // belongs to signed out or another signed in. The file stays, marked
+    // with its address, and serves only that address again.
+    void forget();
 
     // The channel's programmes that end after `keepFrom` (the start of its
     // catch-up archive; `now` when not given), all of them when every one
@@ -77,7 +83,7 @@ signals:
 
 private:
     QCoro::Task<> load(QString url, bool force);
-    QCoro::Task<> download(const QString& url);
+    QCoro::Task<> download(const QString& url, QPointer<QObject> abandonWith);
     void setProgressText(const QString& text);
 
     QString m_folder;
@@ -87,7 +93,11 @@ private:
     std::shared_ptr<const xmltv::Guide> m_guide;
     bool m_loaded = false;
     bool m_loading = false;
+    QString m_loadingUrl;
     std::optional<QString> m_loadedUrl;
+    int m_generation = 0; // raised by forget(): a load begun before it keeps nothing
+    // Lives as long as the load under way; destroying it aborts the download.
+    std::unique_ptr<QObject> m_loadTicket;
     QString m_progressText;
 };
 

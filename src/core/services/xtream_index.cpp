@@ -28,24 +28,44 @@ bool acceptAnswer(int status)
 
 } // namespace
 
-QString XtreamService::indexPath(const QString& file) const
+QString XtreamService::indexFolder() const
 {
-    return (m_indexFolder.isEmpty() ? dataFolder() : m_indexFolder) + u'/' + file;
+    return m_indexFolder.isEmpty() ? dataFolder() : m_indexFolder;
+}
+
+QString XtreamService::indexPath(index::Kind kind) const
+{
+    const QString name = kind == index::Kind::Movies ? QStringLiteral("idx_vod_v2_")
+                                                     : QStringLiteral("idx_series_v2_");
+    return indexFolder() + u'/' + name + XtreamSession::instance()->accountKey() +
+           QStringLiteral(".json");
+}
+
+void XtreamService::removeUnkeyedIndexFiles() const
+{
+    for (const char* file : {"idx_vod_v2.json", "idx_series_v2.json"})
+        QFile::remove(indexFolder() + u'/' + QLatin1String(file));
 }
 
 QCoro::Task<> XtreamService::ensureSearchIndex()
 {
+    return buildIndex(false);
+}
+
+QCoro::Task<> XtreamService::buildIndex(bool renew)
+{
     while (m_indexBuilding) {
         // Join the build under way; its outcome is not ours to report. A
-        // build of a catalogue invalidated since (another account, a refresh)
-        // is thrown away: once it has stopped, a fresh one starts.
+        // build of a catalogue let go since (another account) is thrown
+        // away: once it has stopped, a fresh one starts. A renewal waits for
+        // any build, then downloads anew.
         const int joined = m_buildGeneration;
         while (m_indexBuilding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-        if (joined == m_indexGeneration)
+        if (joined == m_indexGeneration && !renew)
             co_return;
     }
-    if (m_indexReady)
+    if (m_indexReady && !renew)
         co_return;
     m_indexBuilding = true;
     const int generation = m_indexGeneration;
@@ -57,43 +77,56 @@ QCoro::Task<> XtreamService::ensureSearchIndex()
         if (!session->baseUrl || !session->username || !session->password)
             throw RequestError(RequestError::Kind::Connection,
                                QStringLiteral("Not signed in to a provider."));
-        if (!QDir().mkpath(m_indexFolder.isEmpty() ? dataFolder() : m_indexFolder))
+        if (!QDir().mkpath(indexFolder()))
             throw AppError(QStringLiteral("The data folder cannot be created."));
+        removeUnkeyedIndexFiles();
         const index::Account account{session->baseUrl->toStdString(),
                                      session->username->toStdString(),
                                      session->password->toStdString()};
+        m_buildTicket = std::make_unique<QObject>();
         QCoro::Task<index::Rows> movies =
-            loadOrBuildIndex(QStringLiteral("idx_vod_v2.json"), QStringLiteral("get_vod_streams"),
-                             index::Kind::Movies, account, generation);
+            loadOrBuildIndex(indexPath(index::Kind::Movies), QStringLiteral("get_vod_streams"),
+                             index::Kind::Movies, account, generation, renew);
         index::Rows vod = co_await std::move(movies);
-        if (generation == m_indexGeneration)
+        // A first build shows the movies while the series come; a renewal
+        // keeps the working catalogue whole until the new one is.
+        if (generation == m_indexGeneration && !renew)
             m_vodIndex = std::move(vod);
         QCoro::Task<index::Rows> shows =
-            loadOrBuildIndex(QStringLiteral("idx_series_v2.json"), QStringLiteral("get_series"),
-                             index::Kind::Series, account, generation);
+            loadOrBuildIndex(indexPath(index::Kind::Series), QStringLiteral("get_series"),
+                             index::Kind::Series, account, generation, renew);
         index::Rows series = co_await std::move(shows);
-        // An invalidation while this build ran: its result never becomes the index.
-        if (generation == m_indexGeneration) {
-            m_seriesIndex = std::move(series);
-            group(m_vodByCategory, m_vodIndex);
-            group(m_seriesByCategory, m_seriesIndex);
-            m_indexReady = true;
-        }
+        // Let go while this build ran: its result never becomes the index.
+        if (generation != m_indexGeneration)
+            throw AppError(QStringLiteral("The catalogue was let go while it was built."));
+        if (renew)
+            m_vodIndex = std::move(vod);
+        m_seriesIndex = std::move(series);
+        group(m_vodByCategory, m_vodIndex);
+        group(m_seriesByCategory, m_seriesIndex);
+        m_indexReady = true;
     } catch (...) {
         failed = true;
         failure = std::current_exception();
     }
     m_indexBuilding = false;
+    m_buildTicket.reset();
     m_progress.set({});
-    if (failed)
+    // A build let go (another account signed in, or none) failed for no
+    // one: it ends as the discarded build it is. A renewal tells its caller.
+    if (failed && (generation == m_indexGeneration || renew))
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString action,
+QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString path, QString action,
                                                          index::Kind kind, index::Account account,
-                                                         int generation)
+                                                         int generation, bool renew)
 {
-    const QString path = indexPath(file);
+    if (generation != m_indexGeneration) // forgotten while the list before this one came
+        co_return index::Rows();
+    if (!m_buildTicket)
+        throw RequestError(RequestError::Kind::Connection,
+                           QStringLiteral("The download was cancelled."));
     const QFileInfo info(path);
     // The titles of the lists done before this one in the same build.
     const qint64 titlesDone = kind == index::Kind::Series ? qint64(m_vodIndex.size()) : 0;
@@ -101,7 +134,7 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
                                                  qint64 total, qint64 titles) {
         m_progress.set({step, kind, bytes, total, titles, titlesDone});
     };
-    const bool fresh = info.exists() && info.size() > kMinFileBytes &&
+    const bool fresh = !renew && info.exists() && info.size() > kMinFileBytes &&
                        info.lastModified().msecsTo(QDateTime::currentDateTime()) < kFreshMs;
     if (fresh) {
         report(IndexProgress::Step::Reading, 0, info.size(), 0);
@@ -131,6 +164,7 @@ QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString file, QString a
                                           QStringLiteral("provider")});
     report(IndexProgress::Step::Downloading, 0, -1, 0);
     HttpRequest request{"GET", url, {}, {}, {}, {}, {}};
+    request.abandonWith = m_buildTicket.get();
     request.onProgress = [report](qint64 received, qint64 total) {
         report(IndexProgress::Step::Downloading, received, total, 0);
     };
@@ -215,16 +249,24 @@ QList<ContentItem> XtreamService::itemsForCategory(const QString& categoryId, in
     return items;
 }
 
-void XtreamService::invalidateCatalog()
+void XtreamService::forgetCatalogue()
 {
     ++m_indexGeneration;
+    m_buildTicket.reset();
     m_vodByCategory.clear();
     m_seriesByCategory.clear();
     m_vodIndex.clear();
     m_seriesIndex.clear();
     m_indexReady = false;
-    for (const char* file : {"idx_vod_v2.json", "idx_series_v2.json"}) {
-        const QString path = indexPath(QString::fromLatin1(file));
+}
+
+void XtreamService::invalidateCatalog()
+{
+    forgetCatalogue();
+    if (XtreamSession::instance()->accountKey().isEmpty())
+        return;
+    for (const index::Kind kind : {index::Kind::Movies, index::Kind::Series}) {
+        const QString path = indexPath(kind);
         if (QFile::exists(path) && !QFile::remove(path))
             return;
     }
@@ -232,8 +274,12 @@ void XtreamService::invalidateCatalog()
 
 QCoro::Task<> XtreamService::refreshCatalog()
 {
-    invalidateCatalog();
-    co_await ensureSearchIndex();
+    return buildIndex(true);
+}
+
+void XtreamService::cancelBuild()
+{
+    m_buildTicket.reset();
 }
 
 } // namespace velmora

@@ -53,9 +53,13 @@ void XtreamService::setTimeouts(std::chrono::milliseconds connect,
 
 QUrl XtreamService::apiUrl(const Params& params) const
 {
-    const XtreamSession* session = XtreamSession::instance();
-    Params query{{"username", session->username.value_or(QStringLiteral("null"))},
-                 {"password", session->password.value_or(QStringLiteral("null"))}};
+    return apiUrl(params, *XtreamSession::instance());
+}
+
+QUrl XtreamService::apiUrl(const Params& params, const XtreamSession& session)
+{
+    Params query{{"username", session.username.value_or(QStringLiteral("null"))},
+                 {"password", session.password.value_or(QStringLiteral("null"))}};
     for (const auto& [key, value] : params) {
         const auto same = std::find_if(query.begin(), query.end(),
                                        [&](const auto& entry) { return entry.first == key; });
@@ -67,7 +71,7 @@ QUrl XtreamService::apiUrl(const Params& params) const
     QStringList parts;
     for (const auto& [key, value] : query)
         parts.append(encoded(key) + u'=' + encoded(value));
-    QUrl url(session->baseUrl.value_or(QString()) + QStringLiteral("/player_api.php"));
+    QUrl url(session.baseUrl.value_or(QString()) + QStringLiteral("/player_api.php"));
     url.setQuery(parts.join(u'&'), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw RequestError(RequestError::Kind::Connection,
@@ -91,11 +95,13 @@ QCoro::Task<std::optional<Json>> XtreamService::call(Params params, QPointer<QOb
     co_return std::move(answer);
 }
 
-QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QString password)
+QCoro::Task<XtreamService::AccountAnswer>
+XtreamService::authenticate(QString host, QString username, QString password)
 {
-    XtreamSession* session = XtreamSession::instance();
-    session->configure(host, username, password);
-    const QUrl url = apiUrl(Params());
+    AccountAnswer answered;
+    XtreamSession& candidate = answered.account;
+    candidate.configure(host, username, password);
+    const QUrl url = apiUrl(Params(), candidate);
     const HttpResponse response = co_await m_client.get(url);
     // A panel answers its script with JSON, or refuses the account; a web
     // server that is no panel answers with a page or "not found".
@@ -114,13 +120,14 @@ QCoro::Task<bool> XtreamService::authenticate(QString host, QString username, QS
     const std::optional<xtream::AccountFacts> facts =
         answer ? xtream::accountOf(*answer) : std::nullopt;
     if (!facts)
-        co_return false;
-    session->expiresAt = facts->expiresAt;
-    session->status = facts->status;
-    session->maxConnections = facts->maxConnections;
-    session->activeConnections = facts->activeConnections;
-    session->isTrial = facts->isTrial;
-    co_return facts->signedIn;
+        co_return answered;
+    candidate.expiresAt = facts->expiresAt;
+    candidate.status = facts->status;
+    candidate.maxConnections = facts->maxConnections;
+    candidate.activeConnections = facts->activeConnections;
+    candidate.isTrial = facts->isTrial;
+    answered.accepted = facts->signedIn;
+    co_return answered;
 }
 
 QCoro::Task<Json> XtreamService::callForList(Params params)
@@ -159,9 +166,12 @@ QCoro::Task<QList<Category>> XtreamService::fetchCategories(ContentCache::Kind k
     static const QString actions[] = {QStringLiteral("get_live_categories"),
                                       QStringLiteral("get_vod_categories"),
                                       QStringLiteral("get_series_categories")};
+    const XtreamSession account = *XtreamSession::instance();
     QCoro::Task<QList<Category>> fetching = categories(actions[int(kind)]);
     QList<Category> list = co_await std::move(fetching);
-    ContentCache::instance()->setCategories(kind, list);
+    // Kept only for the account that asked: another may have signed in meanwhile.
+    if (XtreamSession::instance()->sameAccount(account))
+        ContentCache::instance()->setCategories(kind, list);
     co_return list;
 }
 

@@ -7,6 +7,7 @@
 #include "core/net/http_client.h"
 #include "epg_entry.h"
 #include "index_progress.h"
+#include "xtream_session.h"
 
 #include <QHash>
 #include <QPair>
@@ -38,10 +39,18 @@ public:
     // `abandonWith`: its destruction aborts the request (see HttpRequest).
     QCoro::Task<std::optional<Json>> call(Params params, QPointer<QObject> abandonWith = {});
 
-    // Checks the account and records what the provider says about it. A
-    // server that does not answer like a panel at all (a web page, "not
-    // found") throws UserError(kNotAPanel).
-    QCoro::Task<bool> authenticate(QString host, QString username, QString password);
+    // What the provider said of an account: whether it lets it in, and the
+    // account as a session (with its status and expiry) to use once it does.
+    struct AccountAnswer
+    {
+        bool accepted = false;
+        XtreamSession account;
+    };
+    // Checks an account without touching the session in use: a wrong
+    // password or an unreachable server leaves the signed-in account as it
+    // is. A server that does not answer like a panel at all (a web page,
+    // "not found") throws UserError(kNotAPanel).
+    QCoro::Task<AccountAnswer> authenticate(QString host, QString username, QString password);
     static constexpr const char* kNotAPanel =
         "This address does not answer like an Xtream Codes server";
 
@@ -67,15 +76,27 @@ public:
                                              std::optional<QDateTime> keepFrom = std::nullopt,
                                              QPointer<QObject> abandonWith = {});
 
-    // The whole-catalogue index (movies and series), kept on disk for a day.
+    // The whole-catalogue index (movies and series), kept on disk for a day,
+    // in files of the account's own (see indexPath).
     static constexpr std::chrono::seconds kIndexReceiveTimeout{360};
     QCoro::Task<> ensureSearchIndex();
     // A category's titles in the provider's order, the first `limit` of them
     // when it is not negative.
     QList<ContentItem> itemsForCategory(const QString& categoryId, index::Kind kind,
                                         qsizetype limit = -1) const;
+    // Drops the index from memory and stops a build under way (its download
+    // is aborted): another account is signing in, or none is. The files stay,
+    // each account's under its own name.
+    void forgetCatalogue();
+    // The same, and this account's files go too: the catalogue is built anew.
     void invalidateCatalog();
+    // Downloads both lists anew. The index in use keeps serving until the
+    // new one is whole; when the download fails or is cancelled it stays,
+    // files and all, and the error is thrown.
     QCoro::Task<> refreshCatalog();
+    // Aborts the download of the build under way (it fails as a connection
+    // error); what was in use stays.
+    void cancelBuild();
     bool indexReady() const { return m_indexReady; }
     bool indexBuilding() const { return m_indexBuilding; }
     const index::Rows& vodIndex() const { return m_vodIndex; }
@@ -85,18 +106,28 @@ public:
     IndexProgress* indexProgress() { return &m_progress; }
     // Where the index files live; empty means the data folder (tests set their own).
     void setIndexFolder(const QString& folder) { m_indexFolder = folder; }
+    // The index file of `kind` for the signed-in account: "idx_vod_v2_" (or
+    // "idx_series_v2_") and the account's key. A file is only ever read for
+    // the account that wrote it, so no title is completed with another
+    // account's server and password.
+    QString indexPath(index::Kind kind) const;
 
     // The address of player_api.php with the session's account and `params`
     // (it holds the password: never shown or logged).
     QUrl apiUrl(const Params& params) const;
+    static QUrl apiUrl(const Params& params, const XtreamSession& session);
 
 private:
     XtreamService();
-    QCoro::Task<index::Rows> loadOrBuildIndex(QString file, QString action, index::Kind kind,
-                                              index::Account account, int generation);
+    QCoro::Task<> buildIndex(bool renew);
+    QCoro::Task<index::Rows> loadOrBuildIndex(QString path, QString action, index::Kind kind,
+                                              index::Account account, int generation, bool renew);
     // Row positions by category id.
     static void group(QHash<QString, QList<qsizetype>>& map, const index::Rows& rows);
-    QString indexPath(const QString& file) const;
+    QString indexFolder() const;
+    // Files of an earlier version, named for no account: whose they are is
+    // unknown, so they are never read.
+    void removeUnkeyedIndexFiles() const;
     QCoro::Task<Json> callForList(Params params);
     QCoro::Task<QList<Category>> categories(QString action);
     QCoro::Task<QList<Json>> epgListings(Params params, QPointer<QObject> abandonWith);
@@ -110,6 +141,8 @@ private:
     // Raised by invalidateCatalog: a build that started before it is discarded.
     int m_indexGeneration = 0;
     int m_buildGeneration = 0; // the generation of the build under way
+    // Lives as long as the build under way; destroying it aborts its download.
+    std::unique_ptr<QObject> m_buildTicket;
     QString m_indexFolder;
     IndexProgress m_progress;
 };

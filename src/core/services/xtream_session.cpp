@@ -1,5 +1,6 @@
 #include "xtream_session.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -24,6 +25,20 @@ void XtreamSession::configure(const QString& host, const QString& user, const QS
 void XtreamSession::clear()
 {
     *this = XtreamSession();
+}
+
+QString XtreamSession::accountKey() const
+{
+    if (!baseUrl || !username)
+        return {};
+    const QByteArray who = baseUrl->toUtf8() + '\n' + username->toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(who, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+bool XtreamSession::sameAccount(const XtreamSession& other) const
+{
+    return baseUrl == other.baseUrl && username == other.username && password == other.password;
 }
 
 namespace {

@@ -28,6 +28,14 @@ public:
     void configure(const QString& host, const QString& user, const QString& pass);
     void clear();
 
+    // Which account this is, as a name for what is kept of it on disk: a
+    // hash of the server and the user name (never the password). Empty when
+    // signed out.
+    QString accountKey() const;
+    // The same server, user and password: what is built for one serves the
+    // other (addresses in memory hold the password).
+    bool sameAccount(const XtreamSession& other) const;
+
     // Stream URLs. Providers expect the credentials and ids unencoded in the
     // path; only what would end a path segment ("/", "?", "#", "%", a space,
     // control characters) is percent-encoded.

@@ -1,6 +1,7 @@
 #include "lazy_category_row.h"
 
 #include "core/router/route_table.h"
+#include "core/services/auth_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "pin_gate.h"
@@ -13,9 +14,21 @@ namespace velmora {
 
 namespace {
 
+// Raised whenever the cache is emptied: an answer asked for before that is
+// another account's (or an old playlist's) and is not kept.
+int& rowCacheGeneration()
+{
+    static int generation = 0;
+    return generation;
+}
+
 QHash<QString, QList<ContentItem>>& rowCache()
 {
     static QHash<QString, QList<ContentItem>> cache;
+    // The rows are the signed-in account's: another account never sees them.
+    static const QMetaObject::Connection dropped =
+        QObject::connect(AuthService::instance(), &AuthService::accountChanged,
+                         [] { LazyCategoryRow::clearCache(); });
     return cache;
 }
 
@@ -38,6 +51,7 @@ void LazyCategoryRow::setInputs(QString catId, QString title, QString type)
 void LazyCategoryRow::clearCache()
 {
     rowCache().clear();
+    ++rowCacheGeneration();
 }
 
 bool LazyCategoryRow::cached(const QString& key)
@@ -81,6 +95,7 @@ QCoro::Task<> LazyCategoryRow::load()
     QPointer<LazyCategoryRow> self(this);
     XtreamService* catalogue = m_services.catalogue;
     const QString key = cacheKey();
+    const int generation = rowCacheGeneration();
     QList<ContentItem> items;
     try {
         QCoro::Task<QList<ContentItem>> fetching = m_type == u"series"
@@ -91,7 +106,8 @@ QCoro::Task<> LazyCategoryRow::load()
         // a large provider would otherwise hold its whole catalogue here.
         if (items.size() > kCardsInRow)
             items.resize(kCardsInRow);
-        rowCache().insert(key, items);
+        if (generation == rowCacheGeneration())
+            rowCache().insert(key, items);
     } catch (const std::exception&) {
         items.clear();
     }

@@ -229,9 +229,11 @@ TEST_F(SignInTest, Outcomes)
     EXPECT_TRUE(DnsService::instance()->byId("velmora-main").has_value());
     EXPECT_EQ(loginFailure(QString("velmora-main"), "demo", "wrong"),
               "Invalid username or password");
+    // The panel says why it refuses an account it knows.
     EXPECT_EQ(loginFailure(QString("velmora-main"), "banned", "banned"),
-              "Invalid username or password");
-    EXPECT_EQ(XtreamSession::instance()->username, "banned") << "the rejected account stays";
+              "This account is banned. Contact your provider.");
+    EXPECT_EQ(XtreamSession::instance()->username, std::nullopt)
+        << "a refused account never becomes the session";
     EXPECT_FALSE(AuthService::instance()->isLoggedIn());
 
     // A panel that answers with more than any panel sends is reached: so says

@@ -288,9 +288,9 @@ protected:
         }
         return n;
     }
-    void age(const char* file, int hours)
+    void age(Kind kind, int hours)
     {
-        QFile f(folder.filePath(file));
+        QFile f(service->indexPath(kind));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-hours * 3600),
                                   QFileDevice::FileModificationTime));
@@ -307,7 +307,7 @@ TEST_F(CatalogueIndexTest, BuildsOnceAndServesCategories)
     EXPECT_EQ(downloads("get_vod_streams"), 1u);
     EXPECT_EQ(downloads("get_series"), 1u);
     EXPECT_EQ(service->vodIndex().size(), peers->catalogue().movies().size());
-    QFile file(folder.filePath("idx_vod_v2.json"));
+    QFile file(service->indexPath(Kind::Movies));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("/movie/demo/demo/"));
 
@@ -325,7 +325,7 @@ TEST_F(CatalogueIndexTest, BuildsOnceAndServesCategories)
 
     service->invalidateCatalog();
     EXPECT_TRUE(service->itemsForCategory("100", Kind::Movies).isEmpty());
-    EXPECT_FALSE(QFile::exists(folder.filePath("idx_vod_v2.json")));
+    EXPECT_FALSE(QFile::exists(service->indexPath(Kind::Movies)));
 }
 
 TEST_F(CatalogueIndexTest, FreshnessRules)
@@ -338,33 +338,33 @@ TEST_F(CatalogueIndexTest, FreshnessRules)
         peers->clearRequests();
         // Forget the in-memory index but keep the files.
         const QByteArray vod = [&] {
-            QFile f(folder.filePath("idx_vod_v2.json"));
+            QFile f(service->indexPath(Kind::Movies));
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
         const QByteArray series = [&] {
-            QFile f(folder.filePath("idx_series_v2.json"));
+            QFile f(service->indexPath(Kind::Series));
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
         service->invalidateCatalog();
-        for (const auto& [name, bytes] :
-             {std::pair{"idx_vod_v2.json", vod}, std::pair{"idx_series_v2.json", series}}) {
-            QFile f(folder.filePath(name));
+        for (const auto& [kind, bytes] :
+             {std::pair{Kind::Movies, vod}, std::pair{Kind::Series, series}}) {
+            QFile f(service->indexPath(kind));
             f.open(QIODevice::WriteOnly);
             f.write(bytes);
         }
     };
     reset();
-    age("idx_vod_v2.json", 23);
-    age("idx_series_v2.json", 25);
+    age(Kind::Movies, 23);
+    age(Kind::Series, 25);
     test::await(service->ensureSearchIndex());
     EXPECT_EQ(downloads("get_vod_streams"), 0u) << "23 hours old: used";
     EXPECT_EQ(downloads("get_series"), 1u) << "25 hours old: downloaded again";
 
     reset();
     {
-        QFile f(folder.filePath("idx_vod_v2.json"));
+        QFile f(service->indexPath(Kind::Movies));
         f.open(QIODevice::WriteOnly);
         f.write("[]");
     }
@@ -373,7 +373,7 @@ TEST_F(CatalogueIndexTest, FreshnessRules)
 
     reset();
     {
-        QFile f(folder.filePath("idx_vod_v2.json"));
+        QFile f(service->indexPath(Kind::Movies));
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(200, '[')); // corrupt
     }
@@ -392,7 +392,7 @@ TEST_F(CatalogueIndexTest, InvalidationDuringABuildDiscardsIt)
     EXPECT_FALSE(service->indexReady());
     EXPECT_TRUE(service->vodIndex().empty());
     EXPECT_TRUE(service->seriesIndex().empty());
-    EXPECT_FALSE(QFile::exists(folder.filePath("idx_series_v2.json")));
+    EXPECT_FALSE(QFile::exists(service->indexPath(Kind::Series)));
     peers->faults().clear();
     test::await(service->ensureSearchIndex());
     EXPECT_TRUE(service->indexReady());
@@ -412,8 +412,8 @@ TEST_F(CatalogueIndexTest, ACallAfterAnInvalidationBuildsAnew)
     EXPECT_FALSE(service->vodIndex().empty());
     EXPECT_FALSE(service->seriesIndex().empty());
     test::await(std::move(stale));
-    EXPECT_TRUE(QFile::exists(folder.filePath("idx_vod_v2.json")));
-    EXPECT_TRUE(QFile::exists(folder.filePath("idx_series_v2.json")));
+    EXPECT_TRUE(QFile::exists(service->indexPath(Kind::Movies)));
+    EXPECT_TRUE(QFile::exists(service->indexPath(Kind::Series)));
     EXPECT_TRUE(QDir(folder.path()).entryList({"*.part"}).isEmpty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -78,22 +79,55 @@ TEST_F(EpgGuideTest, LoadsOnceAndAnswersPerChannel)
 // A background load while one runs is dropped; a refresh (the user's, or
 // the automatic update that follows every sign-in's load) waits for it and
 // then downloads anew: it is never reported done without reading a guide.
-TEST_F(EpgGuideTest, ALoadWhileLoadingIsDroppedARefreshWaits)
+TEST_F(EpgGuideTest, ALoadWhileLoadingIsDroppedAnotherAddressAndARefreshWait)
 {
     peers->faults().set("/guide/epg.xml.gz", "delay:300");
     auto first = guide->loadFromUrl(url);
     EXPECT_TRUE(guide->loading());
-    test::await(guide->loadFromUrl(url + "?other"));
-    EXPECT_FALSE(guide->loaded());
+    test::await(guide->loadFromUrl(url)); // the same address: dropped at once
     EXPECT_EQ(guide->loadedUrl(), std::nullopt);
-    auto refreshing = guide->refresh(url);
+    // Another address (another account's guide) waits, then loads its own.
+    const QString other = url + "?other";
+    auto another = guide->loadFromUrl(other);
     test::await(std::move(first));
     EXPECT_EQ(guideRequests(), 1u);
-    EXPECT_TRUE(guide->loaded());
     EXPECT_EQ(guide->loadedUrl(), url);
+    test::await(std::move(another));
+    EXPECT_EQ(guideRequests(), 2u) << "the other address is never served the first one's file";
+    EXPECT_EQ(guide->loadedUrl(), other);
+
+    auto refreshing = guide->refresh(url);
+    auto during = guide->refresh(url);
     test::await(std::move(refreshing));
-    EXPECT_EQ(guideRequests(), 2u) << "the refresh downloaded once the load was done";
+    test::await(std::move(during));
+    EXPECT_EQ(guideRequests(), 4u) << "a refresh asked for during one downloads once it is done";
     EXPECT_FALSE(guide->loading());
+}
+
+// Signing out, or in as another account, lets the guide go: a load under way
+// is aborted and keeps nothing, and the next account's guide loads at once.
+TEST_F(EpgGuideTest, ForgettingDropsTheGuideAndAbortsALoad)
+{
+    test::await(guide->loadFromUrl(url));
+    ASSERT_TRUE(guide->forChannel(QString("ch1000.velmora")).has_value());
+    guide->forget();
+    EXPECT_FALSE(guide->loaded());
+    EXPECT_EQ(guide->loadedUrl(), std::nullopt);
+    EXPECT_FALSE(guide->forChannel(QString("ch1000.velmora")).has_value());
+
+    peers->faults().set("/guide/epg.xml.gz", "hang");
+    auto abandoned = guide->refresh(url);
+    QTest::qWait(200);
+    ASSERT_TRUE(guide->loading());
+    guide->forget();
+    // The guide server never answers: only the abort ends the load.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !guide->loading(); }, 10000));
+    EXPECT_THROW(test::await(std::move(abandoned)), RequestError);
+    EXPECT_FALSE(guide->loaded()) << "a load let go keeps nothing";
+    peers->faults().clear();
+    test::await(guide->loadFromUrl(url + "?next"));
+    EXPECT_TRUE(guide->loaded());
+    EXPECT_EQ(guide->loadedUrl(), url + "?next");
 }
 
 TEST_F(EpgGuideTest, AFailingRefreshKeepsTheGuideAndReports)

@@ -448,7 +448,7 @@ TEST_F(XtreamServiceTest, AuthenticateTruthTable)
     };
     for (const Case& c : cases) {
         peers->faults().setAnswer("/player_api.php", 200, c.body);
-        EXPECT_EQ(run(service->authenticate(base, "demo", "demo")), c.result) << c.body;
+        EXPECT_EQ(run(service->authenticate(base, "demo", "demo")).accepted, c.result) << c.body;
     }
 }
 
@@ -457,38 +457,46 @@ TEST_F(XtreamServiceTest, AuthenticateRecordsTheAccount)
     peers->faults().setAnswer("/player_api.php", 200,
                               R"({"user_info":{"auth":1,"status":"Active","exp_date":"1800000000",
                                   "max_connections":"3","active_cons":1,"is_trial":"1"}})");
-    ASSERT_TRUE(run(service->authenticate(" " + base + "// ", " demo ", "demo")));
-    EXPECT_EQ(session->baseUrl, base);
-    EXPECT_EQ(session->username, "demo");
-    EXPECT_EQ(session->expiresAt, QDateTime::fromSecsSinceEpoch(1800000000));
-    EXPECT_EQ(session->maxConnections, 3);
-    EXPECT_EQ(session->activeConnections, 1);
-    EXPECT_TRUE(session->isTrial);
+    session->clear();
+    const auto first = run(service->authenticate(" " + base + "// ", " demo ", "demo"));
+    ASSERT_TRUE(first.accepted);
+    EXPECT_EQ(first.account.baseUrl, base);
+    EXPECT_EQ(first.account.username, "demo");
+    EXPECT_EQ(first.account.expiresAt, QDateTime::fromSecsSinceEpoch(1800000000));
+    EXPECT_EQ(first.account.maxConnections, 3);
+    EXPECT_EQ(first.account.activeConnections, 1);
+    EXPECT_TRUE(first.account.isTrial);
+    EXPECT_EQ(session->baseUrl, std::nullopt) << "checking an account leaves the session alone";
 
     peers->faults().setAnswer("/player_api.php", 200,
                               R"({"user_info":{"auth":1,"status":"Active","exp_date":1800000000,
                                   "is_trial":1,"max_connections":null}})");
-    ASSERT_TRUE(run(service->authenticate(base, "demo", "demo")));
-    EXPECT_EQ(session->expiresAt, QDateTime::fromSecsSinceEpoch(1800000000));
-    EXPECT_EQ(session->maxConnections, std::nullopt);
-    EXPECT_TRUE(session->isTrial);
+    const auto second = run(service->authenticate(base, "demo", "demo"));
+    ASSERT_TRUE(second.accepted);
+    EXPECT_EQ(second.account.expiresAt, QDateTime::fromSecsSinceEpoch(1800000000));
+    EXPECT_EQ(second.account.maxConnections, std::nullopt);
+    EXPECT_TRUE(second.account.isTrial);
 
     peers->faults().setAnswer("/player_api.php", 200,
                               R"({"user_info":{"auth":1,"status":"Active","exp_date":null}})");
-    ASSERT_TRUE(run(service->authenticate(base, "demo", "demo")));
-    EXPECT_EQ(session->expiresAt, std::nullopt);
-    EXPECT_FALSE(session->isTrial);
+    const auto third = run(service->authenticate(base, "demo", "demo"));
+    ASSERT_TRUE(third.accepted);
+    EXPECT_EQ(third.account.expiresAt, std::nullopt);
+    EXPECT_FALSE(third.account.isTrial);
 }
 
 TEST_F(XtreamServiceTest, RealPanelAccounts)
 {
-    EXPECT_TRUE(run(service->authenticate(base, "demo", "demo")));
-    EXPECT_EQ(session->status, "Active");
-    EXPECT_FALSE(run(service->authenticate(base, "demo", "wrong")));
-    EXPECT_FALSE(run(service->authenticate(base, "banned", "banned")));
-    EXPECT_TRUE(run(service->authenticate(base, "expired", "expired")));
+    const auto demo = run(service->authenticate(base, "demo", "demo"));
+    EXPECT_TRUE(demo.accepted);
+    EXPECT_EQ(demo.account.status, "Active");
+    EXPECT_FALSE(run(service->authenticate(base, "demo", "wrong")).accepted);
+    const auto banned = run(service->authenticate(base, "banned", "banned"));
+    EXPECT_FALSE(banned.accepted);
+    EXPECT_EQ(banned.account.status, "Banned");
+    EXPECT_TRUE(run(service->authenticate(base, "expired", "expired")).accepted);
     // A password with characters that mean something in a query still works.
-    EXPECT_FALSE(run(service->authenticate(base, "demo", "de+mo&x=1")));
+    EXPECT_FALSE(run(service->authenticate(base, "demo", "de+mo&x=1")).accepted);
     const auto last = peers->requests().back();
     EXPECT_EQ(last.headers.at("user-agent"), "VelmoraTV/1.7.7");
     EXPECT_EQ(last.query.find("username")->second, "demo");

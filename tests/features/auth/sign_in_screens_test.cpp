@@ -412,7 +412,7 @@ TEST_F(LoadingScreenTest, TheAutomaticGuideUpdateWaitsForTheSignInsLoadThenStamp
 TEST_F(LoadingScreenTest, AFailureShowsWhyAndRetryRunsTheWholePass)
 {
     LocalStore::instance()->setPref("playlistAuto", "startup");
-    const QString vodIndex = indexFolder.filePath("idx_vod_v2.json");
+    const QString vodIndex = XtreamService::instance()->indexPath(index::Kind::Movies);
     const auto writeIndex = [&] {
         QFile file(vodIndex);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

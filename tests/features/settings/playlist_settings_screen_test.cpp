@@ -1,9 +1,11 @@
 #include "core/services/epg_guide.h"
+#include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "faults.h"
 #include "features/settings/screens/playlist_settings_screen.h"
 #include "support/screens_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +143,26 @@ TEST_F(PlaylistSettingsTest, UpdatePlaylistRunsOnceAtATimeAndShowsItsProgress)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.playlistBusy(); }, 20000));
     EXPECT_EQ(pins->told.last(), "Could not update playlist");
     EXPECT_EQ(store->pref("playlistLastUpdate", 0), 5) << "a failure keeps the last time";
+    XtreamService* catalogue = XtreamService::instance();
+    const size_t titles = catalogue->vodIndex().size();
+    EXPECT_TRUE(catalogue->indexReady()) << "a failure keeps the working catalogue";
+    EXPECT_GT(titles, 0u);
+    EXPECT_TRUE(QFile::exists(catalogue->indexPath(index::Kind::Movies)));
+
+    // A download that hangs shows how far it got and can be cancelled.
+    peers->faults().clear();
+    peers->faults().set("/player_api.php?action=get_vod_streams", "hang");
+    screen.updatePlaylist();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen.playlistProgress().startsWith("Downloading the movie list"); }, 5000))
+        << screen.playlistProgress().toStdString();
+    EXPECT_TRUE(screen.playlistProgress().endsWith("Press to cancel"));
+    screen.cancelPlaylist();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.playlistBusy(); }, 5000));
+    EXPECT_EQ(pins->told.last(), "Playlist update cancelled");
+    EXPECT_TRUE(catalogue->indexReady());
+    EXPECT_EQ(catalogue->vodIndex().size(), titles);
+    EXPECT_EQ(store->pref("playlistLastUpdate", 0), 5);
 }
 
 TEST_F(PlaylistSettingsTest, UpdateEpgNeedsAGuideAddressAndReportsTheDownload)

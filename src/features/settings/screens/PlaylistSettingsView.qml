@@ -95,8 +95,9 @@ ScreenPage {
                     title: "Update playlist"
                     subtitle: "Reload channels, movies & series from your provider"
                     busy: screen.playlistBusy
+                    cancellable: true
                     progress: screen.playlistProgress
-                    onClicked: screen.updatePlaylist()
+                    onClicked: screen.playlistBusy ? screen.cancelPlaylist() : screen.updatePlaylist()
                     onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
                     KeyNavigation.down: playlistAuto
                 }

@@ -4,7 +4,8 @@ import Velmora
 
 // A row of a settings card: icon, title over subtitle, and at its end either
 // a chevron, a spinner while `busy`, or the current `value` of a choice.
-// While busy it takes no presses, and `progress` replaces the subtitle.
+// While busy it takes no presses unless `cancellable` (a press then asks to
+// cancel), and `progress` replaces the subtitle.
 AbstractButton {
     id: row
 
@@ -14,6 +15,7 @@ AbstractButton {
     property string value
     property string progress
     property bool busy: false
+    property bool cancellable: false
 
     height: 64
     focusPolicy: Qt.StrongFocus
@@ -21,7 +23,7 @@ AbstractButton {
     Keys.onPressed: event => {
         if (RemoteKeys.ok(event.key)) {
             event.accepted = true
-            if (!event.isAutoRepeat && !row.busy)
+            if (!event.isAutoRepeat && (!row.busy || row.cancellable))
                 row.clicked()
         }
     }

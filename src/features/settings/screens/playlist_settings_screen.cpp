@@ -175,8 +175,19 @@ void PlaylistSettingsScreen::choose(int index)
 
 QString PlaylistSettingsScreen::playlistProgress() const
 {
-    return m_playlistBusy ? IndexProgress::describe(m_services.catalogue->indexProgress()->state())
-                          : QString();
+    if (!m_playlistBusy)
+        return {};
+    const QString doing = IndexProgress::describe(m_services.catalogue->indexProgress()->state());
+    return (doing.isEmpty() ? QStringLiteral("Updating…") : doing) +
+           QStringLiteral("   ·   Press to cancel");
+}
+
+void PlaylistSettingsScreen::cancelPlaylist()
+{
+    if (!m_playlistBusy)
+        return;
+    m_playlistCancelled = true;
+    m_services.catalogue->cancelBuild();
 }
 
 QString PlaylistSettingsScreen::epgProgress() const
@@ -205,23 +216,28 @@ QCoro::Task<> PlaylistSettingsScreen::reloadPlaylist()
     m_playlistBusy = true;
     emit changed();
     emit progressChanged();
+    m_playlistCancelled = false;
     QPointer<PlaylistSettingsScreen> self(this);
     const Services services = m_services;
-    forgetKeptCatalogue(); // refreshCatalog rebuilds the index itself
     bool done = false;
     try {
+        // The catalogue in use serves on until the new one is whole.
         QCoro::Task<> refreshing = services.catalogue->refreshCatalog();
         co_await std::move(refreshing);
         done = true;
     } catch (const std::exception&) {
     }
-    if (done)
+    if (done) {
+        // The rows and category lists are asked for anew, from the new lists.
+        forgetKeptCatalogue();
         services.store->setPref(QStringLiteral("playlistLastUpdate"),
                                 QDateTime::currentMSecsSinceEpoch());
+    }
     if (!self)
         co_return;
-    services.notices->post(done ? QStringLiteral("Playlist updated")
-                                : QStringLiteral("Could not update playlist"));
+    services.notices->post(done                  ? QStringLiteral("Playlist updated")
+                           : m_playlistCancelled ? QStringLiteral("Playlist update cancelled")
+                                                 : QStringLiteral("Could not update playlist"));
     m_playlistBusy = false;
     rebuild();
     emit progressChanged();

@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE void choose(int index);
     // Each does nothing while its own reload runs.
     Q_INVOKABLE void updatePlaylist() { reloadPlaylist(); }
+    // Stops the playlist's download; the catalogue in use stays.
+    Q_INVOKABLE void cancelPlaylist();
     Q_INVOKABLE void updateEpg() { reloadEpg(); }
 
     QCoro::Task<> reloadPlaylist();
@@ -95,6 +97,7 @@ private:
     SettingsChoiceModel m_choices;
     QString m_autoKey;
     bool m_playlistBusy = false;
+    bool m_playlistCancelled = false;
     bool m_epgBusy = false;
 };
 

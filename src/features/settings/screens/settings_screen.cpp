@@ -8,7 +8,6 @@
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "core/version.h"
-#include "shared/catalogue_caches.h"
 #include "shared/speed_text.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
@@ -259,8 +258,8 @@ QCoro::Task<> SettingsScreen::switchAccount(int row)
         co_await std::move(listing);
     } catch (const AppError&) {
     }
-    forgetKeptCatalogue();
-    services.catalogue->invalidateCatalog();
+    // Until the other account is let in, this one stays signed in with
+    // everything kept of it; once it is, the sign-in drops what was kept.
     try {
         QCoro::Task<> signingIn =
             services.auth->login(textOf(account, "dnsProfileId"), textOf(account, "username"),
