@@ -156,6 +156,7 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     film.title = "A movie";
     film.type = "vod";
     film.contentId = QString::number(movie.id);
+    film.poster = base + "/images/cover/" + *film.contentId + ".jpg";
     ASSERT_TRUE(film.url.contains(kPassword)) << "the address played carries the account";
     watch(film, movie.extension() == "mkv" ? 60 : 20);
 
@@ -171,6 +172,11 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     episode.sub = "S1 E1";
     watch(episode, 16);
     ASSERT_EQ(store->continueWatching().size(), 2) << "both were saved to resume";
+    EXPECT_EQ(store->continueWatching().last().imageUrl, film.poster)
+        << "a kept picture comes back whole";
+    const StoredItem channel{"1001", "live", "A channel", base + "/images/logo/1001.png"};
+    store->toggleFavorite(channel);
+    EXPECT_EQ(store->favorites().first().imageUrl, channel.imageUrl);
 
     test::await(XtreamService::instance()->ensureSearchIndex());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !profile->uploadPending(); }, 5000));
@@ -192,6 +198,10 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     EXPECT_TRUE(readAll(XtreamService::instance()->indexPath(index::Kind::Movies))
                     .contains(film.contentId->toUtf8()));
     EXPECT_GE(files, 3) << "store.json and the two index files at least";
+    // The provider's server is named nowhere in the store: pictures keep their path only.
+    const QByteArray server = QUrl(base).authority().toUtf8();
+    EXPECT_FALSE(stored.contains(server)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\"/images/logo/1001.png\""));
 
     httplib::Client client("127.0.0.1", peers->port());
     const auto library =
@@ -200,6 +210,7 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     EXPECT_NE(library->body.find("movie/" + film.contentId->toStdString()), std::string::npos)
         << library->body;
     EXPECT_EQ(library->body.find(kPassword.toStdString()), std::string::npos) << library->body;
+    EXPECT_EQ(library->body.find(server.toStdString()), std::string::npos) << library->body;
 
     test::await(AuthService::instance()->logout());
     const QByteArray logged = log.finish();

@@ -183,11 +183,24 @@ void LocalStore::changed()
 
 QList<WatchProgress> LocalStore::continueWatching() const
 {
+    const XtreamSession* session = XtreamSession::instance();
     QList<WatchProgress> entries = m_progress.entries();
-    for (WatchProgress& entry : entries)
+    for (WatchProgress& entry : entries) {
         if (entry.streamUrl)
-            entry.streamUrl = XtreamSession::instance()->withAccount(*entry.streamUrl);
+            entry.streamUrl = session->withAccount(*entry.streamUrl);
+        if (entry.imageUrl)
+            entry.imageUrl = session->withServer(*entry.imageUrl);
+    }
     return entries;
+}
+
+QList<StoredItem> LocalStore::withServer(QList<StoredItem> items)
+{
+    const XtreamSession* session = XtreamSession::instance();
+    for (StoredItem& item : items)
+        if (item.imageUrl && item.imageUrl->startsWith(u'/'))
+            item.imageUrl = session->withServer(*item.imageUrl);
+    return items;
 }
 
 // The parental PIN --------------------------------------------------------------

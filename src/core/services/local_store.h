@@ -94,10 +94,11 @@ public:
     QCoro::Task<bool> setParentalPin(QString pin);
 
     // Favourites and recent channels.
-    const QList<StoredItem>& favorites() const { return m_library.favorites(); }
+    // Kept pictures come back completed with the signed-in server.
+    QList<StoredItem> favorites() const { return withServer(m_library.favorites()); }
     bool isFavorite(const QString& id) const { return m_library.isFavorite(id); }
     void toggleFavorite(const StoredItem& item) { m_library.toggleFavorite(item); }
-    const QList<StoredItem>& recentChannels() const { return m_library.recentChannels(); }
+    QList<StoredItem> recentChannels() const { return withServer(m_library.recentChannels()); }
     void addRecentChannel(const StoredItem& item) { m_library.addRecentChannel(item); }
 
     // Channel order per category.
@@ -115,7 +116,10 @@ public:
 
     // Collections.
     QStringList collectionNames() const { return m_library.collectionNames(); }
-    QList<StoredItem> collection(const QString& name) const { return m_library.collection(name); }
+    QList<StoredItem> collection(const QString& name) const
+    {
+        return withServer(m_library.collection(name));
+    }
     void createCollection(const QString& name) { m_library.createCollection(name); }
     void deleteCollection(const QString& name) { m_library.deleteCollection(name); }
     void restoreCollection(const QString& name, const QList<StoredItem>& entries,
@@ -252,6 +256,7 @@ signals:
     void changesNotSaved();
 
 private:
+    static QList<StoredItem> withServer(QList<StoredItem> items);
     void changed() override; // save, then announce
     void secretChanged(const QString& key) override;
     void secretGone(const QString& key) override;

@@ -2,6 +2,7 @@
 
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
+#include "xtream_session.h"
 
 #include <algorithm>
 
@@ -18,6 +19,13 @@ void requireObject(const Json& json)
 Json nullable(const std::optional<QString>& text)
 {
     return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+// Pictures on the provider's server are kept without it: the store and the
+// cloud library never name the provider.
+Json keptPicture(const std::optional<QString>& url)
+{
+    return url ? Json(XtreamSession::instance()->keptPicture(*url).toStdString()) : Json(nullptr);
 }
 
 std::optional<QString> stringOrNull(const Json& json, const char* key)
@@ -45,7 +53,7 @@ Json StoredItem::toJson() const
     return Json{{"id", id.toStdString()},
                 {"kind", kind.toStdString()},
                 {"name", name.toStdString()},
-                {"imageUrl", nullable(imageUrl)}};
+                {"imageUrl", keptPicture(imageUrl)}};
 }
 
 StoredItem StoredItem::fromJson(const Json& json)
@@ -69,7 +77,7 @@ Json WatchProgress::toJson() const
                 {"title", title.toStdString()},
                 {"subtitle", subtitle.toStdString()},
                 {"contentId", contentId.toStdString()},
-                {"imageUrl", nullable(imageUrl)},
+                {"imageUrl", keptPicture(imageUrl)},
                 {"streamUrl", nullable(streamUrl)},
                 {"positionSecs", positionSecs},
                 {"durationSecs", durationSecs},

@@ -139,6 +139,20 @@ QString XtreamSession::withAccount(const QString& kept) const
     return text(baseUrl) + u'/' + kept.left(slash) + u'/' + accountPath() + kept.mid(slash);
 }
 
+QString XtreamSession::keptPicture(const QString& url) const
+{
+    if (!baseUrl || baseUrl->isEmpty() || !url.startsWith(*baseUrl + u'/'))
+        return url;
+    return url.mid(baseUrl->size());
+}
+
+QString XtreamSession::withServer(const QString& kept) const
+{
+    if (!kept.startsWith(u'/') || kept.startsWith(QStringLiteral("//")) || !baseUrl)
+        return kept;
+    return *baseUrl + kept;
+}
+
 QString XtreamSession::timeshiftUrl(const QString& streamId, const QDateTime& start,
                                     int minutes) const
 {

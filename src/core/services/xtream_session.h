@@ -54,6 +54,11 @@ public:
     QString keptForm(const QString& url) const;
     // The kept form completed with this session's server and account.
     QString withAccount(const QString& kept) const;
+    // A picture's address as it may be kept on disk or sent elsewhere: one on
+    // this session's server loses the server ("/images/cover/7.jpg"); others
+    // stay as they are. withServer() completes it again.
+    QString keptPicture(const QString& url) const;
+    QString withServer(const QString& kept) const;
 
 private:
     // "USER/PASS" as the path of a stream address holds them.
