@@ -1,4 +1,5 @@
 #include "core/services/epg_guide.h"
+#include "core/services/xtream_service.h"
 #include "faults.h"
 #include "live_tv_fixture.h"
 
@@ -30,6 +31,24 @@ TEST_F(LiveTvScreenTest, TheStartCategory)
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == "1005"; }, 3000));
         EXPECT_TRUE(screen->channels().first().streamUrl.endsWith("/1005.ts"));
     }
+    // A kept channel keeps its id, name and logo only: the guide's id and the
+    // catch-up archive come from the account's live list.
+    const QList<Channel> live = test::await(XtreamService::instance()->getLiveStreams(""));
+    const auto withArchive = std::find_if(live.begin(), live.end(), [](const Channel& c) {
+        return c.tvArchive && c.archiveDays > 0 && c.epgChannelId && !c.epgChannelId->isEmpty();
+    });
+    ASSERT_NE(withArchive, live.end());
+    store->addRecentChannel({withArchive->id, "channel", "Kept", std::nullopt});
+    {
+        auto screen = openScreen();
+        ASSERT_EQ(screen->selectedCategory(), 1);
+        const Channel shown = screen->channels().first();
+        EXPECT_EQ(shown.id, withArchive->id);
+        EXPECT_EQ(shown.epgChannelId, withArchive->epgChannelId);
+        EXPECT_TRUE(shown.tvArchive);
+        EXPECT_EQ(shown.archiveDays, withArchive->archiveDays);
+    }
+
     store->setPref("resumeLast", false);
     EXPECT_EQ(openScreen()->selectedCategory(), 0);
 

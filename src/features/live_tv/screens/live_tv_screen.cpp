@@ -235,8 +235,9 @@ QCoro::Task<> LiveTvScreen::loadCategories()
             list.append(category);
 
     int start = 2;
+    const QList<StoredItem> favorites = store->favorites();
     const bool hasFavoriteChannel =
-        std::any_of(store->favorites().begin(), store->favorites().end(),
+        std::any_of(favorites.begin(), favorites.end(),
                     [](const StoredItem& item) { return item.kind == u"channel"; });
     if (store->pref(QStringLiteral("resumeLast"), true) == true &&
         !store->recentChannels().isEmpty())
@@ -269,6 +270,23 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
     selectCategoryRow(index);
     setFocus(0, kProgrammeOnNow);
     if (CategoryListModel::isPseudo(category)) {
+        if (!m_allChannels) {
+            setLoading(m_loading, true);
+            QHash<QString, Channel> all;
+            try {
+                QCoro::Task<QList<Channel>> fetching =
+                    m_services.catalogue->getLiveStreams(QString());
+                for (Channel& channel : co_await std::move(fetching))
+                    all.insert(channel.id, std::move(channel));
+            } catch (const std::exception&) {
+                // Shown as kept: without the guide's id and catch-up.
+            }
+            if (!self || m_closed)
+                co_return;
+            m_allChannels = std::move(all);
+            if (generation != m_selectGeneration)
+                co_return;
+        }
         setLoading(m_loading, false);
         setChannels(category.id == kFavoritesId ? favoriteChannels() : recentChannelsList());
     } else {
@@ -304,9 +322,19 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
 QList<Channel> LiveTvScreen::fromStored(const QList<StoredItem>& items) const
 {
     QList<Channel> list;
-    for (const StoredItem& item : items)
-        list.append(Channel{item.id, item.name, m_services.session->liveUrl(item.id), item.imageUrl,
-                            std::nullopt, false});
+    for (const StoredItem& item : items) {
+        Channel channel{item.id,       item.name,    m_services.session->liveUrl(item.id),
+                        item.imageUrl, std::nullopt, false};
+        if (m_allChannels) {
+            if (const auto known = m_allChannels->constFind(item.id);
+                known != m_allChannels->constEnd()) {
+                channel.epgChannelId = known->epgChannelId;
+                channel.tvArchive = known->tvArchive;
+                channel.archiveDays = known->archiveDays;
+            }
+        }
+        list.append(channel);
+    }
     return list;
 }
 

@@ -296,6 +296,10 @@ private:
     GuideRowModel m_rows{*this};
     int m_selectedCategory = 0;
     QHash<QString, QList<Channel>> m_channelCache;
+    // Every live channel of the account by id, asked for once the favourites
+    // or the recent channels are shown: what they keep of a channel (id, name,
+    // logo) is completed from it with its guide id and catch-up archive.
+    std::optional<QHash<QString, Channel>> m_allChannels;
     bool m_loading = true;
     bool m_channelsLoading = false;
     bool m_sidebarOpen = true;
