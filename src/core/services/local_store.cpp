@@ -64,7 +64,9 @@ bool LocalStore::readFile()
     if (!QDir().mkpath(folder()))
         return false;
     m_file.emplace(folder() + QStringLiteral("/store.json"));
+    bool unreadable = false;
     if (const std::optional<Json> root = m_file->read()) {
+        unreadable = m_file->damaged(); // not an object at all: nothing of it is read
         store::Reader reader;
         m_library.read(*root, reader);
         m_progress.read(*root, reader);
@@ -79,6 +81,12 @@ bool LocalStore::readFile()
     if (m_file->readOnly())
         m_startupProblem = QStringLiteral(
             "Your library could not be read, so changes made now will not be saved.");
+    else if (unreadable)
+        m_startupProblem = QStringLiteral("Your library could not be read and starts empty. "
+                                          "The damaged file is kept beside the new one.");
+    else if (m_file->damaged())
+        m_startupProblem = QStringLiteral("Part of your library could not be read; the rest "
+                                          "is kept. The damaged file is kept beside the new one.");
     return true;
 }
 

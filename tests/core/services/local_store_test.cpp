@@ -555,6 +555,9 @@ TEST_F(LocalStoreTest, ADamagedKeyDoesNotStopTheLaterKeysAndTheFileIsKeptAside)
     EXPECT_EQ(loaded->profileName(), "Ada");
     EXPECT_EQ(loaded->subtitleLang(), "de");
     EXPECT_EQ(loaded->reminders().size(), 1);
+    EXPECT_EQ(loaded->takeStartupProblem(),
+              "Part of your library could not be read; the rest is kept. The damaged file is "
+              "kept beside the new one.");
 
     loaded->toggleFavorite(item("3"));
     const QStringList aside = QDir(folder.path()).entryList({"store.json.damaged-*"}, QDir::Files);
@@ -608,6 +611,9 @@ TEST_F(LocalStoreTest, AnUnreadableFileKeepsDefaultsAndIsKeptAside)
         writeFile(text);
         const auto loaded = reopen();
         EXPECT_TRUE(loaded->favorites().isEmpty());
+        EXPECT_EQ(loaded->takeStartupProblem(),
+                  "Your library could not be read and starts empty. The damaged file is kept "
+                  "beside the new one.");
         loaded->toggleFavorite(item("1"));
         EXPECT_TRUE(file().is_object());
     }

@@ -11,6 +11,7 @@
 #include "features/auth/screens/auto_updates.h"
 #include "features/auth/screens/loading_screen.h"
 #include "features/auth/screens/login_screen.h"
+#include "shared/widgets/notices.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 
@@ -84,6 +85,42 @@ TEST(LoginScreenRules, PreselectsTheFirstDefaultOrElseTheFirst)
     EXPECT_EQ(LoginScreen::preselect(profiles({false, false, false})), 0);
     EXPECT_EQ(LoginScreen::preselect(profiles({false, false, true, true})), 2);
     EXPECT_EQ(LoginScreen::preselect(profiles({})), -1);
+    EXPECT_EQ(LoginScreen::preselect(profiles({false, true, false}), "2"), 2) << "the last used";
+    EXPECT_EQ(LoginScreen::preselect(profiles({false, true, false}), "gone"), 1);
+}
+
+// The server signed in with last is chosen; an expired account that the
+// panel lets in is told so, with its date.
+TEST_F(SignInScreensTest, TheLastServerIsPreselectedAndAnExpiredAccountIsTold)
+{
+    LocalStore::instance()->addAccount("velmora-noguide", "expired", "expired");
+    auto screen = openLogin();
+    const int chosen = screen->selectedIndex();
+    ASSERT_GE(chosen, 0);
+    EXPECT_EQ(screen->servers()[chosen].toMap()["id"].toString(), "velmora-noguide");
+
+    QSignalSpy told(Notices::instance(), &Notices::posted);
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    screen->signIn("expired", "expired");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000));
+    ASSERT_EQ(told.count(), 1);
+    const QString text = told[0][1].toString();
+    EXPECT_TRUE(text.startsWith("This account expired on ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(". Contact your provider to renew it.")) << text.toStdString();
+
+    XtreamSession account;
+    account.status = "Active";
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    EXPECT_EQ(LoginScreen::expiredText(account, now), "");
+    account.expiresAt = now.addDays(3);
+    EXPECT_EQ(LoginScreen::expiredText(account, now), "");
+    account.expiresAt = QDateTime(QDate(2026, 3, 5), QTime(12, 0));
+    EXPECT_EQ(LoginScreen::expiredText(account, now),
+              "This account expired on 5 March 2026. Contact your provider to renew it.");
+    account.expiresAt.reset();
+    account.status = "Expired";
+    EXPECT_EQ(LoginScreen::expiredText(account, now),
+              "This account has expired. Contact your provider to renew it.");
 }
 
 TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)

@@ -25,6 +25,8 @@ public:
     std::optional<Json> read();
     bool readOnly() const { return m_readOnly; }
     void markDamaged() { m_damaged = true; }
+    // Read damaged and not yet kept aside (that happens at the first write).
+    bool damaged() const { return m_damaged; }
     // `beforeCommit` runs once the new file is written, before it replaces
     // the old one (the crash tests stop there). False when the file could
     // not be written whole (a full disk, a folder made read-only): the old

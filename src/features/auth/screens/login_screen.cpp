@@ -8,6 +8,7 @@
 #include "core/services/server_address.h"
 #include "shared/widgets/notices.h"
 
+#include <QLocale>
 #include <QPointer>
 
 namespace velmora {
@@ -47,8 +48,11 @@ void LoginScreen::close()
     m_pollTimer.stop();
 }
 
-int LoginScreen::preselect(const QList<DnsProfile>& profiles)
+int LoginScreen::preselect(const QList<DnsProfile>& profiles, const QString& lastId)
 {
+    for (qsizetype i = 0; i < profiles.size() && !lastId.isEmpty(); ++i)
+        if (profiles[i].id == lastId)
+            return int(i);
     for (qsizetype i = 0; i < profiles.size(); ++i)
         if (profiles[i].isDefault)
             return int(i);
@@ -99,7 +103,11 @@ void LoginScreen::showServers(const QList<DnsProfile>& listed)
     for (const store::LocalServer& typed : m_services.store->localServers())
         m_profiles.append(DnsProfile{typed.id, typed.title, typed.hostUrl, false, typed.epgUrl});
     // With no server listed, the address is the way in.
-    m_selected = m_profiles.isEmpty() ? otherIndex() : preselect(m_profiles);
+    // The saved logins come newest first: the first one's server was used last.
+    const Json& saved = m_services.store->savedAccounts();
+    const QString lastId =
+        saved.is_array() && !saved.empty() ? textOf(saved[0], "dnsProfileId") : QString();
+    m_selected = m_profiles.isEmpty() ? otherIndex() : preselect(m_profiles, lastId);
     m_serverError.clear();
     m_addressError.clear();
     m_guideError.clear();
@@ -172,6 +180,10 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
         co_await std::move(signingIn);
         if (self && !m_closed) {
             m_pollTimer.stop();
+            // Panels let an expired account in and then play nothing: say so.
+            const QString expired = expiredText(*m_services.session, QDateTime::currentDateTime());
+            if (!expired.isEmpty())
+                m_services.notices->post(expired, std::chrono::seconds(10));
             emit signedIn(); // busy stays set: the screen is left
         }
         co_return;
@@ -183,6 +195,17 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
     m_errorText = failure;
     m_busy = false;
     emit changed();
+}
+
+QString LoginScreen::expiredText(const XtreamSession& account, const QDateTime& now)
+{
+    const bool past = account.expiresAt && *account.expiresAt <= now;
+    if (!past && account.status.trimmed().compare(u"expired", Qt::CaseInsensitive) != 0)
+        return {};
+    if (!account.expiresAt)
+        return QStringLiteral("This account has expired. Contact your provider to renew it.");
+    return QStringLiteral("This account expired on %1. Contact your provider to renew it.")
+        .arg(QLocale(QLocale::English).toString(account.expiresAt->date(), u"d MMMM yyyy"));
 }
 
 // Phone sign-in ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/services/device_service.h"
 #include "core/services/dns_service.h"
+#include "core/services/xtream_session.h"
 #include "shared/services.h"
 
 #include <QObject>
@@ -68,8 +69,12 @@ public:
     // Forgets the chosen typed-in server and the accounts saved for it.
     Q_INVOKABLE void removeSelectedServer();
 
-    // The preselected server: the first default one, else the first.
-    static int preselect(const QList<DnsProfile>& profiles);
+    // What a signed-in account that has expired is told (the panel lets it
+    // in, then plays nothing); "" for an account in force.
+    static QString expiredText(const XtreamSession& account, const QDateTime& now);
+    // The preselected server: the one signed in with last (`lastId`, when
+    // listed), else the first default one, else the first.
+    static int preselect(const QList<DnsProfile>& profiles, const QString& lastId = {});
     static QString required(const QString& text)
     {
         return text.isEmpty() ? QStringLiteral("Required") : QString();
