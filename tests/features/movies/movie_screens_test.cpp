@@ -17,6 +17,7 @@
 #include "support/await.h"
 #include "support/screens_fixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -288,6 +289,39 @@ TEST_F(MovieScreensTest, DetailLoadsOrSaysNotFound)
     test::await(missing.load());
     EXPECT_FALSE(missing.loading());
     EXPECT_FALSE(missing.found());
+    EXPECT_EQ(missing.failure(), "Movie not found");
+    EXPECT_FALSE(missing.canRetry()) << "asking again changes nothing";
+
+    // A provider that fails is not a missing movie: it says so, and Retry asks again.
+    const struct
+    {
+        const char* fault;
+        const char* text;
+    } failures[] = {
+        {"status:500", "The provider answered with an error"},
+        {"hang", "Could not reach the provider"}, // silent past the receive time-out
+    };
+    XtreamService::instance()->setTimeouts(std::chrono::seconds(2), std::chrono::milliseconds(300));
+    const auto restore = qScopeGuard([] {
+        XtreamService::instance()->setTimeouts(XtreamService::kConnectTimeout,
+                                               XtreamService::kReceiveTimeout);
+    });
+    for (const auto& failure : failures) {
+        peers->faults().set("/player_api.php?action=get_vod_info", failure.fault);
+        VodDetailScreen failed;
+        failed.setServices(services());
+        failed.setMovieId(detail.movieId());
+        test::await(failed.load());
+        EXPECT_FALSE(failed.found());
+        EXPECT_EQ(failed.failure(), failure.text) << failure.fault;
+        EXPECT_TRUE(failed.canRetry());
+        peers->faults().clear();
+        failed.retry();
+        EXPECT_TRUE(failed.loading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.loading(); }, 5000));
+        EXPECT_TRUE(failed.found()) << failure.fault;
+        EXPECT_EQ(failed.failure(), "");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "features/series/screens/series_home_screen.h"
 #include "support/screens_fixture.h"
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -149,6 +150,18 @@ TEST_F(SeriesScreensTest, UnknownSeriesIsNotFound)
     EXPECT_FALSE(detail->loading());
     EXPECT_FALSE(detail->found());
     EXPECT_TRUE(detail->seasonChips().isEmpty());
+    EXPECT_EQ(detail->failure(), "Series not found");
+    EXPECT_FALSE(detail->canRetry());
+
+    peers->faults().set("/player_api.php?action=get_series_info", "status:503");
+    const auto failed = openSeries("500");
+    EXPECT_FALSE(failed->found());
+    EXPECT_EQ(failed->failure(), "The provider answered with an error");
+    ASSERT_TRUE(failed->canRetry());
+    peers->faults().clear();
+    failed->retry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed->loading(); }, 5000));
+    EXPECT_TRUE(failed->found());
 }
 
 TEST_F(SeriesScreensTest, HomeLeavesOutAdultCategoriesOnlyWhenAsked)

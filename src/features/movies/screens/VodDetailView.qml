@@ -17,12 +17,12 @@ ScreenPage {
         page.forceActiveFocus()
     }
 
-    // "Play" has the keys first; "Go Back" when there is no movie.
+    // "Play" has the keys first; "Retry" or "Go Back" when there is no movie.
     Connections {
         target: screen
         function onMovieChanged() {
             if (!screen.loading && page.activeFocus)
-                (screen.found ? playButton : goBackButton).forceActiveFocus()
+                (screen.found ? playButton : screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
         }
     }
 
@@ -53,16 +53,28 @@ ScreenPage {
         VlmIcon { anchors.horizontalCenter: parent.horizontalCenter; size: 48; name: "error"; color: VlmColors.error }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Movie not found"
+            objectName: "failureText"
+            text: screen.failure !== "" ? screen.failure : "Movie not found"
             font: AppTheme.titleLarge
             color: VlmColors.white
+        }
+        VlmButton {
+            id: retryButton
+            objectName: "retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: screen.canRetry
+            text: "Retry"
+            // The page keeps the keys while the answer comes.
+            handler: () => { page.forceActiveFocus(); screen.retry() }
+            KeyNavigation.down: goBackButton
         }
         VlmButton {
             id: goBackButton
             objectName: "goBack"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go Back"
-            focus: !screen.loading && !screen.found
+            KeyNavigation.up: retryButton.visible ? retryButton : null
+            focus: !screen.loading && !screen.found && !screen.canRetry
             handler: () => screen.back()
         }
     }

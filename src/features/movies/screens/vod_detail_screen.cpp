@@ -25,17 +25,29 @@ QCoro::Task<> VodDetailScreen::load()
 {
     QPointer<VodDetailScreen> self(this);
     std::optional<ContentItem> movie;
+    LoadFailure failure;
     try {
         QCoro::Task<ContentItem> fetching = m_services.catalogue->getVodDetail(m_id);
         movie = co_await std::move(fetching);
-    } catch (const std::exception&) {
-        // "Movie not found".
+    } catch (const std::exception& error) {
+        failure = LoadFailure::of(error, QStringLiteral("Movie not found"));
     }
     if (!self)
         co_return;
     m_movie = std::move(movie);
+    m_failure = failure;
     m_loading = false;
     emit movieChanged();
+}
+
+void VodDetailScreen::retry()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_failure = {};
+    emit movieChanged();
+    load();
 }
 
 QString VodDetailScreen::artwork() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/catalogue_records.h"
+#include "shared/load_failure.h"
 #include "shared/services.h"
 
 #include <QObject>
@@ -21,6 +22,10 @@ class VodDetailScreen : public QObject
     Q_PROPERTY(QString movieId READ movieId WRITE setMovieId NOTIFY movieChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY movieChanged)
     Q_PROPERTY(bool found READ found NOTIFY movieChanged)
+    // Why nothing is shown: "Movie not found", "Could not reach the provider" or
+    // "The provider answered with an error"; the last two offer Retry.
+    Q_PROPERTY(QString failure READ failure NOTIFY movieChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY movieChanged)
     Q_PROPERTY(QString title READ title NOTIFY movieChanged)
     Q_PROPERTY(QString artwork READ artwork NOTIFY movieChanged)
     Q_PROPERTY(QStringList genres READ genres NOTIFY movieChanged)
@@ -38,6 +43,7 @@ public:
     void setMovieId(const QString& id);
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
+    Q_INVOKABLE void retry();
 
     Q_INVOKABLE void play();
     // Back to the previous page; with none, to "/movies".
@@ -52,6 +58,8 @@ public:
 
     bool loading() const { return m_loading; }
     bool found() const { return m_movie.has_value(); }
+    QString failure() const { return m_failure.text; }
+    bool canRetry() const { return m_failure.retryable; }
     QString title() const { return m_movie ? m_movie->title : QString(); }
     // The backdrop, or the poster when there is none; empty for the placeholder.
     QString artwork() const;
@@ -70,6 +78,7 @@ signals:
 private:
     Services m_services;
     QString m_id;
+    LoadFailure m_failure;
     bool m_loading = true;
     std::optional<ContentItem> m_movie;
 };

@@ -41,7 +41,7 @@ ScreenPage {
         if (!page.activeFocus)
             return
         if (!screen.found)
-            goBackButton.forceActiveFocus()
+            (screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
         else if (screen.resumeLabel !== "" || !page.focusEpisodes())
             page.focusButtons()
     }
@@ -97,15 +97,27 @@ ScreenPage {
         VlmIcon { anchors.horizontalCenter: parent.horizontalCenter; size: 48; name: "error"; color: VlmColors.error }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Series not found"
+            objectName: "failureText"
+            text: screen.failure !== "" ? screen.failure : "Series not found"
             font: AppTheme.titleLarge
             color: VlmColors.white
+        }
+        VlmButton {
+            id: retryButton
+            objectName: "retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: screen.canRetry
+            text: "Retry"
+            // The page keeps the keys while the answer comes.
+            handler: () => { page.forceActiveFocus(); screen.retry() }
+            KeyNavigation.down: goBackButton
         }
         VlmButton {
             id: goBackButton
             objectName: "goBack"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go Back"
+            KeyNavigation.up: retryButton.visible ? retryButton : null
             handler: () => screen.back()
         }
     }

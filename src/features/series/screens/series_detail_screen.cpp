@@ -37,15 +37,17 @@ QCoro::Task<> SeriesDetailScreen::load()
 {
     QPointer<SeriesDetailScreen> self(this);
     std::optional<SeriesDetail> series;
+    LoadFailure failure;
     try {
         QCoro::Task<SeriesDetail> fetching = m_services.catalogue->getSeriesDetail(m_id);
         series = co_await std::move(fetching);
-    } catch (const std::exception&) {
-        // "Series not found".
+    } catch (const std::exception& error) {
+        failure = LoadFailure::of(error, QStringLiteral("Series not found"));
     }
     if (!self)
         co_return;
     m_series = std::move(series);
+    m_failure = failure;
     m_loading = false;
     m_season = 0;
     findResumePoint();
@@ -54,6 +56,16 @@ QCoro::Task<> SeriesDetailScreen::load()
     showSeason();
     emit seriesChanged();
     emit seasonChanged();
+}
+
+void SeriesDetailScreen::retry()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_failure = {};
+    emit seriesChanged();
+    load();
 }
 
 void SeriesDetailScreen::findResumePoint()

@@ -3,6 +3,7 @@
 #include "core/services/catalogue_records.h"
 #include "core/services/play_queue.h"
 #include "episode_list_model.h"
+#include "shared/load_failure.h"
 #include "shared/services.h"
 
 #include <QObject>
@@ -25,6 +26,10 @@ class SeriesDetailScreen : public QObject
     Q_PROPERTY(QString seriesId READ seriesId WRITE setSeriesId NOTIFY seriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY seriesChanged)
     Q_PROPERTY(bool found READ found NOTIFY seriesChanged)
+    // Why nothing is shown: "Series not found", "Could not reach the provider" or
+    // "The provider answered with an error"; the last two offer Retry.
+    Q_PROPERTY(QString failure READ failure NOTIFY seriesChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY seriesChanged)
     Q_PROPERTY(QString title READ title NOTIFY seriesChanged)
     Q_PROPERTY(QString artwork READ artwork NOTIFY seriesChanged)
     Q_PROPERTY(QString poster READ poster NOTIFY seriesChanged)
@@ -45,6 +50,7 @@ public:
     void setSeriesId(const QString& id);
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
+    Q_INVOKABLE void retry();
 
     // Plays the episode at `index` of the selected season.
     Q_INVOKABLE void play(int index);
@@ -69,6 +75,8 @@ public:
 
     bool loading() const { return m_loading; }
     bool found() const { return m_series.has_value(); }
+    QString failure() const { return m_failure.text; }
+    bool canRetry() const { return m_failure.retryable; }
     QString title() const { return m_series ? m_series->title : QString(); }
     // The backdrop, or the poster when there is none; empty for no image.
     QString artwork() const;
@@ -100,6 +108,7 @@ private:
 
     Services m_services;
     QString m_id;
+    LoadFailure m_failure;
     bool m_loading = true;
     std::optional<SeriesDetail> m_series;
     int m_season = 0;
