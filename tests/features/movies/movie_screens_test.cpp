@@ -234,6 +234,22 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
     AppRouter::instance()->go("/browse?type=series");
     series.back();
     EXPECT_EQ(AppRouter::instance()->location(), "/series") << "no page below: the type's home";
+
+    // A list that could not be had says why and is asked again by Retry.
+    EXPECT_EQ(series.failure(), "");
+    peers->faults().set("/player_api.php?action=get_vod_streams", "status:502");
+    BrowseScreen failed;
+    failed.setServices(services());
+    failed.setArgs({{"type", "vod"}, {"catId", "100"}, {"title", "Action"}});
+    test::await(failed.load());
+    EXPECT_EQ(failed.items()->rowCount(), 0);
+    EXPECT_EQ(failed.failure(), "The provider answered with an error");
+    ASSERT_TRUE(failed.canRetry());
+    peers->faults().clear();
+    failed.retry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.loading(); }, 5000));
+    EXPECT_GT(failed.items()->rowCount(), 0);
+    EXPECT_EQ(failed.failure(), "");
 }
 
 TEST(VodDetail, FactsAndThePlayRoute)

@@ -64,12 +64,39 @@ ScreenPage {
         height: 36
         visible: screen.loading
     }
-    Text {
+    Column {
         anchors.centerIn: parent
+        spacing: 16
         visible: !screen.loading && grid.count === 0
-        text: "Nothing here"
-        font: AppTheme.bodyLarge
-        color: VlmColors.textMuted
+        Text {
+            objectName: "browseEmpty"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: screen.failure !== "" ? screen.failure : "Nothing here"
+            font: AppTheme.bodyLarge
+            color: VlmColors.textMuted
+        }
+        VlmButton {
+            id: retryButton
+            objectName: "retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: screen.canRetry
+            text: "Retry"
+            // The page keeps the keys while the answer comes.
+            handler: () => { page.forceActiveFocus(); screen.retry() }
+        }
+    }
+
+    // A failed list offers Retry to the keys; a filled one, the grid.
+    Connections {
+        target: screen
+        function onLoadingChanged() {
+            if (screen.loading || !page.activeFocus)
+                return
+            if (retryButton.visible)
+                retryButton.forceActiveFocus()
+            else
+                grid.forceActiveFocus()
+        }
     }
 
     GridView {

@@ -22,6 +22,7 @@ QCoro::Task<> BrowseScreen::load()
 {
     QPointer<BrowseScreen> self(this);
     XtreamService* catalogue = m_services.catalogue;
+    LoadFailure failure;
     try {
         QCoro::Task<QList<ContentItem>> fetching = m_type == u"series"
                                                        ? catalogue->getSeriesList(m_catId)
@@ -29,13 +30,25 @@ QCoro::Task<> BrowseScreen::load()
         QList<ContentItem> items = co_await std::move(fetching);
         if (self)
             m_items.setItems(std::move(items));
-    } catch (const std::exception&) {
-        // "Nothing here".
+    } catch (const std::exception& error) {
+        // A category with no titles is "Nothing here"; a failure says what failed.
+        failure = LoadFailure::of(error, QStringLiteral("Nothing here"));
     }
     if (self) {
+        m_failure = failure;
         m_loading = false;
         emit loadingChanged();
     }
+}
+
+void BrowseScreen::retry()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_failure = {};
+    emit loadingChanged();
+    load();
 }
 
 void BrowseScreen::openItem(int row)

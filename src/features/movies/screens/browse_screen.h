@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/load_failure.h"
 #include "shared/services.h"
 #include "shared/widgets/content_item_model.h"
 
@@ -20,6 +21,10 @@ class BrowseScreen : public QObject
     Q_PROPERTY(QString type READ type NOTIFY argsChanged)
     Q_PROPERTY(QString title READ title NOTIFY argsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Why the grid is empty when the list could not be had ("" otherwise):
+    // the provider unreachable or answering with an error, with Retry.
+    Q_PROPERTY(QString failure READ failure NOTIFY loadingChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY loadingChanged)
     Q_PROPERTY(velmora::ContentItemModel* items READ items CONSTANT)
 
 public:
@@ -30,6 +35,7 @@ public:
     Q_INVOKABLE void setArgs(const QVariantMap& args);
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
+    Q_INVOKABLE void retry();
 
     Q_INVOKABLE void openItem(int row);
     // Back to the previous page; with none, to the home of the type.
@@ -39,6 +45,8 @@ public:
     QString catId() const { return m_catId; }
     QString title() const { return m_title; }
     bool loading() const { return m_loading; }
+    QString failure() const { return m_failure.text; }
+    bool canRetry() const { return m_failure.retryable; }
     ContentItemModel* items() { return &m_items; }
 
 signals:
@@ -51,6 +59,7 @@ private:
     QString m_catId;
     QString m_title = QStringLiteral("Browse");
     bool m_loading = true;
+    LoadFailure m_failure;
     ContentItemModel m_items;
 };
 
