@@ -154,7 +154,8 @@ public:
 private:
     void take()
     {
-        if (m_overflowed)
+        // An aborted reply (abandoned, timed out) is closed: nothing is left to read.
+        if (m_overflowed || !m_reply->isOpen())
             return;
         const QByteArray bytes = m_reply->readAll();
         if (m_received + bytes.size() > m_bound)

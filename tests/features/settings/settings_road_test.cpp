@@ -3,6 +3,7 @@
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "faults.h"
 #include "features/player/screens/player_screen.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
@@ -119,10 +120,25 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     ASSERT_TRUE(focusReaches(window, "updatePlaylist")) << focusedName(window).toStdString();
     auto* playlist = test::findNamed(window, "playlistSettingsScreen");
     ASSERT_NE(playlist, nullptr);
+    // A press while it runs cancels it, as the row says; the catalogue stays.
+    const auto lastUpdate = LocalStore::instance()->pref("playlistLastUpdate", 0);
+    peers->faults().set("/player_api.php?action=get_vod_streams", "hang");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(playlist->property("playlistBusy").toBool());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return playlist->property("playlistProgress").toString().endsWith("Press to cancel");
+        },
+        5000));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !playlist->property("playlistBusy").toBool(); }, 5000));
+    EXPECT_EQ(LocalStore::instance()->pref("playlistLastUpdate", 0), lastUpdate);
+    peers->faults().clear();
+
     peers->clearRequests();
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(playlist->property("playlistBusy").toBool());
-    QTest::keyClick(window, Qt::Key_Return); // a second press while it runs does nothing
     bool progressShown = false;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
