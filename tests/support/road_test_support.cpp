@@ -78,6 +78,8 @@ bool signInToDemo(QQuickWindow* window)
     if (!QTest::qWaitFor([&] { return findNamed(window, "serverCombo"); }, 5000))
         return false;
     settle(100);
+    // Saved logins of earlier tests may hold the first focus: the form is used.
+    QMetaObject::invokeMethod(findNamed(window, "username"), "forceActiveFocus");
     typeText(window, "demo");
     QTest::keyClick(window, Qt::Key_Tab);
     typeText(window, "demo");
@@ -122,9 +124,14 @@ AppWindow::AppWindow(RunningPeers& peers)
     DnsService::instance()->clear();
 }
 
+QQuickWindow* AppWindow::start()
+{
+    return startAndShow(m_engine);
+}
+
 QQuickWindow* AppWindow::signIn()
 {
-    QQuickWindow* window = startAndShow(m_engine);
+    QQuickWindow* window = start();
     return window && signInToDemo(window) ? window : nullptr;
 }
 

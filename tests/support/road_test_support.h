@@ -54,6 +54,8 @@ class AppWindow
 {
 public:
     explicit AppWindow(RunningPeers& peers);
+    // Starts the application: the window, or null when it did not show.
+    QQuickWindow* start();
     // Starts the application and signs in to the demo account: the window,
     // or null when either did not happen.
     QQuickWindow* signIn();

@@ -1,3 +1,4 @@
+#include "core/services/app_settings.h"
 #include "core/startup/application.h"
 
 #include <QGuiApplication>
@@ -12,5 +13,8 @@ int main(int argc, char* argv[])
     velmora::prepareToolkit();
     QGuiApplication app(argc, argv);
     velmora::configureApplication(app);
+    // The window tests share one home, where earlier tests saved logins: each
+    // starts on the sign-in page unless it tries the automatic sign-in itself.
+    velmora::AppSettings::current().signedOut = true;
     return RUN_ALL_TESTS();
 }

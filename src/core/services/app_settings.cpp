@@ -43,6 +43,8 @@ void addOptions(QCommandLineParser& parser)
                       "Parental PIN in force until the user sets one (four digits). "
                       "Environment: VELMORA_DEFAULT_PIN.",
                       "pin"});
+    parser.addOption(
+        {"signed-out", "Start on the sign-in page, even with Sign In Automatically on."});
     parser.addOption({"frame-log",
                       "Write the time of every frame shown to this file (for the benchmarks).",
                       "file"});
@@ -73,6 +75,7 @@ std::variant<AppSettings, QString> AppSettings::parse(const QStringList& argumen
 
     AppSettings settings;
     settings.demo = parser.isSet("demo");
+    settings.signedOut = parser.isSet("signed-out");
     settings.frameLog = parser.value("frame-log");
     for (const UrlSetting& setting : kUrlSettings) {
         const QString text = parser.isSet(setting.option)

@@ -16,6 +16,8 @@ struct AppSettings
     QUrl metadataUrl;  // the metadata catalogue (titles to IMDb ids)
     QUrl subtitlesUrl; // the subtitle add-on, its configuration segment included
     bool demo = false; // start the stand-in peers and use them for all three
+    // Start on the sign-in page even when the last account signs in by itself.
+    bool signedOut = false;
     // The PIN that opens locked items until the user sets one of their own.
     QString defaultParentalPin = QStringLiteral("5739");
     // Where to write the time of every frame shown, for the benchmarks; empty: nowhere.

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcorotask.h>
+#include <utility>
 
 class QQmlEngine;
 class QJSEngine;
@@ -13,7 +14,8 @@ class QJSEngine;
 namespace velmora {
 
 // Whether the user is signed in to a provider. Nothing of it is persisted:
-// every run starts signed out.
+// every run starts signed out, and the sign-in page may sign the last account
+// in once (see takeAutomaticSignIn).
 class AuthService : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,16 @@ public:
     static std::optional<DnsProfile> serverById(const QString& id);
     QCoro::Task<> logout();
 
+    // Start-up allows the sign-in page one automatic sign-in with the last
+    // saved login; the page takes it at its first showing, so signing out
+    // later in the run lands on the page and stays there.
+    void allowAutomaticSignIn() { m_automaticSignIn = true; }
+    bool takeAutomaticSignIn() { return std::exchange(m_automaticSignIn, false); }
+
+    // "user / server" for a saved login: the same user name is common on
+    // several servers. The server is named as the list names it, when known.
+    static QString loginLabel(const QString& dnsProfileId, const QString& username);
+
     // The sign-in page's text for an account the provider refuses, by the
     // status it gives.
     static QString refusalText(const QString& status);
@@ -75,6 +87,7 @@ private:
 
     bool m_isLoggedIn = false;
     bool m_signingIn = false;
+    bool m_automaticSignIn = false;
     int m_attempt = 0; // raised by every attempt and by sign-out
 };
 

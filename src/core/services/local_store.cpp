@@ -57,6 +57,8 @@ QCoro::Task<> LocalStore::load()
     }
     co_await loadSecrets();
     m_loaded = true;
+    if (!m_obsoleteSecrets.isEmpty())
+        flushSecrets(); // what a previous run could not delete
 }
 
 bool LocalStore::readFile()
@@ -73,6 +75,7 @@ bool LocalStore::readFile()
         m_accounts.read(*root, reader);
         m_servers.read(*root, reader);
         reader.key(*root, "prefs", [&](const Json& v) { m_prefs.read(v); });
+        reader.key(*root, "secretsToRemove", [&](const Json& v) { readSecretsToRemove(v); });
         m_reminders.read(*root, reader);
         m_tracks.read(*root, reader);
         if (reader.damaged)
@@ -162,6 +165,7 @@ Json LocalStore::toJson() const
     m_reminders.write(root);
     m_tracks.write(root);  // only once there is one
     m_servers.write(root); // last, and only once there is one
+    writeSecretsToRemove(root);
     return root;
 }
 
@@ -170,6 +174,7 @@ void LocalStore::save()
     if (!m_file)
         return;
     if (m_file->write(toJson(), m_beforeCommit)) {
+        m_removalsOnFile = pendingRemovals();
         m_saveRetry.stop();
         m_toldNotSaved = false;
     } else {
@@ -263,6 +268,40 @@ void LocalStore::mergeLibrary(const Json& library)
 
 // Secrets -----------------------------------------------------------------------
 
+// Keys (never secrets) that protected storage refused to delete: a login
+// removed while the keyring was locked must not keep its password there for
+// good, so the deletion is tried again at the next start.
+void LocalStore::readSecretsToRemove(const Json& keys)
+{
+    if (!keys.is_array())
+        throw std::runtime_error("not a list");
+    for (const Json& key : keys)
+        if (key.is_string())
+            m_obsoleteSecrets.insert(QString::fromStdString(key.get<std::string>()));
+    m_removalsOnFile = m_obsoleteSecrets;
+}
+
+QSet<QString> LocalStore::pendingRemovals() const
+{
+    QSet<QString> keys = m_obsoleteSecrets;
+    if (m_removing)
+        keys.insert(*m_removing);
+    return keys;
+}
+
+void LocalStore::writeSecretsToRemove(Json& root) const
+{
+    const QSet<QString> pending = pendingRemovals();
+    if (pending.isEmpty())
+        return;
+    QStringList keys(pending.cbegin(), pending.cend());
+    keys.sort();
+    Json list = Json::array();
+    for (const QString& key : std::as_const(keys))
+        list.push_back(key.toStdString());
+    root["secretsToRemove"] = list;
+}
+
 void LocalStore::secretChanged(const QString& key)
 {
     m_obsoleteSecrets.remove(key);
@@ -288,9 +327,11 @@ QCoro::Task<> LocalStore::flushSecrets()
         if (!m_obsoleteSecrets.isEmpty()) {
             const QString key = *m_obsoleteSecrets.begin();
             m_obsoleteSecrets.remove(key);
+            m_removing = key;
             const SecretStore::Outcome outcome = co_await secrets->remove(key);
             if (!self)
                 co_return;
+            m_removing.reset();
             if (outcome != SecretStore::Outcome::Done)
                 undeleted.insert(key);
             continue;
@@ -317,6 +358,12 @@ QCoro::Task<> LocalStore::flushSecrets()
         if (!m_obsoleteSecrets.contains(key))
             m_dirtySecrets.insert(key);
     m_flushing = false;
+    // The file names what is still to delete; written alone, since a save
+    // would start this flush again at once.
+    if (const QSet<QString> pending = pendingRemovals(); pending != m_removalsOnFile && m_file) {
+        if (m_file->write(toJson(), m_beforeCommit))
+            m_removalsOnFile = pending;
+    }
     if (!unwritten.isEmpty() && !std::exchange(m_toldSecretNotKept, true))
         emit secretNotKept();
     emit secretsFlushed();

@@ -82,6 +82,9 @@ public:
     bool epg24h() const { return m_prefs.flag("epg24h", true); }
     void setEpg24h(bool value) { setPref("epg24h", value); }
     bool hideAdult() const { return m_prefs.flag("hideAdult", false); }
+    // The last account signs in at start ("Sign In Automatically").
+    bool autoSignIn() const { return m_prefs.flag("autoSignIn", true); }
+    void setAutoSignIn(bool value) { setPref("autoSignIn", value); }
     void setHideAdult(bool value) { setPref("hideAdult", value); }
     // The PIN that opens locked items: the one set, the default while none
     // was ever set, none while a PIN that was set cannot be read.
@@ -267,6 +270,9 @@ private:
     QCoro::Task<> loadSecrets();
     QCoro::Task<> readPin();
     QCoro::Task<> flushSecrets();
+    void readSecretsToRemove(const Json& keys);
+    void writeSecretsToRemove(Json& root) const;
+    QSet<QString> pendingRemovals() const;
 
     QString m_folder;
     std::optional<store::StoreFile> m_file; // none until load(), or when it cannot be written
@@ -283,8 +289,10 @@ private:
     store::LocalServers m_servers{*this, *this};
     store::TrackChoices m_tracks{*this};
 
-    QSet<QString> m_dirtySecrets;    // keys to write
-    QSet<QString> m_obsoleteSecrets; // keys to delete
+    QSet<QString> m_dirtySecrets;      // keys to write
+    QSet<QString> m_obsoleteSecrets;   // keys to delete
+    std::optional<QString> m_removing; // the key being deleted now
+    QSet<QString> m_removalsOnFile;    // the keys to delete as the file names them
     bool m_flushing = false;
     bool m_toldSecretNotKept = false;
     bool m_toldNotSaved = false;

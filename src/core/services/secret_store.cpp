@@ -9,14 +9,13 @@ namespace {
 // A storage that does not answer in time has failed this job, not for good.
 constexpr std::chrono::seconds kJobTimeout{10};
 
-SecretStore::Outcome outcomeOf(QKeychain::Error error, bool isRead)
+SecretStore::Outcome outcomeOf(QKeychain::Error error)
 {
     switch (error) {
     case QKeychain::NoError:
         return SecretStore::Outcome::Done;
     case QKeychain::EntryNotFound:
-        // Deleting what is not there leaves the wanted state.
-        return isRead ? SecretStore::Outcome::Absent : SecretStore::Outcome::Done;
+        return SecretStore::Outcome::Absent;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
     case QKeychain::OtherError: // what the Secret Service client says without a session bus
@@ -54,7 +53,7 @@ template <typename Job> QCoro::Task<SecretStore::Reading> SecretStore::run(Job* 
     auto shared = std::make_shared<Shared>();
     QObject::connect(job, &QKeychain::Job::finished, job, [shared, job] {
         shared->done = true;
-        shared->reading.outcome = outcomeOf(job->error(), isRead);
+        shared->reading.outcome = outcomeOf(job->error());
         shared->noBackend = job->error() == QKeychain::NoBackendAvailable ||
                             job->error() == QKeychain::NotImplemented;
         if constexpr (isRead) {
@@ -101,7 +100,19 @@ QCoro::Task<SecretStore::Outcome> SecretStore::remove(QString key)
         co_return Outcome::NoStorage;
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    co_return (co_await run(job)).outcome;
+    const Outcome outcome = (co_await run(job)).outcome;
+    if (outcome != Outcome::Absent && outcome != Outcome::Done)
+        co_return outcome;
+    // A locked keyring answers a delete as done, or says "not there", and
+    // keeps the entry. A write tells: a locked keyring refuses it; an open
+    // one takes it, and the entry written now is deleted at once.
+    const Outcome probe = co_await write(key, QString());
+    if (probe != Outcome::Done)
+        co_return probe;
+    auto* again = new QKeychain::DeletePasswordJob(m_service);
+    again->setKey(key);
+    const Outcome deleted = (co_await run(again)).outcome;
+    co_return deleted == Outcome::Absent ? Outcome::Done : deleted;
 }
 
 } // namespace velmora

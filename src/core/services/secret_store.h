@@ -35,7 +35,8 @@ public:
 
     QCoro::Task<Reading> read(QString key);
     QCoro::Task<Outcome> write(QString key, QString value);
-    // Done also when there was nothing to delete.
+    // Done also when there was nothing to delete; Failed while the storage
+    // is locked (which answers a delete as if it had worked).
     QCoro::Task<Outcome> remove(QString key);
 
 private:

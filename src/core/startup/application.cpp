@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/app_settings.h"
+#include "core/services/auth_service.h"
 #include "core/services/local_store.h"
 #include "core/services/service_locator.h"
 #include "core/startup/frame_log.h"
@@ -144,6 +145,8 @@ QCoro::Task<> startApplication(QQmlApplicationEngine& engine)
     HeldKeys::instance(); // watches the keys from the first screen on
     tellWhatTheStoreCannotKeep(LocalStore::instance(), Notices::instance());
     co_await setupServiceLocator();
+    if (!AppSettings::current().signedOut)
+        AuthService::instance()->allowAutomaticSignIn();
     configureEngine(engine);
     engine.addImageProvider(QStringLiteral("net"), new NetworkImageProvider());
     AppRouter::instance()->start();

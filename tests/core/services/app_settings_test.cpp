@@ -84,9 +84,10 @@ TEST(AppSettings, DefaultPin)
 TEST(AppSettings, HelpNamesEveryOptionAndVariable)
 {
     const QString help = AppSettings::helpText();
-    for (const char* text : {"--demo", "--backend-url", "--metadata-url", "--subtitles-url",
-                             "--default-pin", "VELMORA_BACKEND_URL", "VELMORA_METADATA_URL",
-                             "VELMORA_SUBTITLES_URL", "VELMORA_DEFAULT_PIN"})
+    for (const char* text :
+         {"--demo", "--backend-url", "--metadata-url", "--subtitles-url", "--default-pin",
+          "--signed-out", "VELMORA_BACKEND_URL", "VELMORA_METADATA_URL", "VELMORA_SUBTITLES_URL",
+          "VELMORA_DEFAULT_PIN"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(text))) << text;
 }
 

@@ -824,6 +824,28 @@ TEST_F(LocalStoreTest, LockedKeyringKeepsAPasswordToTryAgain)
     }
 }
 
+TEST_F(LocalStoreTest, LockedKeyringDeletesARemovedLoginAtTheNextStart)
+{
+    if (!ownKeyring())
+        GTEST_SKIP() << "runs as its own test with a keyring of its own";
+    store->addAccount("main", "ada", "s3cret");
+    test::await(store->secretsSettled());
+    ASSERT_TRUE(test::lockKeyring());
+    store->removeAccount("ada");
+    test::await(store->secretsSettled());
+    EXPECT_EQ(file()["secretsToRemove"], Json::parse(R"(["account:main:ada"])"));
+    store.reset(); // the run ends with the keyring still locked
+
+    ASSERT_TRUE(test::unlockKeyring());
+    store = reopen();
+    test::await(store->secretsSettled());
+    const SecretStore::Reading stored =
+        test::await(SecretStore::instance()->read("account:main:ada"));
+    EXPECT_EQ(stored.outcome, SecretStore::Outcome::Absent) << "deleted at the next start";
+    EXPECT_FALSE(file().contains("secretsToRemove")) << "and no longer named";
+    EXPECT_TRUE(store->savedAccounts().empty());
+}
+
 TEST_F(LocalStoreTest, WithoutProtectedStorageSecretsStayInMemory)
 {
     if (!qEnvironmentVariableIsSet("VELMORA_EXPECT_NO_SECRET_SERVICE"))

@@ -1,5 +1,7 @@
+#include "core/json/text_form.h"
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
+#include "core/services/app_settings.h"
 #include "core/services/auth_service.h"
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
@@ -249,9 +251,14 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(AppRouter::instance()->location(), "/login");
 
-    // The servers arrive; the default one is chosen. The cursor waits in "Username".
+    // The servers arrive; the default one is chosen. The cursor waits in
+    // "Username", unless earlier tests left saved logins, which take it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "serverCombo"); }, 5000));
     test::settle(100);
+    if (!shown(window, "savedLogin0")) {
+        EXPECT_TRUE(test::focusWithin(window, "username"));
+    }
+    QMetaObject::invokeMethod(test::findNamed(window, "username"), "forceActiveFocus");
     saveShot(window, "login-road.png");
     type(window, "demo");
     QTest::keyClick(window, Qt::Key_Tab);
@@ -654,6 +661,74 @@ TEST(SignInRoad, AKeptServerIsRemovedByKeys)
     EXPECT_TRUE(test::focusWithin(quickWindow, "serverCombo")) << "the keys stay on the form";
     QTest::keyClick(quickWindow, Qt::Key_Down);
     EXPECT_TRUE(test::focusWithin(quickWindow, "serverAddress"));
+}
+
+// A saved login of the last run signs in at start, with no key pressed.
+TEST(SignInRoad, TheLastLoginSignsInAtStart)
+{
+    test::RunningPeers peers;
+    test::AppWindow app(peers);
+    LocalStore* store = LocalStore::instance();
+    test::await(store->load()); // the home of earlier tests, with their logins
+    store->setAutoSignIn(true);
+    store->addAccount("velmora-main", "demo", "demo"); // the newest
+    test::await(store->secretsSettled());
+    AppSettings::current().signedOut = false; // as a user starts the product
+
+    QQuickWindow* window = app.start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::at("/live", 15000));
+    EXPECT_EQ(XtreamSession::instance()->username, "demo");
+    test::settle(500);
+    saveShot(window, "signed-in-at-start.png");
+
+    // Signing out lands on the sign-in page, which stays.
+    test::await(AuthService::instance()->logout());
+    AppRouter::instance()->go("/login");
+    ASSERT_TRUE(test::at("/login"));
+    test::settle(1500);
+    EXPECT_EQ(AppRouter::instance()->location(), "/login");
+    EXPECT_FALSE(AuthService::instance()->isLoggedIn());
+}
+
+// With "Sign In Automatically" off the page waits, its saved logins offered:
+// one press on the first (where the focus starts) signs in.
+TEST(SignInRoad, WithTheSettingOffTheSavedLoginsAreOffered)
+{
+    test::RunningPeers peers;
+    test::AppWindow app(peers);
+    LocalStore* store = LocalStore::instance();
+    test::await(store->load());
+    store->setAutoSignIn(false);
+    while (!store->savedAccounts().empty()) // those of earlier tests
+        store->removeAccount(textOf(store->savedAccounts()[0], "username"));
+    store->addAccount("velmora-backup", "demo", "demo");
+    store->addAccount("velmora-main", "viewer", "Zq8vT3xK"); // the newest
+    test::await(store->secretsSettled());
+    AppSettings::current().signedOut = false;
+
+    QQuickWindow* window = app.start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "savedLogin1"); }, 5000));
+    test::settle(1000);
+    EXPECT_EQ(AppRouter::instance()->location(), "/login") << "nothing signed in by itself";
+    EXPECT_EQ(test::findNamed(window, "savedLogin0")->property("text").toString(),
+              "viewer / Velmora Main");
+    EXPECT_EQ(test::findNamed(window, "savedLogin1")->property("text").toString(),
+              "demo / Velmora Backup");
+    EXPECT_TRUE(test::focusWithin(window, "savedLogin0"));
+    saveShot(window, "login-saved-logins.png");
+
+    // The arrows walk the logins and on into the form, and back.
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(test::focusWithin(window, "savedLogin1"));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(test::focusWithin(window, "serverCombo"));
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_TRUE(test::focusWithin(window, "savedLogin1"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(test::at("/live", 15000));
+    EXPECT_EQ(XtreamSession::instance()->username, "demo");
 }
 
 } // namespace

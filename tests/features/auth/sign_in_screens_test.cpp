@@ -123,6 +123,72 @@ TEST_F(SignInScreensTest, TheLastServerIsPreselectedAndAnExpiredAccountIsTold)
               "This account has expired. Contact your provider to renew it.");
 }
 
+// Saved logins are offered by user name and server; one press signs in, and
+// a failure leaves the form filled with the reason. The first one signs in by
+// itself once a run, when start-up allows it and the setting is on.
+TEST_F(SignInScreensTest, SavedLoginsSignInWithOnePressAndTheLastOneByItself)
+{
+    LocalStore* store = LocalStore::instance();
+    store->setAutoSignIn(true);
+    store->addAccount("velmora-backup", "demo", "not-the-password");
+    store->addAccount("velmora-noguide", "demo", "demo"); // the newest: first
+    const auto usernameAt = [](SavedLoginsModel* model, int row) {
+        return model->data(model->index(row), SavedLoginsModel::UsernameRole).toString();
+    };
+    const auto serverAt = [](SavedLoginsModel* model, int row) {
+        return model->data(model->index(row), SavedLoginsModel::ServerRole).toString();
+    };
+    {
+        auto screen = openLogin();
+        QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+        SavedLoginsModel* saved = screen->savedLogins();
+        ASSERT_EQ(saved->rowCount(), 2);
+        EXPECT_EQ(usernameAt(saved, 0), "demo");
+        EXPECT_EQ(serverAt(saved, 0), "Velmora (no guide)");
+        EXPECT_EQ(serverAt(saved, 1), "Velmora Backup");
+        QTest::qWait(300);
+        EXPECT_EQ(signedIn.count(), 0) << "start-up allowed no automatic sign-in";
+
+        QSignalSpy filled(screen.get(), &LoginScreen::fill);
+        screen->signInSaved(1);
+        EXPECT_TRUE(screen->busy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->busy(); }, 5000));
+        EXPECT_EQ(screen->errorText(), "Invalid username or password");
+        EXPECT_EQ(signedIn.count(), 0);
+        ASSERT_EQ(filled.count(), 1);
+        EXPECT_EQ(filled[0][0].toString(), "demo");
+        EXPECT_EQ(filled[0][1].toString(), "not-the-password");
+        EXPECT_EQ(screen->servers()[screen->selectedIndex()].toMap()["id"], "velmora-backup");
+    }
+
+    AuthService::instance()->allowAutomaticSignIn();
+    {
+        auto screen = openLogin();
+        QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000));
+        EXPECT_EQ(XtreamSession::instance()->username, "demo");
+        EXPECT_EQ(XtreamSession::instance()->password, "demo");
+    }
+    test::await(AuthService::instance()->logout());
+    {
+        auto screen = openLogin(); // after signing out: the page waits
+        QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+        QTest::qWait(500);
+        EXPECT_EQ(signedIn.count(), 0);
+        EXPECT_FALSE(screen->busy());
+    }
+
+    store->setAutoSignIn(false);
+    AuthService::instance()->allowAutomaticSignIn();
+    {
+        auto screen = openLogin();
+        QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+        QTest::qWait(500);
+        EXPECT_EQ(signedIn.count(), 0) << "the setting is off";
+        EXPECT_EQ(screen->savedLogins()->rowCount(), 2) << "and the logins are offered";
+    }
+}
+
 TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)
 {
     auto screen = openLogin();

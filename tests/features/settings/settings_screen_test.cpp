@@ -111,6 +111,11 @@ TEST_F(SettingsTest, SwitchAccountShowsWithTwoSavedLoginsAndForgetsAUserEverywhe
     screen.activate(rowOf(screen, "switchAccount"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(labels(screen), QStringList({"bob", "alice", "alice"})) << "newest first";
+    QStringList servers;
+    for (const auto& choice : screen.choices()->choices())
+        servers.append(choice.detail);
+    EXPECT_EQ(servers, QStringList({"Velmora Main", "Velmora Backup", "Velmora Main"}))
+        << "each login names its server under the user name";
     screen.forgetAccount(1);
     ASSERT_EQ(store->savedAccounts().size(), 1u);
     EXPECT_EQ(store->savedAccounts()[0]["username"], "bob");
@@ -193,6 +198,10 @@ TEST_F(SettingsTest, PagesOpenOverTheSettingsAndSignOutLeaves)
     screen.activate(rowOf(screen, "resumeLast"));
     EXPECT_EQ(store->pref("resumeLast", true), false);
     EXPECT_EQ(subtitleOf(screen, "resumeLast"), "Off");
+    EXPECT_EQ(subtitleOf(screen, "autoSignIn"), "On — the last account signs in at start");
+    screen.activate(rowOf(screen, "autoSignIn"));
+    EXPECT_FALSE(store->autoSignIn());
+    EXPECT_EQ(subtitleOf(screen, "autoSignIn"), "Off");
 
     QSignalSpy left(&screen, &SettingsScreen::signedOut);
     screen.activate(rowOf(screen, "signOut"));

@@ -46,6 +46,23 @@ ScreenPage {
     Connections {
         target: screen
         function onSignedIn() { AppRouter.go("/loading") }
+        function onFill(name, secret) {
+            username.text = name
+            password.text = secret
+            if (secret === "")
+                password.forceActiveFocus()
+        }
+    }
+
+    // A saved login is one press away: it takes the first focus while the
+    // form is untouched.
+    readonly property int savedCount: screen.savedLogins.count
+    onSavedCountChanged: {
+        if (savedCount > 0 && username.text === "" && username.focus)
+            savedList.itemAt(0).forceActiveFocus()
+    }
+    function lastSaved() {
+        return savedCount > 0 ? savedList.itemAt(savedCount - 1) : server
     }
 
     Rectangle {
@@ -74,6 +91,27 @@ ScreenPage {
             clip: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+            // The arrows may reach a field below the fold (ten saved logins
+            // push the form down): the form scrolls to show it.
+            Connections {
+                target: page.Window.window
+                function onActiveFocusItemChanged() {
+                    const item = page.Window.activeFocusItem
+                    let inForm = false
+                    for (let up = item; up && !inForm; up = up.parent)
+                        inForm = up === form
+                    if (!inForm)
+                        return
+                    const top = item.mapToItem(scroller.contentItem, 0, 0).y - 24
+                    const bottom = top + item.height + 48
+                    if (top < scroller.contentY)
+                        scroller.contentY = Math.max(0, top)
+                    else if (bottom > scroller.contentY + scroller.height)
+                        scroller.contentY = Math.min(bottom - scroller.height,
+                                                     scroller.contentHeight - scroller.height)
+                }
+            }
+
             ColumnLayout {
                 id: form
                 objectName: "form"
@@ -90,10 +128,49 @@ ScreenPage {
                 Text {
                     Layout.topMargin: 6
                     Layout.fillWidth: true
-                    text: "Select your server and enter your credentials"
+                    text: page.savedCount > 0
+                          ? "Choose a saved login, or select your server and enter your credentials"
+                          : "Select your server and enter your credentials"
                     font: AppTheme.bodyMedium
                     color: VlmColors.textSecondary
                     wrapMode: Text.Wrap
+                }
+                Text {
+                    Layout.topMargin: 28
+                    visible: page.savedCount > 0
+                    text: "SAVED LOGINS"
+                    font.family: AppTheme.defaultFamily
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 1.5
+                    color: VlmColors.textSecondary
+                }
+                Repeater {
+                    id: savedList
+                    model: screen.savedLogins
+                    delegate: VlmButton {
+                        id: saved
+                        required property int index
+                        required property string username
+                        required property string serverTitle
+                        objectName: "savedLogin" + index
+                        Layout.topMargin: index === 0 ? 8 : 6
+                        Layout.fillWidth: true
+                        outlined: true
+                        text: serverTitle === "" ? username : username + " / " + serverTitle
+                        icon.source: "qrc:/icons/person.svg"
+                        handler: () => screen.signInSaved(saved.index)
+                        Keys.onUpPressed: {
+                            if (index > 0)
+                                savedList.itemAt(index - 1).forceActiveFocus()
+                        }
+                        Keys.onDownPressed: {
+                            if (index + 1 < page.savedCount)
+                                savedList.itemAt(index + 1).forceActiveFocus()
+                            else
+                                server.forceActiveFocus()
+                        }
+                    }
                 }
                 Text {
                     Layout.topMargin: 28
@@ -111,6 +188,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     screen: screen
                     onLeaveDown: page.below().forceActiveFocus()
+                    onLeaveUp: page.lastSaved().forceActiveFocus()
                 }
                 // "Other server…": where the panel answers, and its guide.
                 VlmTextField {

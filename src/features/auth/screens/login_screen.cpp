@@ -111,7 +111,23 @@ void LoginScreen::showServers(const QList<DnsProfile>& listed)
     m_serverError.clear();
     m_addressError.clear();
     m_guideError.clear();
+    showSavedLogins();
     emit changed();
+}
+
+void LoginScreen::showSavedLogins()
+{
+    QList<SavedLoginsModel::Login> logins;
+    for (const Json& account : m_services.store->savedAccounts()) {
+        SavedLoginsModel::Login login{
+            textOf(account, "dnsProfileId"), textOf(account, "username"), {}, std::nullopt};
+        if (const auto server = AuthService::serverById(login.dnsProfileId))
+            login.serverTitle = server->title;
+        if (has(account, "password"))
+            login.password = textOf(account, "password");
+        logins.append(std::move(login));
+    }
+    m_savedLogins.setLogins(std::move(logins));
 }
 
 void LoginScreen::togglePasswordHidden()
@@ -137,6 +153,10 @@ QCoro::Task<> LoginScreen::loadDnsProfiles()
     m_loadingServers = false;
     // Without a backend (or when it fails) the typed-in servers stand alone.
     showServers(profiles.value_or(QList<DnsProfile>()));
+    // Once a run, at its first sign-in page: the last login signs in by itself.
+    if (m_services.auth->takeAutomaticSignIn() && m_services.store->autoSignIn() &&
+        m_savedLogins.rowCount() > 0)
+        signInSaved(0);
 }
 
 // Manual sign-in --------------------------------------------------------------
@@ -170,6 +190,39 @@ void LoginScreen::signIn(const QString& username, const QString& password, const
         finishSignIn(
             m_services.auth->login(m_profiles[m_selected].id, username.trimmed(), password));
     }
+}
+
+void LoginScreen::signInSaved(int row)
+{
+    if (m_busy || row < 0 || row >= m_savedLogins.rowCount())
+        return;
+    const SavedLoginsModel::Login login = m_savedLogins.logins()[row];
+    m_usernameError.clear();
+    m_passwordError.clear();
+    m_addressError.clear();
+    m_guideError.clear();
+    const auto listed =
+        std::find_if(m_profiles.cbegin(), m_profiles.cend(),
+                     [&](const DnsProfile& p) { return p.id == login.dnsProfileId; });
+    if (listed == m_profiles.cend()) {
+        // The backend's list did not come, or no longer holds that server.
+        m_errorText = QStringLiteral("The server of this login is not available right now.");
+        emit changed();
+        return;
+    }
+    m_selected = int(listed - m_profiles.cbegin());
+    m_serverError.clear();
+    emit fill(login.username, login.password.value_or(QString()));
+    if (!login.password) {
+        m_errorText = QStringLiteral("The password of this login could not be read from this "
+                                     "system's protected storage. Type it to sign in.");
+        emit changed();
+        return;
+    }
+    m_busy = true;
+    m_errorText.clear();
+    emit changed();
+    finishSignIn(m_services.auth->login(login.dnsProfileId, login.username, *login.password));
 }
 
 QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)

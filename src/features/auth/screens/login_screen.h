@@ -3,6 +3,7 @@
 #include "core/services/device_service.h"
 #include "core/services/dns_service.h"
 #include "core/services/xtream_session.h"
+#include "saved_logins_model.h"
 #include "shared/services.h"
 
 #include <QObject>
@@ -43,6 +44,7 @@ class LoginScreen : public QObject
     Q_PROPERTY(bool phoneSignIn READ phoneSignIn NOTIFY changed)
     // What the phone panel says under its code: waiting, or why there is none.
     Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY changed)
+    Q_PROPERTY(SavedLoginsModel* savedLogins READ savedLogins CONSTANT)
 
 public:
     explicit LoginScreen(QObject* parent = nullptr);
@@ -68,6 +70,10 @@ public:
                             const QString& address = QString(), const QString& guide = QString());
     // Forgets the chosen typed-in server and the accounts saved for it.
     Q_INVOKABLE void removeSelectedServer();
+    // Signs in with a saved login: its server is chosen and the form filled
+    // (fill), so that a failure leaves it ready to correct. A login whose
+    // password protected storage did not give asks for it instead.
+    Q_INVOKABLE void signInSaved(int row);
 
     // What a signed-in account that has expired is told (the panel lets it
     // in, then plays nothing); "" for an account in force.
@@ -98,10 +104,13 @@ public:
     bool phoneSignIn() const { return m_phoneSignIn; }
     QString sessionCode() const { return m_sessionCode; }
     bool polling() const { return m_pollTimer.isActive(); }
+    SavedLoginsModel* savedLogins() { return &m_savedLogins; }
 
 signals:
     void changed();
     void signedIn(); // go to "/loading"
+    // The form's fields take these; an empty password is to be typed.
+    void fill(const QString& username, const QString& password);
 
 private:
     QCoro::Task<> loadDnsProfiles();
@@ -113,11 +122,13 @@ private:
     int otherIndex() const { return int(m_profiles.size()); }
     // The backend's servers, then the typed-in ones.
     void showServers(const QList<DnsProfile>& listed);
+    void showSavedLogins();
     // Waits for a sign-in: the next screen, or the reason under the form.
     QCoro::Task<> finishSignIn(QCoro::Task<> signingIn);
 
     QList<DnsProfile> m_listed; // the backend's, as loaded
     QList<DnsProfile> m_profiles;
+    SavedLoginsModel m_savedLogins;
     int m_selected = -1;
     bool m_loadingServers = true;
     bool m_busy = false;

@@ -104,6 +104,9 @@ QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
                  : QStringLiteral("Optional — sign in to sync across devices"),
          "profiles"},
     };
+    tiles.append({account, "login", "Sign In Automatically",
+                  onOff(store.autoSignIn(), "On — the last account signs in at start"),
+                  "autoSignIn"});
     const qsizetype saved = qsizetype(store.savedAccounts().size());
     if (saved > 1)
         tiles.append({account, "switch_account", "Switch Account",
@@ -142,6 +145,8 @@ void SettingsScreen::activate(int row)
     else if (action == u"resumeLast")
         store->setPref(QStringLiteral("resumeLast"),
                        !(store->pref(QStringLiteral("resumeLast"), true) == true));
+    else if (action == u"autoSignIn")
+        store->setAutoSignIn(!store->autoSignIn());
     else if (action == u"changePin")
         changePin();
     else if (action == u"hideAdult")
@@ -185,12 +190,13 @@ void SettingsScreen::openPicker(Picker picker)
         break;
     case Picker::Accounts:
         m_pickerTitle = QStringLiteral("Switch Account");
+        // The user name, and under it the server: one name is often used on several.
         for (const Json& account : store.savedAccounts()) {
             const QString username = textOf(account, "username");
-            const QString label = textOf(account, "label");
+            const auto server = AuthService::serverById(textOf(account, "dnsProfileId"));
             if (m_services.session && m_services.session->username == username)
                 chosen = chosen < 0 ? int(choices.size()) : chosen;
-            choices.append({label.isEmpty() ? username : label, username});
+            choices.append({username, server ? server->title : QString()});
         }
         break;
     case Picker::None:
@@ -240,7 +246,7 @@ void SettingsScreen::forgetAccount(int row)
         return;
     m_picker = Picker::None;
     // Every saved login of that user name goes, whatever its server.
-    m_services.store->removeAccount(m_choices.choices()[row].detail);
+    m_services.store->removeAccount(m_choices.choices()[row].label);
 }
 
 QCoro::Task<> SettingsScreen::switchAccount(int row)
