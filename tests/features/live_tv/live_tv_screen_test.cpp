@@ -64,6 +64,33 @@ TEST_F(LiveTvScreenTest, TheStartCategory)
     EXPECT_EQ(bare->selectedCategory(), 0);
 }
 
+// A category whose list could not be fetched says why, not "No channels";
+// OK on the guide asks again, and the list then shows.
+TEST_F(LiveTvScreenTest, AFailedCategorySaysWhyAndOkAsksAgain)
+{
+    peers->faults().set("/player_api.php?action=get_live_streams", "status:500");
+    auto screen = openScreen();
+    ASSERT_EQ(screen->selectedCategory(), 2);
+    EXPECT_EQ(screen->channelCount(), 0);
+    EXPECT_EQ(screen->channelsError(), "The provider answered with an error");
+
+    // The empty guide leaves the keys in the categories: OK there asks again.
+    ASSERT_TRUE(screen->sidebarOpen());
+    screen->keyDown(Qt::Key_Return, false);
+    screen->keyUp(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->channelsLoading(); }, 5000));
+    EXPECT_EQ(screen->channelsError(), "The provider answered with an error");
+    EXPECT_FALSE(screen->sidebarOpen());
+
+    // In the guide, OK asks again too, and the list shows.
+    peers->faults().clear();
+    screen->keyDown(Qt::Key_Return, false);
+    screen->keyUp(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() > 0; }, 5000));
+    EXPECT_EQ(screen->channelsError(), "");
+    EXPECT_FALSE(screen->fullscreen()) << "the press asked again, nothing more";
+}
+
 TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
 {
     auto screen = openScreen();

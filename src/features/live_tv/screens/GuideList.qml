@@ -21,14 +21,29 @@ Item {
         height: 28
         visible: guide.screen?.channelsLoading ?? false
     }
-    Text {
-        objectName: "noChannels"
+    // Nothing to show: an empty category, or the reason its list is missing
+    // with Retry (OK on the guide presses it; the keys stay with the guide).
+    Column {
         anchors.centerIn: parent
+        spacing: 16
         visible: guide.screen !== null && !guide.screen.channelsLoading && guide.screen.channelCount === 0
                  && !guide.screen.loading
-        text: "No channels in this category"
-        font: AppTheme.bodyLarge
-        color: VlmColors.textSecondary
+        Text {
+            objectName: "noChannels"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: guide.screen?.channelsError || "No channels in this category"
+            font: AppTheme.bodyLarge
+            color: VlmColors.textSecondary
+        }
+        VlmButton {
+            objectName: "retryChannels"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: (guide.screen?.channelsError ?? "") !== ""
+            focusPolicy: Qt.NoFocus
+            text: "Retry"
+            icon.source: "qrc:/icons/refresh.svg"
+            handler: () => guide.screen.retryChannels()
+        }
     }
 
     ListView {

@@ -65,6 +65,10 @@ void LiveTvScreen::okHoldEnded()
 // anything else (the current programme, a row without a guide) goes full screen.
 void LiveTvScreen::activateFocused()
 {
+    if (channels().isEmpty() && !m_channelsError.isEmpty()) {
+        retryChannels(); // the guide shows only the failure and its Retry
+        return;
+    }
     const std::optional<Channel> channel = focusedChannel();
     const std::optional<EpgEntry> programme = focusedProgramme();
     if (channel && programme) {
@@ -125,6 +129,8 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
             moveCategory(-1);
         } else if (key == Qt::Key_Right || RemoteKeys::isOk(key)) {
             setSidebarOpen(false);
+            if (RemoteKeys::isOk(key))
+                retryChannels(); // a category whose list failed is asked again
         } else {
             return false;
         }

@@ -6,6 +6,7 @@
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "core/startup/frame_log.h"
+#include "shared/load_failure.h"
 #include "shared/widgets/notices.h"
 #include "shared/widgets/pin_gate.h"
 
@@ -288,25 +289,30 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
                 co_return;
         }
         setLoading(m_loading, false);
+        m_channelsError.clear();
         setChannels(category.id == kFavoritesId ? favoriteChannels() : recentChannelsList());
     } else {
         const bool cached = m_channelCache.contains(category.id);
         setLoading(m_loading, !cached);
+        LoadFailure failure;
         if (!cached) {
-            QList<Channel> fetched;
+            std::optional<QList<Channel>> fetched;
             try {
                 QCoro::Task<QList<Channel>> fetching =
                     m_services.catalogue->getLiveStreams(category.id);
                 fetched = co_await std::move(fetching);
-            } catch (const std::exception&) {
-                // Kept empty: the category is not asked again while the screen lives.
+            } catch (const std::exception& error) {
+                // Not kept: choosing the category again, or Retry, asks again.
+                failure = LoadFailure::of(error, QStringLiteral("No channels in this category"));
             }
             if (!self || m_closed)
                 co_return;
-            m_channelCache.insert(category.id, fetched);
+            if (fetched)
+                m_channelCache.insert(category.id, *fetched);
         }
         if (generation != m_selectGeneration)
             co_return; // another category was chosen meanwhile
+        m_channelsError = failure.text;
         setChannels(m_services.store->applyChannelOrder<Channel>(
             category.id, m_channelCache.value(category.id),
             [](const Channel& channel) { return channel.id; }));
@@ -317,6 +323,12 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
         ensureEpg(channels().first());
         openPreview(channels().first());
     }
+}
+
+void LiveTvScreen::retryChannels()
+{
+    if (!m_channelsError.isEmpty() && !m_channelsLoading)
+        selectCategory(m_selectedCategory);
 }
 
 QList<Channel> LiveTvScreen::fromStored(const QList<StoredItem>& items) const

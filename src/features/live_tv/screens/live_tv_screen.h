@@ -37,6 +37,9 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(velmora::GuideRowModel* rows READ rows CONSTANT)
     Q_PROPERTY(int selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
+    // Why the chosen category shows no channels when its list could not be
+    // fetched ("" otherwise); OK or Retry asks again.
+    Q_PROPERTY(QString channelsError READ channelsError NOTIFY channelsChanged)
     Q_PROPERTY(int focusedIndex READ focusedIndex NOTIFY focusChanged)
     Q_PROPERTY(int programmeIndex READ programmeIndex NOTIFY focusChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -97,6 +100,8 @@ public:
     QCoro::Task<> loadCategories();
     QCoro::Task<> selectCategory(int index);
     Q_INVOKABLE void selectCategoryAt(int index) { selectCategory(index); }
+    // Asks again for the chosen category's channels after a failure.
+    Q_INVOKABLE void retryChannels();
     Q_INVOKABLE void moveCategory(int step);
     Q_INVOKABLE void moveChannel(int step);
     QList<Channel> favoriteChannels() const;
@@ -217,6 +222,7 @@ public:
     const QList<Category>& categories() const { return m_categoryModel.categories(); }
     const QList<Channel>& channels() const { return m_rows.channels(); }
     int channelCount() const { return int(channels().size()); }
+    QString channelsError() const { return m_channelsError; }
     int focusedIndex() const { return m_focusedIndex; }
     // The focused programme's position in the focused row's list.
     int programmeIndex() const;
@@ -295,7 +301,8 @@ private:
     CategoryListModel m_categoryModel{*this};
     GuideRowModel m_rows{*this};
     int m_selectedCategory = 0;
-    QHash<QString, QList<Channel>> m_channelCache;
+    QHash<QString, QList<Channel>> m_channelCache; // lists fetched whole
+    QString m_channelsError;
     // Every live channel of the account by id, asked for once the favourites
     // or the recent channels are shown: what they keep of a channel (id, name,
     // logo) is completed from it with its guide id and catch-up archive.
