@@ -28,6 +28,9 @@ std::optional<Fault> Fault::parse(const std::string& kind)
     } else if (name == "drop") {
         if (auto seconds = number())
             return Fault{Type::Drop, *seconds, {}};
+    } else if (name == "stall") {
+        if (auto seconds = number())
+            return Fault{Type::Stall, *seconds, {}};
     } else if (name == "gzipbomb") {
         if (auto megabytes = number(); megabytes && *megabytes > 0)
             return Fault{Type::GzipBomb, *megabytes, {}};
@@ -91,6 +94,17 @@ std::optional<int> FaultTable::dropAfter(const std::string& path) const
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (it->path == path && it->fault.type == Fault::Type::Drop)
             return it->fault.value;
+    }
+    return std::nullopt;
+}
+
+std::optional<Fault> FaultTable::mediaFault(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->path == path &&
+            (it->fault.type == Fault::Type::Drop || it->fault.type == Fault::Type::Stall))
+            return it->fault;
     }
     return std::nullopt;
 }

@@ -21,13 +21,14 @@ struct Fault
         Truncate,
         Answer,
         Drop,
+        Stall,
         Refuse,
         GzipBomb,
         Endless
     };
     Type type;
     // Milliseconds for Delay, the status for Status and Answer, seconds of
-    // media for Drop, the number of opens for Refuse, megabytes once
+    // media for Drop and Stall, the number of opens for Refuse, megabytes once
     // inflated for GzipBomb.
     int value = 0;
     std::string body; // for Answer
@@ -35,8 +36,9 @@ struct Fault
     // Parses "delay:MS", "hang", "status:CODE", "empty", "notjson", "wrongtypes",
     // "truncate" (the full length announced, half the body sent, then closed),
     // and for streams "drop:SECONDS" (every connection cut after that much of
-    // the media) and "refuse:K" (the next K opens answered 403, then served);
-    // hostile answers: "gzipbomb:MB" (a small gzip answer that inflates to MB
+    // the media), "stall:SECONDS" (after that much of the media every
+    // connection stays open and sends nothing more) and "refuse:K" (the next K opens answered 403,
+    // then served); hostile answers: "gzipbomb:MB" (a small gzip answer that inflates to MB
     // megabytes of blanks) and "endless" (a PNG signature, then bytes until
     // the client gives up).
     static std::optional<Fault> parse(const std::string& kind);
@@ -60,6 +62,8 @@ public:
                               bool count = false);
     // Where a stream at `path` is cut, in seconds of media; counts nothing.
     std::optional<int> dropAfter(const std::string& path) const;
+    // A Drop or Stall fault on a stream's path.
+    std::optional<Fault> mediaFault(const std::string& path) const;
 
 private:
     void add(const std::string& pathSpec, const Fault& fault);

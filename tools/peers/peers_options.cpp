@@ -39,6 +39,8 @@ Options:
                                     and nested objects and arrays exchanged
                        truncate     announce the whole length, send half the body, close
                        drop:SECONDS a stream cut after SECONDS of its media, every time
+                       stall:SECONDS a movie or episode that stops sending after SECONDS
+                                    of its media and keeps the connection open
                        refuse:K     the next K requests answered 403, then served
                        gzipbomb:MB  a small gzip answer that inflates to MB megabytes
                        endless      a PNG signature, then bytes until the client stops

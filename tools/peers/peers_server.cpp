@@ -168,6 +168,7 @@ struct PeersServer::Impl
         case Fault::Type::WrongTypes:
         case Fault::Type::Truncate:
         case Fault::Type::Drop:
+        case Fault::Type::Stall:
             return Result::Unhandled; // the answer is rewritten or cut after routing
         }
         return Result::Unhandled;

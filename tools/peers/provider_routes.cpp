@@ -170,11 +170,14 @@ void playerApi(const PeersContext& context, const httplib::Request& request,
 }
 
 // Serves a file with Range support, read in chunks as the client takes them.
-// `dropAfter`: the connection is cut after that many seconds of the file's
-// `seconds` of media (as far as bytes tell).
-void serveFile(httplib::Response& response, const std::string& path, const char* type,
-               double seconds = 0, std::optional<int> dropAfter = std::nullopt)
+// `fault`: after that many seconds of the file's `seconds` of media (as far
+// as bytes tell) the connection is cut (Drop) or stays open silent (Stall).
+void serveFile(PeersContext& context, httplib::Response& response, const std::string& path,
+               const char* type, double seconds = 0, std::optional<Fault> fault = std::nullopt)
 {
+    const std::optional<int> dropAfter =
+        fault ? std::optional<int>(fault->value) : std::optional<int>();
+    const bool stall = fault && fault->type == Fault::Type::Stall;
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     if (!*file) {
         response.status = 404;
@@ -186,7 +189,12 @@ void serveFile(httplib::Response& response, const std::string& path, const char*
                            ? size_t(double(size) * std::min(1.0, *dropAfter / seconds))
                            : size;
     response.set_content_provider(
-        size, type, [file, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+        size, type,
+        [file, cut, stall, &context](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= cut && stall) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return !context.stopping && sink.is_writable(); // open, and silent
+            }
             if (offset >= cut)
                 return false; // the connection drops
             std::vector<char> buffer(std::min<size_t>({length, 256 * 1024, cut - offset}));
@@ -283,27 +291,27 @@ void addProviderRoutes(httplib::Server& server, PeersContext& context)
             return;
         }
         const bool mkv = request.matches[4] == "mkv";
-        serveFile(response, mkv ? context.media->movieLong : context.media->movieShort,
+        serveFile(context, response, mkv ? context.media->movieLong : context.media->movieShort,
                   mkv ? "video/x-matroska" : "video/mp4", mkv ? 320 : 30,
-                  context.faults.dropAfter(request.path));
+                  context.faults.mediaFault(request.path));
     });
 
-    server.Get(
-        R"(/series/([^/]+)/([^/]+)/(\d+)\.(\w+))",
-        [&context](const httplib::Request& request, httplib::Response& response) {
-            if (!credentialsOk(context, response, request.matches[1].str(), request.matches[2]) ||
-                !mediaOk(context, response))
-                return;
-            const auto parts = Catalogue::splitEpisodeId(std::stoll(request.matches[3].str()));
-            if (!parts || !context.catalogue.show(std::get<0>(*parts))) {
-                response.status = 404;
-                return;
-            }
-            const bool mkv = request.matches[4] == "mkv";
-            serveFile(response, mkv ? context.media->episodeMkv : context.media->episodeMp4,
-                      mkv ? "video/x-matroska" : "video/mp4", 20,
-                      context.faults.dropAfter(request.path));
-        });
+    server.Get(R"(/series/([^/]+)/([^/]+)/(\d+)\.(\w+))", [&context](
+                                                              const httplib::Request& request,
+                                                              httplib::Response& response) {
+        if (!credentialsOk(context, response, request.matches[1].str(), request.matches[2]) ||
+            !mediaOk(context, response))
+            return;
+        const auto parts = Catalogue::splitEpisodeId(std::stoll(request.matches[3].str()));
+        if (!parts || !context.catalogue.show(std::get<0>(*parts))) {
+            response.status = 404;
+            return;
+        }
+        const bool mkv = request.matches[4] == "mkv";
+        serveFile(context, response, mkv ? context.media->episodeMkv : context.media->episodeMp4,
+                  mkv ? "video/x-matroska" : "video/mp4", 20,
+                  context.faults.mediaFault(request.path));
+    });
 
     server.Get("/streaming/timeshift.php", [&context](const httplib::Request& request,
                                                       httplib::Response& response) {
@@ -319,7 +327,7 @@ void addProviderRoutes(httplib::Server& server, PeersContext& context)
             response.status = 404;
             return;
         }
-        serveFile(response, context.media->live, "video/mp2t");
+        serveFile(context, response, context.media->live, "video/mp2t");
     });
 }
 

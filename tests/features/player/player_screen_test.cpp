@@ -279,6 +279,47 @@ TEST_F(PlayerScreenTest, AMovieThatDropsComesBackWhereItWas)
     EXPECT_FALSE(player->hasError());
 }
 
+// A movie whose connection stays open but brings nothing shows the wait at
+// once, then reconnects and comes back where it was; the saved place never
+// falls below where the viewer had got to.
+TEST_F(PlayerScreenTest, AStalledMovieShowsTheWaitAndComesBackWhereItWas)
+{
+    const QString url = shortMovie(); // 30 s
+    const std::string path = url.mid(base.size()).toStdString();
+    store->saveProgress(
+        {"stall", 30, std::nullopt, "vod:stall", "movie", 12, std::nullopt, "", "The Movie"});
+    peers->faults().set(path, "stall:18");
+    PlayerScreen::Timings timings = fastTimings();
+    timings.stallTimeout = 1500ms;
+    auto player = screen(movie(url, "stall"), timings);
+    player->reconnect().setSchedule(quickReconnects());
+    player->open();
+    ASSERT_TRUE(started(*player));
+    qint64 lowest = 30;
+    const auto watch = [&](auto done) {
+        return [&, done] {
+            lowest = std::min(lowest, store->resumeSeconds("stall").value_or(0));
+            return done();
+        };
+    };
+    ASSERT_TRUE(QTest::qWaitFor(watch([&] { return player->buffering(); }), 20000))
+        << "the wait shows";
+    const double stalledAt = player->position();
+    EXPECT_GE(stalledAt, 13);
+    ASSERT_TRUE(QTest::qWaitFor(watch([&] { return !player->reconnectText().isEmpty(); }), 8000))
+        << "a stall that does not end is brought back";
+    peers->faults().clear();
+    EXPECT_TRUE(QTest::qWaitFor(watch([&] {
+                                    return player->reconnectText().isEmpty() &&
+                                           player->position() >= stalledAt + 1;
+                                }),
+                                20000))
+        << "at " << player->position();
+    EXPECT_FALSE(player->hasError());
+    EXPECT_GE(lowest, 12) << "never saved below the resume point";
+    EXPECT_GE(store->resumeSeconds("stall").value_or(0), qint64(stalledAt) - 1);
+}
+
 // When the provider refuses the stream, the player stops asking: the error
 // shows after the first pause, with no stream of reopens behind it.
 TEST_F(PlayerScreenTest, ARefusedStreamGivesUpWithoutHammeringTheServer)

@@ -38,11 +38,24 @@ PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
         if (m_duration == 0 && m_position == 0)
             onStreamError(QStringLiteral("This stream isn't responding."));
     });
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        // Still waiting: the connection is open but brings nothing. (A viewer
+        // who paused meanwhile is left paused.)
+        if (m_closed || !m_engine || !m_buffering || m_error || !playing())
+            return;
+        if (!m_reconnect.dropped(false))
+            showError(kStreamGoneText);
+    });
     connect(&m_reconnect, &StreamReconnect::changed, this, &PlayerScreen::changed);
     // A movie or episode comes back where it was; live comes back at now.
+    // Until the seek lands the new stream reports its start, which is never
+    // saved over the place it was.
     connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
-        if (!isLive() && m_reached >= 1)
+        if (!isLive() && m_reached >= 1) {
             m_resumeAt = wholeSeconds(m_reached);
+            m_resumeFloor = std::max(m_resumeFloor.value_or(0), *m_resumeAt);
+        }
         if (m_engine)
             m_engine->stop(); // the old connection closes before the new one opens
         openStream();
@@ -120,6 +133,7 @@ void PlayerScreen::close()
     m_sleepTimer.stop();
     m_reconnect.stop();
     m_openTimer.stop();
+    m_stallTimer.stop();
     m_aspectTimer.stop();
     m_volumeTimer.stop();
     if (tracksProgress())
@@ -158,6 +172,12 @@ void PlayerScreen::subscribe()
     });
     connect(engine, &VideoEngine::bufferingChanged, this, [this] {
         m_buffering = m_engine->isBuffering();
+        // Waiting for data once the stream played: the spinner shows at once,
+        // and a wait that does not end is treated as a drop.
+        if (m_buffering && m_started)
+            m_stallTimer.start(m_timings.stallTimeout);
+        else
+            m_stallTimer.stop();
         emit changed();
     });
     connect(engine, &VideoEngine::playingChanged, this, &PlayerScreen::onPlaying);
@@ -212,6 +232,7 @@ void PlayerScreen::onStreamError(const QString& message)
 void PlayerScreen::showError(const QString& message)
 {
     m_openTimer.stop();
+    m_stallTimer.stop();
     m_reconnect.reset();
     // A hung open would go on loading behind the message, holding one of the
     // account's few connections, and could start sound under it.

@@ -71,6 +71,9 @@ public:
     struct Timings
     {
         std::chrono::milliseconds openTimeout{18000};
+        // A stream that plays and then waits this long for data, with the
+        // connection open and silent, is brought back as if it had dropped.
+        std::chrono::milliseconds stallTimeout{10000};
         std::chrono::milliseconds hideDelay{4000};
         std::chrono::milliseconds progressInterval{15000};
         std::chrono::milliseconds aspectMessage{900};
@@ -242,6 +245,7 @@ private:
     std::optional<QString> m_error;
     bool m_retried = false;
     QTimer m_openTimer;
+    QTimer m_stallTimer;
     QVariantList m_audioTracks;
     QVariantList m_subtitleTracks;
     std::optional<QString> m_currentAudioId;
