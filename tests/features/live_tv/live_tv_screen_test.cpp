@@ -91,6 +91,30 @@ TEST_F(LiveTvScreenTest, AFailedCategorySaysWhyAndOkAsksAgain)
     EXPECT_FALSE(screen->fullscreen()) << "the press asked again, nothing more";
 }
 
+// A channel the provider refuses shows why in full screen, never the last
+// channel's picture under its name; OK asks again once it is served.
+TEST_F(LiveTvScreenTest, AChannelThatCannotPlayShowsWhyInFullScreen)
+{
+    auto screen = openScreen();
+    ASSERT_GE(screen->channelCount(), 2);
+    const Channel refused = screen->channels()[1];
+    const std::string path = QUrl(refused.streamUrl).path().toStdString();
+    peers->faults().set(path, "refuse:1000");
+    screen->doubleTapRow(1);
+    ASSERT_TRUE(screen->fullscreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->playError().isEmpty(); }, 15000));
+    EXPECT_EQ(screen->playError(), "The provider refused this channel.");
+    EXPECT_EQ(screen->previewChannelId(), refused.id);
+    EXPECT_FALSE(screen->engine()->isPlaying()) << "nothing plays behind the message";
+
+    peers->faults().clear();
+    screen->keyDown(Qt::Key_Return, false);
+    EXPECT_TRUE(screen->fullscreen()) << "OK retries, it does not leave";
+    EXPECT_EQ(screen->playError(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->engine()->position() > 0; }, 15000));
+    EXPECT_EQ(screen->playError(), "");
+}
+
 TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
 {
     auto screen = openScreen();

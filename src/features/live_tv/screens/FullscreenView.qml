@@ -26,6 +26,46 @@ Rectangle {
         anchors.fill: parent
     }
 
+    // The channel does not play: why, with Retry (OK) and Back. The keys
+    // stay with the screen, so Up and Down still change channel.
+    Column {
+        objectName: "fullscreenError"
+        anchors.centerIn: parent
+        spacing: 20
+        visible: (view.screen?.playError ?? "") !== ""
+        z: 2
+        VlmIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "error"
+            size: 56
+            color: VlmColors.error
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: view.screen?.playError ?? ""
+            font: AppTheme.titleLarge
+            color: VlmColors.white
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 16
+            VlmButton {
+                objectName: "fullscreenRetry"
+                focusPolicy: Qt.NoFocus
+                text: "Retry"
+                icon.source: "qrc:/icons/refresh.svg"
+                handler: () => view.screen.retryPlay()
+            }
+            VlmButton {
+                focusPolicy: Qt.NoFocus
+                outlined: true
+                text: "Back"
+                icon.source: "qrc:/icons/back.svg"
+                handler: () => view.screen.exitFullscreen()
+            }
+        }
+    }
+
     Timer {
         id: infoTimer
         interval: 4000

@@ -32,6 +32,7 @@ void LiveTvScreen::openPreview(const Channel& channel, bool immediate)
 
 void LiveTvScreen::stopPreview()
 {
+    clearPlayError();
     m_previewTimer.stop();
     m_pendingPreview.reset();
     m_previewChannelId.reset();
@@ -51,8 +52,34 @@ void LiveTvScreen::startPreviewOf(const Channel& channel)
     }
     m_previewChannelId = channel.id;
     m_previewUrl = channel.streamUrl;
+    clearPlayError();
     m_reconnect.reset();
     m_engine->open(channel.streamUrl);
+}
+
+void LiveTvScreen::retryPlay()
+{
+    if (!m_engine || m_closed || m_covered || m_playError.isEmpty())
+        return;
+    clearPlayError();
+    m_reconnect.reset();
+    m_engine->open(m_previewUrl);
+}
+
+void LiveTvScreen::clearPlayError()
+{
+    if (!m_playError.isEmpty()) {
+        m_playError.clear();
+        emit reconnectChanged();
+    }
+}
+
+void LiveTvScreen::showPlayError(const QString& text)
+{
+    if (m_engine)
+        m_engine->stop(); // never the last channel's picture under this one's name
+    m_playError = text;
+    emit reconnectChanged();
 }
 
 // A channel that played and then ended or failed (a provider restart, a
@@ -65,11 +92,16 @@ void LiveTvScreen::watchForDrops()
             m_reconnect.playing();
     });
     connect(engine, &VideoEngine::completedChanged, this, [this, engine] {
-        if (engine->isCompleted())
-            m_reconnect.dropped(false);
+        if (engine->isCompleted() && !m_reconnect.dropped(false))
+            showPlayError(QStringLiteral("This channel has stopped. It may be offline."));
     });
-    connect(engine, &VideoEngine::errorOccurred, this,
-            [this, engine] { m_reconnect.dropped(engine->refused()); });
+    connect(engine, &VideoEngine::errorOccurred, this, [this, engine] {
+        const bool refused = engine->refused();
+        if (m_reconnect.dropped(refused))
+            return; // it played: brought back
+        showPlayError(refused ? QStringLiteral("The provider refused this channel.")
+                              : QStringLiteral("Playback error. The stream may be offline."));
+    });
 }
 
 // Guide data ----------------------------------------------------------------------

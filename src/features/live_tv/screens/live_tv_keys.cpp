@@ -117,6 +117,8 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
             moveChannel(+1);
         else if (key == Qt::Key_Up)
             moveChannel(-1);
+        else if (RemoteKeys::isOk(key) && !m_playError.isEmpty())
+            retryPlay(); // the failure shows with its Retry
         else if (RemoteKeys::isBack(key) || RemoteKeys::isOk(key))
             exitFullscreen();
         return true; // every other key is swallowed while full screen

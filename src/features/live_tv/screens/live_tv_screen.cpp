@@ -25,6 +25,9 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
         m_engine->stop(); // the old connection closes before the new one opens
         m_engine->open(m_previewUrl);
     });
+    connect(&m_reconnect, &StreamReconnect::gaveUp, this, [this] {
+        showPlayError(QStringLiteral("This channel has stopped. It may be offline."));
+    });
     m_previewTimer.setSingleShot(true);
     connect(&m_previewTimer, &QTimer::timeout, this, [this] {
         if (const std::optional<Channel> channel = std::exchange(m_pendingPreview, std::nullopt))

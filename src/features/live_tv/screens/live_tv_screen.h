@@ -60,6 +60,9 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
     // "Reconnecting…" over the preview while a channel that dropped comes back.
     Q_PROPERTY(QString reconnectText READ reconnectText NOTIFY reconnectChanged)
+    // Why the channel shown does not play (refused, missing, gone): full
+    // screen shows it with Retry; the small preview stays silent and black.
+    Q_PROPERTY(QString playError READ playError NOTIFY reconnectChanged)
     // The open channel menu: channelId, name, favorite, locked; empty when closed.
     Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY channelMenuChanged)
     // The reorder dialog's working list while it is open, else null.
@@ -183,6 +186,8 @@ public:
     Q_INVOKABLE void doubleTapRow(int index);
     Q_INVOKABLE void tapProgramme(int rowIndex, int programmeIndex);
     Q_INVOKABLE void enterFullscreenFocused() { enterFullscreen(); }
+    // Opens the channel shown again after it failed.
+    Q_INVOKABLE void retryPlay();
     Q_INVOKABLE void closeSidebar() { setSidebarOpen(false); }
     Q_INVOKABLE void toggleCategoryLockAt(int index) { toggleCategoryLock(index); }
 
@@ -235,6 +240,7 @@ public:
     std::optional<QString> previewChannelId() const { return m_previewChannelId; }
     VideoEngine* engine() const { return m_engine.get(); }
     QString reconnectText() const { return m_reconnect.text(); }
+    QString playError() const { return m_playError; }
     StreamReconnect& reconnect() { return m_reconnect; }
 
 signals:
@@ -286,6 +292,9 @@ private:
     void stopPreview();
     void startPreviewOf(const Channel& channel);
     void watchForDrops();
+    // The channel shown failed for good: its last picture goes, and why is kept.
+    void showPlayError(const QString& text);
+    void clearPlayError();
     bool handleOk(KeyPhase phase);
     void handleLeft(KeyPhase phase);
     void okHoldReachedLongPress();
@@ -335,6 +344,7 @@ private:
     std::unique_ptr<VideoEngine> m_engine;
     StreamReconnect m_reconnect; // the preview's, and full screen's
     QString m_previewUrl;
+    QString m_playError;
     QTimer m_previewTimer;
     // Runs while the guide list moves, and a moment after.
     QTimer m_viewMoving;
