@@ -26,6 +26,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace velmora;
@@ -119,12 +121,52 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A reverse proxy that serves the stand-in provider under a path, as panels
+// behind one often are ("http://host:port/xc"). Whole answers are fetched and
+// the proxy's own server answers ranges from them.
+class PrefixProxy
+{
+public:
+    PrefixProxy(int target, std::string prefix) : m_prefix(std::move(prefix))
+    {
+        m_server.Get(m_prefix + "/.*", [this, target](const httplib::Request& request,
+                                                      httplib::Response& response) {
+            httplib::Client client("127.0.0.1", target);
+            const auto answer = client.Get(request.target.substr(m_prefix.size()));
+            if (!answer) {
+                response.status = 502;
+                return;
+            }
+            response.status = answer->status;
+            response.set_content(answer->body, answer->get_header_value("Content-Type"));
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~PrefixProxy()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + QString::fromStdString(m_prefix);
+    }
+
+private:
+    std::string m_prefix;
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
 // Signs in with a provider account, plays a movie and an episode, builds the
 // search index and syncs the library to the cloud profile; then the password
 // is looked for everywhere something was written: every file of the data
 // folder (store.json, the index files, the guide cache), the cloud library
-// and the log.
-TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
+// and the log. `prefix`: the provider is reached through a proxy under that
+// path, as an address typed in.
+void expectNoPasswordAtRest(const std::string& prefix)
 {
     QTemporaryDir data;
     const QByteArray savedAppData = qgetenv("APPDATA");
@@ -134,8 +176,12 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     qWarning("capture check"); // shows the capture is not blind
 
     test::RunningPeers peers;
-    const QString base = QString::fromStdString(peers->baseUrl());
-    ApiClient::instance()->setBaseUrl(QUrl(base + "/v1"));
+    std::optional<PrefixProxy> proxy;
+    if (!prefix.empty())
+        proxy.emplace(peers->port(), prefix);
+    const QString backend = QString::fromStdString(peers->baseUrl());
+    const QString base = proxy ? proxy->base() : backend;
+    ApiClient::instance()->setBaseUrl(QUrl(backend + "/v1"));
     SecretStore::instance()->setServiceName("VelmoraTV-test-at-rest-" +
                                             QUuid::createUuid().toString(QUuid::Id128));
     LocalStore* store = LocalStore::instance();
@@ -145,8 +191,12 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     profile->setUploadDelay(100ms);
     test::await(profile->signup("viewer-cloud", "cloud-pass-1", "Viewer"));
     test::await(DnsService::instance()->getActiveProfiles());
-    test::await(AuthService::instance()->login(QString("velmora-main"), kUser, kPassword));
+    if (proxy)
+        test::await(AuthService::instance()->loginAt(base, std::nullopt, kUser, kPassword));
+    else
+        test::await(AuthService::instance()->login(QString("velmora-main"), kUser, kPassword));
     ASSERT_TRUE(AuthService::instance()->isLoggedIn());
+    ASSERT_EQ(XtreamSession::instance()->baseUrl, base);
 
     const auto& catalogue = peers->catalogue();
     const auto& movie = catalogue.movies().front();
@@ -213,9 +263,21 @@ TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
     EXPECT_EQ(library->body.find(server.toStdString()), std::string::npos) << library->body;
 
     test::await(AuthService::instance()->logout());
+    if (const auto kept = store->localServerAt(base))
+        store->removeLocalServer(kept->id);
     const QByteArray logged = log.finish();
     EXPECT_TRUE(logged.contains("capture check"));
     EXPECT_FALSE(logged.contains(kPassword)) << logged.toStdString();
+}
+
+TEST(SecretsAtRest, NoPasswordInTheStoreTheCloudTheIndexOrTheLog)
+{
+    expectNoPasswordAtRest("");
+}
+
+TEST(SecretsAtRest, NoPasswordAtRestWithAServerBehindAPath)
+{
+    expectNoPasswordAtRest("/xc");
 }
 
 } // namespace
