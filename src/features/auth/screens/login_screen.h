@@ -44,7 +44,7 @@ class LoginScreen : public QObject
     Q_PROPERTY(bool phoneSignIn READ phoneSignIn NOTIFY changed)
     // What the phone panel says under its code: waiting, or why there is none.
     Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY changed)
-    Q_PROPERTY(SavedLoginsModel* savedLogins READ savedLogins CONSTANT)
+    Q_PROPERTY(velmora::SavedLoginsModel* savedLogins READ savedLogins CONSTANT)
 
 public:
     explicit LoginScreen(QObject* parent = nullptr);
