@@ -115,6 +115,29 @@ TEST_F(LiveTvScreenTest, AChannelThatCannotPlayShowsWhyInFullScreen)
     EXPECT_EQ(screen->playError(), "");
 }
 
+// A channel that never answers is told as not responding once the open has
+// waited long enough; OK opens it again.
+TEST_F(LiveTvScreenTest, AChannelThatNeverAnswersIsToldInFullScreen)
+{
+    LiveTvScreen::Timings timings{100ms, 200ms, 300ms};
+    timings.openTimeout = 1500ms;
+    auto screen = openScreen(timings);
+    ASSERT_GE(screen->channelCount(), 2);
+    const Channel silent = screen->channels()[1];
+    peers->faults().set(QUrl(silent.streamUrl).path().toStdString(), "hang");
+    screen->doubleTapRow(1);
+    ASSERT_TRUE(screen->fullscreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->playError().isEmpty(); }, 10000));
+    EXPECT_EQ(screen->playError(), "This channel isn't responding.");
+
+    peers->faults().clear();
+    screen->keyDown(Qt::Key_Return, false);
+    EXPECT_EQ(screen->playError(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->engine()->position() > 0; }, 15000));
+    QTest::qWait(2000); // past the open's wait: a channel that plays is not told
+    EXPECT_EQ(screen->playError(), "");
+}
+
 TEST_F(LiveTvScreenTest, MovingPreviewsWhereTheCursorRests)
 {
     auto screen = openScreen();

@@ -33,6 +33,7 @@ void LiveTvScreen::openPreview(const Channel& channel, bool immediate)
 void LiveTvScreen::stopPreview()
 {
     clearPlayError();
+    m_openWatch.stop();
     m_previewTimer.stop();
     m_pendingPreview.reset();
     m_previewChannelId.reset();
@@ -55,6 +56,7 @@ void LiveTvScreen::startPreviewOf(const Channel& channel)
     clearPlayError();
     m_reconnect.reset();
     m_engine->open(channel.streamUrl);
+    m_openWatch.start(m_timings.openTimeout);
 }
 
 void LiveTvScreen::retryPlay()
@@ -64,6 +66,7 @@ void LiveTvScreen::retryPlay()
     clearPlayError();
     m_reconnect.reset();
     m_engine->open(m_previewUrl);
+    m_openWatch.start(m_timings.openTimeout);
 }
 
 void LiveTvScreen::clearPlayError()
@@ -76,6 +79,7 @@ void LiveTvScreen::clearPlayError()
 
 void LiveTvScreen::showPlayError(const QString& text)
 {
+    m_openWatch.stop();
     if (m_engine)
         m_engine->stop(); // never the last channel's picture under this one's name
     m_playError = text;
@@ -88,8 +92,10 @@ void LiveTvScreen::watchForDrops()
 {
     VideoEngine* engine = m_engine.get();
     connect(engine, &VideoEngine::positionChanged, this, [this, engine] {
-        if (engine->position() > 0)
+        if (engine->position() > 0) {
+            m_openWatch.stop();
             m_reconnect.playing();
+        }
     });
     connect(engine, &VideoEngine::completedChanged, this, [this, engine] {
         if (engine->isCompleted() && !m_reconnect.dropped(false))

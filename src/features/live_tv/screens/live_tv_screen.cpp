@@ -28,6 +28,11 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     connect(&m_reconnect, &StreamReconnect::gaveUp, this, [this] {
         showPlayError(QStringLiteral("This channel has stopped. It may be offline."));
     });
+    m_openWatch.setSingleShot(true);
+    connect(&m_openWatch, &QTimer::timeout, this, [this] {
+        if (m_engine && !m_closed && !m_covered)
+            showPlayError(QStringLiteral("This channel isn't responding."));
+    });
     m_previewTimer.setSingleShot(true);
     connect(&m_previewTimer, &QTimer::timeout, this, [this] {
         if (const std::optional<Channel> channel = std::exchange(m_pendingPreview, std::nullopt))
@@ -105,6 +110,7 @@ void LiveTvScreen::close()
         return;
     m_closed = true;
     m_previewTimer.stop();
+    m_openWatch.stop();
     m_numberTimer.stop();
     m_reminderTimer.stop();
     m_minuteTimer.stop();

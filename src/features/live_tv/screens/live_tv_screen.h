@@ -82,6 +82,9 @@ public:
         std::chrono::milliseconds reminderCheck{30000};
         // A release followed by a press within this is X11's auto-repeat, not the user.
         std::chrono::milliseconds strayGap{100};
+        // A channel that shows no picture for this long after it was opened
+        // is told as not responding (in full screen; the preview goes black).
+        std::chrono::milliseconds openTimeout{18000};
     };
 
     explicit LiveTvScreen(QObject* parent = nullptr);
@@ -346,6 +349,7 @@ private:
     QString m_previewUrl;
     QString m_playError;
     QTimer m_previewTimer;
+    QTimer m_openWatch; // the channel opened shows no picture yet
     // Runs while the guide list moves, and a moment after.
     QTimer m_viewMoving;
     std::optional<Channel> m_pendingPreview;
