@@ -43,14 +43,6 @@ std::optional<DnsProfile> AuthService::serverById(const QString& id)
     return std::nullopt;
 }
 
-QString AuthService::loginLabel(const QString& dnsProfileId, const QString& username)
-{
-    const std::optional<DnsProfile> server = serverById(dnsProfileId);
-    if (!server || server->title.isEmpty())
-        return username;
-    return username + QStringLiteral(" / ") + server->title;
-}
-
 QCoro::Task<bool> AuthService::waitForOtherSignIn()
 {
     bool waited = false;

@@ -57,10 +57,6 @@ public:
     void allowAutomaticSignIn() { m_automaticSignIn = true; }
     bool takeAutomaticSignIn() { return std::exchange(m_automaticSignIn, false); }
 
-    // "user / server" for a saved login: the same user name is common on
-    // several servers. The server is named as the list names it, when known.
-    static QString loginLabel(const QString& dnsProfileId, const QString& username);
-
     // The sign-in page's text for an account the provider refuses, by the
     // status it gives.
     static QString refusalText(const QString& status);
