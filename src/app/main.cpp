@@ -1,4 +1,4 @@
-#include "core/startup/application.h"
+#include "app/application.h"
 #include "demo_peers.h"
 
 #include <QGuiApplication>

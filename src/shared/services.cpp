@@ -1,16 +1,23 @@
 #include "services.h"
 
+#include "core/playback/immersive_mode.h"
 #include "core/router/app_router.h"
+#include "core/services/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/content_cache.h"
 #include "core/services/device_service.h"
 #include "core/services/dns_service.h"
 #include "core/services/epg_guide.h"
+#include "core/services/iptv_service.h"
 #include "core/services/local_store.h"
 #include "core/services/play_queue.h"
+#include "core/services/profile_service.h"
+#include "core/services/search_service.h"
+#include "core/services/subtitle_addon_service.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
-#include "shared/widgets/notices.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
 
 namespace velmora {
 
@@ -27,8 +34,19 @@ Services Services::instances()
     services.servers = DnsService::instance();
     services.device = DeviceService::instance();
     services.queue = PlayQueue::instance();
-    // Looked up when used: a message's action may outlive the screen.
-    services.push = [](const QString& location) { AppRouter::instance()->push(location); };
+    services.profiles = ProfileService::instance();
+    services.iptv = IptvService::instance();
+    services.search = SearchService::instance();
+    services.subtitles = SubtitleAddonService::instance();
+    services.caches = ContentCache::instance();
+    services.windowMode = ImmersiveMode::instance();
+    services.backend = ApiClient::instance();
+    services.navigator = {
+        [](const QString& location) { AppRouter::instance()->push(location); },
+        [](const QString& location) { AppRouter::instance()->go(location); },
+        [](const QString& location) { AppRouter::instance()->replace(location); },
+        [](const QString& sectionHome) { AppRouter::instance()->back(sectionHome); },
+    };
     return services;
 }
 

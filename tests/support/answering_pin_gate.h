@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/widgets/notices.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,11 +1,13 @@
 #include "qml_test_support.h"
 
-#include "core/startup/application.h"
+#include "app/application.h"
+#include "app/screen_factory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <cctype>
 #include <gtest/gtest.h>
@@ -56,6 +58,21 @@ std::unique_ptr<QObject> createQml(QQmlEngine& engine, const QByteArray& source)
     return object;
 }
 
+std::unique_ptr<QObject> createQmlWithScreen(QQmlEngine& engine, const QByteArray& source,
+                                             const QString& screenClass, const QVariantMap& args)
+{
+    QObject* screen = makeScreen(screenClass, args);
+    EXPECT_NE(screen, nullptr) << screenClass.toStdString();
+    engine.rootContext()->setContextProperty(QStringLiteral("routeScreen"), screen);
+    std::unique_ptr<QObject> object = createQml(engine, source);
+    // A child made last goes after the view, which closes it as it goes.
+    if (object)
+        screen->setParent(object.get());
+    else
+        delete screen;
+    return object;
+}
+
 QObject* findNamed(QObject* root, const QString& name)
 {
     if (!root)
@@ -72,6 +89,11 @@ QObject* findNamed(QObject* root, const QString& name)
         if (QObject* found = findNamed(child, name))
             return found;
     }
+    // A page's screen is the router's, not a child of the page's view.
+    if (qobject_cast<QQuickItem*>(root))
+        if (auto* screen = root->property("screen").value<QObject*>(); screen && screen != root)
+            if (QObject* found = findNamed(screen, name))
+                return found;
     return nullptr;
 }
 

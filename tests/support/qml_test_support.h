@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 namespace velmora::test {
@@ -18,6 +19,12 @@ public:
 
 // Builds a QML object from inline source; fails the test on errors.
 std::unique_ptr<QObject> createQml(QQmlEngine& engine, const QByteArray& source);
+
+// Builds `source`, where `routeScreen` names the screen `screenClass` as the
+// router makes it with `args`; the screen goes with the object, after it.
+std::unique_ptr<QObject> createQmlWithScreen(QQmlEngine& engine, const QByteArray& source,
+                                             const QString& screenClass,
+                                             const QVariantMap& args = {});
 
 // Finds a child item by objectName, searching visual and object children.
 QObject* findNamed(QObject* root, const QString& name);

@@ -1,11 +1,12 @@
 #include "road_test_support.h"
 
+#include "app/application.h"
 #include "await.h"
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
+#include "core/services/data_folder.h"
 #include "core/services/dns_service.h"
 #include "core/services/xtream_service.h"
-#include "core/startup/application.h"
 #include "qml_test_support.h"
 
 #include <QDir>
@@ -14,9 +15,35 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QtTest/QTest>
 
 namespace velmora::test {
+
+QList<QQuickItem*> allItems(QQuickItem* root)
+{
+    QList<QQuickItem*> items{root};
+    for (QQuickItem* child : root->childItems())
+        items.append(allItems(child));
+    return items;
+}
+
+bool shown(QObject* root, const char* name)
+{
+    auto* item = qobject_cast<QQuickItem*>(findNamed(root, QString::fromLatin1(name)));
+    return item && item->isVisible() && item->opacity() > 0.5;
+}
+
+QPoint middleOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void startFromNothing()
+{
+    QDir(dataFolder()).removeRecursively();
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+}
 
 QQuickWindow* startAndShow(QQmlApplicationEngine& engine)
 {
@@ -119,6 +146,7 @@ void releaseKey(QQuickWindow* window, int key)
 
 AppWindow::AppWindow(RunningPeers& peers)
 {
+    startFromNothing();
     XtreamService::instance()->setIndexFolder(m_indexFolder.path());
     ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
     DnsService::instance()->clear();

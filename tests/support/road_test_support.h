@@ -3,11 +3,14 @@
 #include "peers_fixture.h"
 #include "qml_test_support.h"
 
+#include <QList>
+#include <QPoint>
 #include <QQmlApplicationEngine>
 #include <QString>
 #include <QTemporaryDir>
 
 class QQmlApplicationEngine;
+class QQuickItem;
 class QQuickWindow;
 
 // Helpers of the tests that drive the whole application in a real window.
@@ -19,6 +22,19 @@ QQuickWindow* startAndShow(QQmlApplicationEngine& engine);
 
 // Waits until a window the test made is shown and has the keys.
 bool showAndActivate(QQuickWindow* window);
+
+// Every item under `root`, depth first: `root`, then each child's whole branch.
+QList<QQuickItem*> allItems(QQuickItem* root);
+
+// Whether the item named `name` is there and seen: visible, not faded out.
+bool shown(QObject* root, const char* name);
+
+// The middle of `item` in the window, where a tap lands on it.
+QPoint middleOf(QQuickItem* item);
+
+// The program as on a machine where it never ran: no store, no saved
+// logins, no caches. Before anything reads them.
+void startFromNothing();
 
 // Saves the window's picture among the test artefacts.
 void saveShot(QQuickWindow* window, const char* name);

@@ -11,6 +11,7 @@
 #include "shared/widgets/lazy_category_row.h"
 #include "support/answering_pin_gate.h"
 #include "support/await.h"
+#include "support/own_service_name.h"
 #include "support/peers_fixture.h"
 
 #include <QTemporaryDir>
@@ -41,7 +42,7 @@ protected:
         XtreamService::instance()->invalidateCatalog();
         LazyCategoryRow::clearCache();
 
-        SecretStore::instance()->setServiceName("VelmoraTV-test-screens");
+        SecretStore::instance()->setServiceName(ownServiceName("screens"));
         store = std::make_unique<LocalStore>(folder.path());
         await(store->load());
         pins = std::make_unique<AnsweringPinGate>(store.get());
@@ -54,7 +55,7 @@ protected:
         Services own = Services::instances();
         own.store = store.get();
         own.pins = &pins->gate;
-        own.push = [this](const QString& location) { pushed.append(location); };
+        own.navigator.push = [this](const QString& location) { pushed.append(location); };
         return own;
     }
 

@@ -1,6 +1,6 @@
 #include "video_engine.h"
 
-#include "core/startup/frame_log.h"
+#include "core/diagnostics/frame_log.h"
 #include "hardware_decoding.h"
 
 #include <QVariantMap>

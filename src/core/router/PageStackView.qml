@@ -47,6 +47,7 @@ FocusScope {
             required property string routeName
             required property var args
             required property QtObject nestedPages
+            required property Screen screen
 
             readonly property bool isTop: root.pages !== null && index === root.pages.count - 1
 
@@ -54,9 +55,19 @@ FocusScope {
             height: root.height
             visible: isTop
             enabled: isTop
-            focus: isTop
-            // The route table names each view from the root of the module.
-            Component.onCompleted: setSource(Qt.resolvedUrl("../../" + view), {
+            // Only once loaded: the Loader puts the view in place before it
+            // sets the view's screen, and a view given the keys at that moment
+            // would look at a screen it does not have yet.
+            focus: isTop && status === Loader.Ready
+            // The route table names each view from the root of the module;
+            // a page with a screen hands it to the view's `screen`.
+            Component.onCompleted: setSource(Qt.resolvedUrl("../../" + view), screen ? {
+                "screen": screen,
+                "args": args,
+                "location": location,
+                "routeName": routeName,
+                "nestedPages": nestedPages
+            } : {
                 "args": args,
                 "location": location,
                 "routeName": routeName,
@@ -67,6 +78,13 @@ FocusScope {
                 property: "covered"
                 value: root.covered || !pageLoader.isTop
                 when: pageLoader.item !== null
+            }
+            // The screen rests while another page is over it.
+            Binding {
+                target: pageLoader.screen
+                property: "covered"
+                value: root.covered || !pageLoader.isTop
+                when: pageLoader.screen !== null
             }
         }
     }

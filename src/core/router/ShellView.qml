@@ -26,12 +26,26 @@ ScreenPage {
         active: shell.wide
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: item ? (item as Item).width : 0
-        sourceComponent: TVSidebar {
-            items: screen.navItems
-            selectedIndex: screen.currentIndex
-            onNavigate: index => shell.open(index)
-            onLeave: pageStack.forceActiveFocus()
-        }
+        sourceComponent: TVSidebar {}
+    }
+    // The sidebar's items and answers (the linter cannot follow a Loader's
+    // component to this file's ids).
+    Binding {
+        target: sidebar.item
+        property: "items"
+        value: screen.navItems
+        when: sidebar.item !== null
+    }
+    Binding {
+        target: sidebar.item
+        property: "selectedIndex"
+        value: screen.currentIndex
+        when: sidebar.item !== null
+    }
+    Connections {
+        target: sidebar.item as TVSidebar
+        function onNavigate(index) { shell.open(index) }
+        function onLeave() { pageStack.forceActiveFocus() }
     }
 
     function open(index) {

@@ -13,6 +13,12 @@ QString pathOf(const QString& location)
     const qsizetype q = location.indexOf(u'?');
     return q < 0 ? location : location.left(q);
 }
+
+AppRouter::ScreenMaker& screenMaker()
+{
+    static AppRouter::ScreenMaker maker;
+    return maker;
+}
 } // namespace
 
 AppRouter::AppRouter(LoginState isLoggedIn, QObject* parent)
@@ -26,6 +32,11 @@ AppRouter* AppRouter::instance()
 {
     static AppRouter* router = new AppRouter({});
     return router;
+}
+
+void AppRouter::setScreenMaker(ScreenMaker maker)
+{
+    screenMaker() = std::move(maker);
 }
 
 AppRouter* AppRouter::create(QQmlEngine*, QJSEngine*)
@@ -63,9 +74,17 @@ Page AppRouter::resolve(const QString& location) const
         return Page{target, QStringLiteral("NotFound"), kNotFoundView, pathOf(target), {}, false,
                     nullptr};
     const RouteDef& route = *match->route;
-    return Page{target,        route.screen, route.view.isEmpty() ? kPlaceholderView : route.view,
-                route.pattern, match->args,  route.inShell,
-                nullptr};
+    QObject* screen = route.view.isEmpty() || !screenMaker()
+                          ? nullptr
+                          : screenMaker()(route.screenClass, match->args);
+    return Page{target,
+                route.screenClass,
+                route.view.isEmpty() ? kPlaceholderView : route.view,
+                route.pattern,
+                match->args,
+                route.inShell,
+                nullptr,
+                screen};
 }
 
 Page AppRouter::shellAround(const Page& child)

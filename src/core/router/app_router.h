@@ -24,6 +24,10 @@ class AppRouter : public QObject
 
 public:
     using LoginState = std::function<bool()>;
+    // Makes the screen of a route from its class name and arguments; null
+    // for a class it does not know. Owned by the page it is made for.
+    using ScreenMaker =
+        std::function<QObject*(const QString& screenClass, const QVariantMap& args)>;
 
     // `isLoggedIn` answers the guard; an empty one asks AuthService. (Not
     // default-constructible, so that QML uses create() and shares instance().)
@@ -31,6 +35,8 @@ public:
 
     static AppRouter* instance();
     static AppRouter* create(QQmlEngine*, QJSEngine*);
+    // One for every router of the process: the application's screens.
+    static void setScreenMaker(ScreenMaker maker);
 
     // Shows the start location: `initialRoute`, or "/login" when it is "/".
     void start(const QString& initialRoute = QStringLiteral("/"));

@@ -18,7 +18,7 @@ QVariant PageStackModel::data(const QModelIndex& index, int role) const
     case LocationRole:
         return page.location;
     case ScreenRole:
-        return page.screen;
+        return QVariant::fromValue(page.screen);
     case RouteNameRole:
         return page.routeName;
     case ArgsRole:
@@ -90,6 +90,9 @@ void PageStackModel::release(const Page& page)
     // The view may still hold the nested stack while it tears its delegate down.
     if (page.children)
         page.children->deleteLater();
+    // After the view: the page's view is torn down first and closes it.
+    if (page.screen)
+        page.screen->deleteLater();
 }
 
 } // namespace velmora

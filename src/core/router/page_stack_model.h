@@ -13,12 +13,15 @@ class PageStackModel;
 struct Page
 {
     QString location;
-    QString screen;
+    QString screenClass;
     QString view;      // the page's QML file, from the root of the module
     QString routeName; // the route pattern, or the location when nothing matched
     QVariantMap args;
     bool inShell = false;
     PageStackModel* children = nullptr;
+    // The page's screen, made by the router for this page and deleted with
+    // it; null for the pages without one (the shell, "not found").
+    QObject* screen = nullptr;
 };
 
 // A navigator's page stack, bottom first, as a list model for the views.

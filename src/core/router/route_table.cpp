@@ -210,4 +210,22 @@ QVariantMap BrowseArgs::toVariantMap() const
     return {{"type", type}, {"catId", catId}, {"title", title}};
 }
 
+QString BrowseArgs::toLocation() const
+{
+    const auto encoded = [](const QString& value) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+    return QStringLiteral("/browse?type=") + encoded(type) + QStringLiteral("&catId=") +
+           encoded(catId) + QStringLiteral("&title=") + encoded(title);
+}
+
+BrowseArgs BrowseArgs::fromVariantMap(const QVariantMap& map)
+{
+    BrowseArgs args;
+    args.type = map.value(QStringLiteral("type"), args.type).toString();
+    args.catId = map.value(QStringLiteral("catId"), args.catId).toString();
+    args.title = map.value(QStringLiteral("title"), args.title).toString();
+    return args;
+}
+
 } // namespace velmora

@@ -14,7 +14,7 @@ struct RouteDef
 {
     QString pattern;
     bool inShell = false;
-    QString screen; // the screen class the route builds, e.g. "LiveTvScreen"
+    QString screenClass; // the screen the route makes, e.g. "LiveTvScreen"
     // Its view, from the root of the QML module; empty while the screen is
     // not built yet (a placeholder page shows the route's name).
     QString view;
@@ -78,6 +78,9 @@ struct BrowseArgs
 
     static BrowseArgs fromQuery(const QUrlQuery& query);
     QVariantMap toVariantMap() const;
+    static BrowseArgs fromVariantMap(const QVariantMap& map);
+    // "/browse?type=…&catId=…&title=…", each value percent-encoded.
+    QString toLocation() const;
 };
 
 // A whole decimal number with an optional sign, nothing else.

@@ -1,8 +1,8 @@
 #include "epg_guide.h"
 
+#include "core/diagnostics/frame_log.h"
 #include "core/net/errors.h"
 #include "core/net/gzip.h"
-#include "core/startup/frame_log.h"
 #include "core/xmltv/xmltv_parse.h"
 #include "data_folder.h"
 #include "on_worker.h"

@@ -31,7 +31,7 @@ ScreenPage {
         z: 1
         visible: page.screen.loading
         color: VlmColors.background
-        VodHomeSkeleton { anchors.fill: parent }
+        HomeSkeleton { anchors.fill: parent }
     }
 
     ListView {

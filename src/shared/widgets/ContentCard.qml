@@ -21,14 +21,22 @@ Item {
     // Made only for the focused card: rows pass by by the dozen under a
     // held key, and a glow per card would double what each row costs.
     Loader {
+        id: glow
         anchors.fill: box
         active: card.activeFocus
         sourceComponent: RectangularGlow {
             glowRadius: 20
             cornerRadius: AppTheme.cardRadius + glowRadius
             color: VlmColors.glow
-            scale: box.scale
         }
+    }
+    // What the loaded item takes from outside (the linter cannot follow a
+    // Loader's component to this file's ids).
+    Binding {
+        target: glow.item
+        property: "scale"
+        value: box.scale
+        when: glow.item !== null
     }
     PosterImage {
         id: box

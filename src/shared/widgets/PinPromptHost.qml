@@ -39,6 +39,6 @@ Item {
             host.queue = host.queue.slice(1)
             PinGate.answer(requestId, accepted)
         }
-        onClosed: later(host.showNext)
+        onClosed: host.later(host.showNext)
     }
 }

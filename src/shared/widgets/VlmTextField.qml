@@ -10,7 +10,8 @@ FocusScope {
     property alias text: input.text
     property string label
     property url leadingIcon
-    property Component trailing: null
+    // A button at the right end of the field (a password's eye).
+    property Item trailing: null
     property bool hidden: false
     // A function from the text to an error message; "" or null when valid.
     property var validator: null
@@ -79,7 +80,7 @@ FocusScope {
             objectName: "input"
             anchors.left: leading.visible ? leading.right : parent.left
             anchors.leftMargin: 12
-            anchors.right: trailingLoader.left
+            anchors.right: trailingSlot.left
             anchors.rightMargin: 8
             y: field.label.length > 0 ? 25 : (box.height - height) / 2
             focus: true
@@ -96,13 +97,14 @@ FocusScope {
             activeFocusOnTab: true
         }
 
-        Loader {
-            id: trailingLoader
+        Item {
+            id: trailingSlot
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            width: item ? (item as Item).width : 0
-            sourceComponent: field.trailing
+            width: field.trailing ? field.trailing.width : 0
+            height: field.trailing ? field.trailing.height : 0
+            children: field.trailing ? [field.trailing] : []
         }
     }
 

@@ -94,7 +94,7 @@ QString ContinueWatchingRow::resumeLocation(const WatchProgress& entry)
 void ContinueWatchingRow::resume(int row)
 {
     if (row >= 0 && row < m_entries.size())
-        m_services.push(resumeLocation(m_entries[row]));
+        m_services.navigator.push(resumeLocation(m_entries[row]));
 }
 
 void ContinueWatchingRow::remove(int row)

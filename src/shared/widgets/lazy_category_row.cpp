@@ -4,7 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
-#include "pin_gate.h"
+#include "shared/services/pin_gate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -158,14 +158,12 @@ QCoro::Task<> LazyCategoryRow::toggleLock()
 void LazyCategoryRow::openItem(int row)
 {
     if (const std::optional<ContentItem> item = m_items.at(row))
-        m_services.push(contentDetailLocation(m_type, item->id));
+        m_services.navigator.push(contentDetailLocation(m_type, item->id));
 }
 
 void LazyCategoryRow::seeAll()
 {
-    m_services.push(QStringLiteral("/browse?type=") + m_type + QStringLiteral("&catId=") + m_catId +
-                    QStringLiteral("&title=") +
-                    QString::fromLatin1(QUrl::toPercentEncoding(m_title)));
+    m_services.navigator.push(BrowseArgs{m_type, m_catId, m_title}.toLocation());
 }
 
 } // namespace velmora

@@ -9,7 +9,7 @@ using namespace velmora;
 
 namespace {
 
-TEST(ImmersiveMode, TheWindowComesBackAsItWasWhenTheLastPlayerLeaves)
+TEST(ImmersiveModeWindow, TheWindowComesBackAsItWasWhenTheLastPlayerLeaves)
 {
     QWindow window;
     window.resize(640, 360);

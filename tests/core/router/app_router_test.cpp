@@ -23,7 +23,7 @@ TEST_F(AppRouterTest, StartsAtLoginWhateverWasSignedIn)
     router.start("/");
     EXPECT_EQ(router.location(), "/login");
     EXPECT_EQ(top().count(), 1);
-    EXPECT_EQ(top().top().screen, "LoginScreen");
+    EXPECT_EQ(top().top().screenClass, "LoginScreen");
 }
 
 TEST_F(AppRouterTest, SignedOutEveryPathLandsOnLogin)
@@ -41,7 +41,7 @@ TEST_F(AppRouterTest, SignedInLoginLandsOnLoading)
 {
     router.go("/login");
     EXPECT_EQ(router.location(), "/loading");
-    EXPECT_EQ(top().top().screen, "LoadingScreen");
+    EXPECT_EQ(top().top().screenClass, "LoadingScreen");
     EXPECT_EQ(top().top().children, nullptr);
 }
 
@@ -49,14 +49,14 @@ TEST_F(AppRouterTest, InShellRoutesLiveInsideTheShell)
 {
     router.go("/movies/123");
     ASSERT_EQ(top().count(), 1);
-    EXPECT_EQ(top().top().screen, "ShellScreen");
+    EXPECT_EQ(top().top().screenClass, "ShellScreen");
     ASSERT_NE(shellStack(), nullptr);
-    EXPECT_EQ(shellStack()->top().screen, "VodDetailScreen");
+    EXPECT_EQ(shellStack()->top().screenClass, "VodDetailScreen");
     EXPECT_EQ(shellStack()->top().args.value("id"), "123");
 
     router.go("/browse");
     EXPECT_EQ(top().count(), 1);
-    EXPECT_EQ(top().top().screen, "BrowseScreen");
+    EXPECT_EQ(top().top().screenClass, "BrowseScreen");
     EXPECT_EQ(top().top().children, nullptr);
 }
 
@@ -82,7 +82,7 @@ TEST_F(AppRouterTest, PushAndBackReturnToThePageBelow)
 
     router.push("/player?type=vod&url=u");
     EXPECT_EQ(top().count(), 2);
-    EXPECT_EQ(top().top().screen, "PlayerScreen");
+    EXPECT_EQ(top().top().screenClass, "PlayerScreen");
     EXPECT_EQ(router.location(), "/player?type=vod&url=u");
 
     router.back();
@@ -101,7 +101,7 @@ TEST_F(AppRouterTest, BackWithNothingBelowGoesToSectionHome)
     router.go("/playlist-settings");
     router.back("/settings");
     EXPECT_EQ(router.location(), "/settings");
-    EXPECT_EQ(top().top().screen, "ShellScreen");
+    EXPECT_EQ(top().top().screenClass, "ShellScreen");
 }
 
 TEST_F(AppRouterTest, ReplaceSwapsTheCurrentPage)
@@ -126,7 +126,7 @@ TEST_F(AppRouterTest, InShellPushAboveAFullWindowPageOpensAShell)
     router.push("/multiview");
     router.push("/movies/7");
     EXPECT_EQ(top().count(), 3);
-    EXPECT_EQ(top().top().screen, "ShellScreen");
+    EXPECT_EQ(top().top().screenClass, "ShellScreen");
     EXPECT_EQ(router.location(), "/movies/7");
     router.back();
     EXPECT_EQ(router.location(), "/multiview");
@@ -136,7 +136,7 @@ TEST_F(AppRouterTest, UnknownPathShowsNotFound)
 {
     router.go("/live");
     router.push("/movies/1/extra");
-    EXPECT_EQ(top().top().screen, "NotFound");
+    EXPECT_EQ(top().top().screenClass, "NotFound");
     EXPECT_EQ(top().top().location, "/movies/1/extra");
     router.back();
     EXPECT_EQ(router.location(), "/live");

@@ -13,7 +13,7 @@ namespace {
 QString routeOf(const QQuickItem* item);
 
 // The view shows exactly the router's current page, nested shells included.
-class PageStackViewTest : public ::testing::Test
+class PageStackViewWindow : public ::testing::Test
 {
 protected:
     AppRouter router{[] { return true; }};
@@ -63,7 +63,7 @@ QString routeOf(const QQuickItem* item)
     return route.isValid() && item->property("covered").isValid() ? route.toString() : QString();
 }
 
-TEST_F(PageStackViewTest, ShowsOnlyTheTopPage)
+TEST_F(PageStackViewWindow, ShowsOnlyTheTopPage)
 {
     router.go("/settings");
     EXPECT_EQ(visibleRoutes(), QStringList{"/settings"});
@@ -88,7 +88,20 @@ QMap<QString, bool> coveredPages(QQuickItem* item)
     return pages;
 }
 
-TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
+// Whether each page's screen was told so too: the screen rests, not only
+// the view.
+QMap<QString, bool> coveredScreens(QQuickItem* item)
+{
+    QMap<QString, bool> screens;
+    if (const QString route = routeOf(item); !route.isEmpty() && route != u"shell")
+        if (auto* screen = item->property("screen").value<QObject*>())
+            screens.insert(route, screen->property("covered").toBool());
+    for (QQuickItem* child : item->childItems())
+        screens.insert(coveredScreens(child));
+    return screens;
+}
+
+TEST_F(PageStackViewWindow, PagesUnderAnotherAreCovered)
 {
     router.go("/settings");
     router.push("/epg");
@@ -98,13 +111,16 @@ TEST_F(PageStackViewTest, PagesUnderAnotherAreCovered)
     EXPECT_EQ(
         coveredPages(view),
         (QMap<QString, bool>{{"/settings", true}, {"/epg", true}, {"/playlist-settings", false}}));
+    EXPECT_EQ(coveredScreens(view), coveredPages(view));
     router.back();
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", true}, {"/epg", false}}));
+    EXPECT_EQ(coveredScreens(view), coveredPages(view));
     router.back();
     EXPECT_EQ(coveredPages(view), (QMap<QString, bool>{{"/settings", false}}));
+    EXPECT_EQ(coveredScreens(view), coveredPages(view));
 }
 
-TEST_F(PageStackViewTest, UnknownPathShowsNotFoundWithAWayBack)
+TEST_F(PageStackViewWindow, UnknownPathShowsNotFoundWithAWayBack)
 {
     router.go("/live");
     router.push("/nowhere");

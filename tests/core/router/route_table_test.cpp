@@ -28,7 +28,7 @@ TEST_P(RouteTableTest, MatchesLocation)
         return;
     }
     ASSERT_TRUE(match.has_value()) << c.location;
-    EXPECT_EQ(match->route->screen, QString::fromUtf8(c.screen));
+    EXPECT_EQ(match->route->screenClass, QString::fromUtf8(c.screen));
     EXPECT_EQ(match->route->inShell, c.inShell);
     EXPECT_EQ(match->args, c.args) << c.location;
 }
@@ -121,6 +121,18 @@ TEST(BrowseArgs, ReadsTypeCategoryAndTitle)
     ASSERT_TRUE(match.has_value());
     EXPECT_EQ(match->args,
               (QVariantMap{{"type", "series"}, {"catId", "42"}, {"title", "Drama & Crime"}}));
+}
+
+// A category id is the provider's text: "&", "#" or "=" in it stay in the id.
+TEST(BrowseArgs, GoThroughTheirAddressWhole)
+{
+    const BrowseArgs args{"vod", "7&catId=9#x", "Kids = Family & More"};
+    const auto match = matchRoute(args.toLocation());
+    ASSERT_TRUE(match.has_value());
+    const BrowseArgs back = BrowseArgs::fromVariantMap(match->args);
+    EXPECT_EQ(back.type, args.type);
+    EXPECT_EQ(back.catId, args.catId);
+    EXPECT_EQ(back.title, args.title);
 }
 
 TEST(Guard, RedirectsBothWays)

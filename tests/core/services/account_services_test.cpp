@@ -10,6 +10,7 @@
 #include "core/services/xtream_session.h"
 #include "faults.h"
 #include "support/await.h"
+#include "support/own_service_name.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 
@@ -333,7 +334,7 @@ protected:
     void SetUp() override
     {
         AccountServicesTest::SetUp();
-        SecretStore::instance()->setServiceName("VelmoraTV-test-sync");
+        SecretStore::instance()->setServiceName(test::ownServiceName("sync"));
         store = std::make_unique<LocalStore>(folder.path());
         test::await(store->load());
         profiles = std::make_unique<ProfileService>(&api, store.get());

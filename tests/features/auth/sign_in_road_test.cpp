@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "core/json/text_form.h"
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
@@ -7,10 +8,9 @@
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
-#include "core/startup/application.h"
 #include "core/theme/app_theme.h"
 #include "features/live_tv/screens/live_tv_screen.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
@@ -29,14 +29,9 @@
 #include <httplib.h>
 
 using namespace velmora;
+using test::shown;
 
 namespace {
-
-bool shown(QObject* root, const char* name)
-{
-    auto* item = qobject_cast<QQuickItem*>(test::findNamed(root, QString::fromLatin1(name)));
-    return item && item->isVisible();
-}
 
 void type(QWindow* window, const char* text)
 {
@@ -61,14 +56,18 @@ void saveShot(QQuickWindow* window, const char* name)
 // The sign-in page alone in a window of its own.
 std::unique_ptr<QObject> loginWindow(QQmlEngine& engine)
 {
-    return test::createQml(engine, R"(
+    return test::createQmlWithScreen(engine, R"(
         import QtQuick
         import Velmora
-        Window { width: 1280; height: 800; visible: true; LoginView { anchors.fill: parent } })");
+        Window {
+            width: 1280; height: 800; visible: true
+            LoginView { anchors.fill: parent; screen: routeScreen }
+        })",
+                                     QStringLiteral("LoginScreen"));
 }
 
 // The layouts switch strictly above 850 (login) and 1000 (shell) pixels.
-TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
+TEST(SignInLayoutsWindow, BrandPanelAndSidebarBoundaries)
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -85,16 +84,21 @@ TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
         {"ShellView", 1001, "sidebarItem0", true}, {"ShellView", 1000, "sidebarItem0", false},
     };
     for (const Case& c : cases) {
-        auto window = test::createQml(engine, QStringLiteral(R"(
+        // The sign-in page with the screen the router gives it.
+        const bool login = QByteArray(c.view) == "LoginView";
+        auto window = test::createQmlWithScreen(
+            engine,
+            QStringLiteral(R"(
             import QtQuick
             import Velmora
             Window {
                 width: %1; height: 700; visible: true
-                %2 { anchors.fill: parent }
+                %2 { anchors.fill: parent %3 }
             })")
-                                                  .arg(c.width)
-                                                  .arg(QString::fromLatin1(c.view))
-                                                  .toUtf8());
+                .arg(c.width)
+                .arg(QString::fromLatin1(c.view), login ? "; screen: routeScreen" : "")
+                .toUtf8(),
+            QStringLiteral("LoginScreen"));
         ASSERT_TRUE(window);
         test::settle(50);
         EXPECT_EQ(shown(window.get(), c.item), c.visible) << c.view << " at " << c.width;
@@ -106,7 +110,7 @@ TEST(SignInLayouts, BrandPanelAndSidebarBoundaries)
 }
 
 // Focus highlights a sidebar entry without choosing it; the pointer widens it.
-TEST(SignInLayouts, SidebarFocusAndHover)
+TEST(SignInLayoutsWindow, SidebarFocusAndHover)
 {
     test::RunningPeers peers;
     ApiClient::instance()->setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
@@ -239,6 +243,7 @@ TEST(SignInRoad, TheFormInKeyOrder)
 // loading screen and arrive in the shell.
 TEST(SignInRoad, KeyboardFromStartToTheShell)
 {
+    test::startFromNothing();
     test::RunningPeers peers;
     QTemporaryDir indexFolder;
     XtreamService::instance()->setIndexFolder(indexFolder.path());
@@ -526,6 +531,7 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
 // The phone completes the sign-in on the peers' page; the television follows.
 TEST(SignInRoad, ByPhoneFromStartToTheShell)
 {
+    test::startFromNothing();
     test::RunningPeers peers;
     QTemporaryDir indexFolder;
     XtreamService::instance()->setIndexFolder(indexFolder.path());
@@ -669,7 +675,7 @@ TEST(SignInRoad, TheLastLoginSignsInAtStart)
     test::RunningPeers peers;
     test::AppWindow app(peers);
     LocalStore* store = LocalStore::instance();
-    test::await(store->load()); // the home of earlier tests, with their logins
+    test::await(store->load());
     store->setAutoSignIn(true);
     store->addAccount("velmora-main", "demo", "demo"); // the newest
     test::await(store->secretsSettled());
@@ -700,8 +706,6 @@ TEST(SignInRoad, WithTheSettingOffTheSavedLoginsAreOffered)
     LocalStore* store = LocalStore::instance();
     test::await(store->load());
     store->setAutoSignIn(false);
-    while (!store->savedAccounts().empty()) // those of earlier tests
-        store->removeAccount(textOf(store->savedAccounts()[0], "username"));
     store->addAccount("velmora-backup", "demo", "demo");
     store->addAccount("velmora-main", "viewer", "Zq8vT3xK"); // the newest
     test::await(store->secretsSettled());

@@ -11,7 +11,7 @@
 #include "features/auth/screens/auto_updates.h"
 #include "features/auth/screens/loading_screen.h"
 #include "features/auth/screens/login_screen.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
 

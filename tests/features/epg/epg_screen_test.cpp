@@ -105,7 +105,8 @@ protected:
         Services own = services();
         own.guide = &guide;
         screen = std::make_unique<EpgScreen>();
-        screen->setServices(own, &iptv);
+        own.iptv = &iptv;
+        screen->setServices(own);
         screen->open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 10000));
     }

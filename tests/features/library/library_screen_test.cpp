@@ -1,7 +1,7 @@
 #include "core/services/local_store.h"
 #include "features/library/screens/library_screen.h"
+#include "shared/services/notices.h"
 #include "shared/widgets/library_actions.h"
-#include "shared/widgets/notices.h"
 #include "support/await.h"
 
 #include <QSignalSpy>
@@ -31,7 +31,7 @@ protected:
     {
         Services own = Services::instances();
         own.store = store.get();
-        own.push = [this](const QString& location) { pushed.append(location); };
+        own.navigator.push = [this](const QString& location) { pushed.append(location); };
         return own;
     }
 

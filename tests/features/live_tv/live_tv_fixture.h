@@ -9,9 +9,10 @@
 #include "core/services/secret_store.h"
 #include "faults.h"
 #include "features/live_tv/screens/live_tv_screen.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 #include "support/answering_pin_gate.h"
 #include "support/await.h"
+#include "support/own_service_name.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 
@@ -56,7 +57,7 @@ protected:
         await(DnsService::instance()->getActiveProfiles());
         await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
 
-        SecretStore::instance()->setServiceName("VelmoraTV-test-live");
+        SecretStore::instance()->setServiceName(ownServiceName("live"));
         store = std::make_unique<LocalStore>(folder.path());
         await(store->load());
         pins = std::make_unique<AnsweringPinGate>(store.get());
@@ -86,7 +87,7 @@ protected:
         own.pins = &pins->gate;
         own.notices = &notices;
         own.guide = guide;
-        own.push = [this](const QString& location) { pushed.append(location); };
+        own.navigator.push = [this](const QString& location) { pushed.append(location); };
         return own;
     }
 

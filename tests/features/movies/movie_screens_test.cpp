@@ -217,7 +217,7 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
 {
     BrowseScreen browse;
     browse.setServices(services());
-    browse.setArgs({}); // "/browse" without parameters
+    browse.setBrowseArgs({}); // "/browse" without parameters
     EXPECT_EQ(browse.title(), "Browse");
     EXPECT_EQ(browse.type(), "vod");
     test::await(browse.load());
@@ -225,7 +225,7 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
 
     BrowseScreen series;
     series.setServices(services());
-    series.setArgs({{"type", "series"}, {"catId", "200"}, {"title", "Drama Series"}});
+    series.setBrowseArgs({"series", "200", "Drama Series"});
     test::await(series.load());
     ASSERT_GT(series.items()->rowCount(), 0);
     series.openItem(0);
@@ -240,7 +240,7 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
     peers->faults().set("/player_api.php?action=get_vod_streams", "status:502");
     BrowseScreen failed;
     failed.setServices(services());
-    failed.setArgs({{"type", "vod"}, {"catId", "100"}, {"title", "Action"}});
+    failed.setBrowseArgs({"vod", "100", "Action"});
     test::await(failed.load());
     EXPECT_EQ(failed.items()->rowCount(), 0);
     EXPECT_EQ(failed.failure(), "The provider answered with an error");

@@ -18,23 +18,17 @@
 
 using namespace velmora;
 using test::at;
+using test::middleOf;
 using test::saveShot;
+using test::shown;
 
 namespace {
-
-void collectItems(QQuickItem* item, QList<QQuickItem*>& out)
-{
-    out.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectItems(child, out);
-}
 
 // The pictures of the cells, in the grid's order.
 QList<QQuickItem*> cellVideos(QQuickWindow* window)
 {
-    QList<QQuickItem*> items, videos;
-    collectItems(window->contentItem(), items);
-    for (QQuickItem* item : items)
+    QList<QQuickItem*> videos;
+    for (QQuickItem* item : test::allItems(window->contentItem()))
         if (item->objectName() == u"cellVideo" && item->isVisible())
             videos.append(item);
     return videos;
@@ -51,17 +45,6 @@ bool everyCellDraws(QQuickWindow* window, int cells)
                    });
         },
         20000);
-}
-
-bool shown(QQuickWindow* window, const char* name)
-{
-    auto* item = qobject_cast<QQuickItem*>(test::findNamed(window, QString::fromLatin1(name)));
-    return item && item->isVisible();
-}
-
-QPoint middleOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 // Multiview opened from live TV's channel menu and driven by the remote,

@@ -168,6 +168,47 @@ TEST_F(MultiviewTest, FavouritesFillTheCellsNewestFirst)
     EXPECT_TRUE(std::all_of(engines.begin(), engines.end(), [](const auto& e) { return !e; }));
 }
 
+// A page over the grid (a reminder's channel) plays on the same account,
+// which often allows one stream: every cell lets its stream go while
+// covered, even when the channels arrive meanwhile, and the grid comes back
+// as it was, the sound where it was.
+TEST_F(MultiviewTest, CoveredItLetsEveryStreamGoAndComesBackAsItWas)
+{
+    // No favourites: the channels of the first category take a moment.
+    auto screen = std::make_unique<MultiviewScreen>();
+    screen->setServices(services());
+    screen->open();
+    screen->setCovered(true);
+    ASSERT_TRUE(screen->loading()) << "covered before the channels are known";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 8000));
+    test::settle(300);
+    EXPECT_TRUE(screen->players().isEmpty());
+    EXPECT_EQ(peerStreams(), 0);
+
+    screen->setCovered(false);
+    ASSERT_EQ(screen->players().size(), 4);
+    ASSERT_TRUE(waitForStreams(4));
+    screen->setActive(1);
+    streamsOpened();
+    QList<QPointer<VideoEngine>> engines;
+    for (VideoEngine* engine : screen->players())
+        engines.append(engine);
+
+    screen->setCovered(true);
+    EXPECT_TRUE(screen->players().isEmpty());
+    EXPECT_TRUE(std::all_of(engines.begin(), engines.end(), [](const auto& e) { return !e; }))
+        << "every engine is let go";
+    test::settle(300);
+    EXPECT_TRUE(streamsOpened().isEmpty());
+
+    screen->setCovered(false);
+    ASSERT_EQ(screen->players().size(), 4);
+    EXPECT_EQ(kinds(*screen), QStringList(4, "playing"));
+    ASSERT_TRUE(waitForStreams(4));
+    EXPECT_EQ(screen->activeCell(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volumes(*screen) == QList<int>{0, 100, 0, 0}; }));
+}
+
 // Without a favourite channel the cells take the provider's first category
 // in its own order; with fewer channels than cells the rest stay empty.
 TEST_F(MultiviewTest, WithoutFavouritesTheFirstCategoryPlays)

@@ -18,7 +18,9 @@
 
 using namespace velmora;
 using test::at;
+using test::middleOf;
 using test::saveShot;
+using test::shown;
 
 namespace {
 
@@ -38,19 +40,10 @@ int rowWithAnArchive(QObject* live)
     return -1;
 }
 
-void collectItems(QQuickItem* item, QList<QQuickItem*>& out)
-{
-    out.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectItems(child, out);
-}
-
 // The guide block that has the remote's focus, if it is a recording.
 QQuickItem* focusedRecording(QQuickWindow* window)
 {
-    QList<QQuickItem*> items;
-    collectItems(window->contentItem(), items);
-    for (QQuickItem* item : items) {
+    for (QQuickItem* item : test::allItems(window->contentItem())) {
         const QVariantMap data = item->property("modelData").toMap();
         if (item->isVisible() && data.value("focused").toBool() && data.value("catchup").toBool())
             return item;
@@ -60,10 +53,8 @@ QQuickItem* focusedRecording(QQuickWindow* window)
 
 PlayerScreen* findPlayer(QQuickWindow* window)
 {
-    QList<QQuickItem*> items;
-    collectItems(window->contentItem(), items);
-    for (QQuickItem* item : items) {
-        if (auto* player = item->findChild<PlayerScreen*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QQuickItem* item : test::allItems(window->contentItem())) {
+        if (auto* player = qobject_cast<PlayerScreen*>(item->property("screen").value<QObject*>()))
             return player;
     }
     return nullptr;
@@ -77,20 +68,9 @@ QPoint visibleMiddle(QQuickWindow* window, QQuickItem* item)
     return rect.center().toPoint();
 }
 
-QPoint middleOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 QQuickItem* named(QQuickWindow* window, const char* name)
 {
     return qobject_cast<QQuickItem*>(test::findNamed(window, QString::fromLatin1(name)));
-}
-
-bool shown(QQuickWindow* window, const char* name)
-{
-    QQuickItem* item = named(window, name);
-    return item && item->isVisible() && item->opacity() > 0.5;
 }
 
 // A recording opened by a tap in the guide, then the player by keys and by
@@ -182,11 +162,7 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     EXPECT_TRUE(player->controlsVisible()) << "an open menu keeps the overlay up";
     saveShot(window, "player-open-menu.png");
     QPointer<QQuickItem> fifteen;
-    for (QQuickItem* item : [&] {
-             QList<QQuickItem*> all;
-             collectItems(window->contentItem(), all);
-             return all;
-         }()) {
+    for (QQuickItem* item : test::allItems(window->contentItem())) {
         if (item->property("text").toString() == "15 min" && item->isVisible())
             fifteen = item;
     }

@@ -7,8 +7,9 @@
 #include "faults.h"
 #include "features/player/screens/player_screen.h"
 #include "features/player/screens/subtitle_sheet.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 #include "support/await.h"
+#include "support/own_service_name.h"
 #include "support/peers_fixture.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        SecretStore::instance()->setServiceName("VelmoraTV-test-player");
+        SecretStore::instance()->setServiceName(test::ownServiceName("player"));
         // The stand-in's account: what continue-watching completes its addresses with.
         XtreamSession::instance()->configure(base, "demo", "demo");
         store = std::make_unique<LocalStore>(folder.path());
@@ -355,6 +356,44 @@ TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)
         else
             EXPECT_LT(player->position(), 5) << "10 seconds is not resumed";
     }
+}
+
+// A player pushed over this one (a due reminder's channel) plays on the same
+// account, which often allows one stream: the one below lets its stream go
+// while covered and comes back where it was; live comes back at now.
+TEST_F(PlayerScreenTest, CoveredItLetsTheStreamGoAndComesBackWhereItWas)
+{
+    const QString url = longMovie();
+    const std::string path = QUrl(url).path().toStdString();
+    auto player = screen(movie(url, "covered"));
+    player->open();
+    ASSERT_TRUE(started(*player));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() >= 3; }, 15000));
+    const double reached = player->position();
+    const size_t opened = opens(path);
+
+    player->setCovered(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 3000));
+    QTest::qWait(600);
+    EXPECT_FALSE(player->playing()) << "nothing plays under the page over it";
+    EXPECT_LT(player->position(), reached + 1) << "the picture stood still";
+    EXPECT_EQ(opens(path), opened) << "nothing is asked for while covered";
+    EXPECT_GE(store->resumeSeconds("covered").value_or(0), qint64(reached) - 1)
+        << "the place is saved as it rests";
+
+    player->setCovered(false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->playing() && player->position() >= reached - 1; }, 15000))
+        << "at " << player->position() << ", reached " << reached;
+    EXPECT_EQ(opens(path), opened + 1) << "the stream is opened again";
+
+    auto channel = screen(live("/live/demo/demo/1001.ts"));
+    channel->open();
+    ASSERT_TRUE(started(*channel));
+    channel->setCovered(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !channel->playing(); }, 3000));
+    channel->setCovered(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel->playing(); }, 15000));
 }
 
 // Closed as soon as the length is known, before the resume seek has landed:
@@ -828,9 +867,11 @@ protected:
     std::unique_ptr<PlayerScreen> playing(PlayerArgs args)
     {
         auto player = screen(args);
+        Services services = player->services();
+        services.subtitles = &service;
+        player->setServices(services);
         player->open();
         EXPECT_TRUE(started(*player));
-        sheet.setService(&service);
         sheet.setPlayer(player.get());
         sheet.reset();
         return player;

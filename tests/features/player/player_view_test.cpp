@@ -21,7 +21,7 @@ namespace {
 
 // The player in a real window: the picture drawn through the render API,
 // the overlay over it, keys from the window.
-class PlayerViewTest : public ::testing::Test
+class PlayerViewWindow : public ::testing::Test
 {
 protected:
     test::RunningPeers peers;
@@ -37,17 +37,19 @@ protected:
     }
     void TearDown() override { VideoEngine::defaults() = savedDefaults; }
 
+    // The page as the router shows it: the screen made for "/player" with
+    // these arguments (a script object's text), handed to the view.
     std::unique_ptr<QObject> showPlayer(const QString& args)
     {
-        return test::createQml(engine, QStringLiteral(R"(
+        return test::createQmlWithScreen(engine, R"(
             import QtQuick
             import Velmora
             Window {
                 width: 1280; height: 720; visible: true; color: "black"
-                PlayerView { objectName: "player"; anchors.fill: parent; args: (%1) }
-            })")
-                                           .arg(args)
-                                           .toUtf8());
+                PlayerView { objectName: "player"; anchors.fill: parent; screen: routeScreen }
+            })",
+                                         QStringLiteral("PlayerScreen"),
+                                         engine.evaluate("(" + args + ")").toVariant().toMap());
     }
 
     QString longMovieUrl()
@@ -56,6 +58,12 @@ protected:
             if (movie.extension() == "mkv")
                 return base + QString("/movie/demo/demo/%1.mkv").arg(movie.id);
         return {};
+    }
+
+    static PlayerScreen* playerScreen(QObject* window)
+    {
+        return qobject_cast<PlayerScreen*>(
+            named<QQuickItem>(window, "player")->property("screen").value<QObject*>());
     }
 
     template <typename T> static T* named(QObject* root, const char* name)
@@ -70,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
+TEST_F(PlayerViewWindow, AMoviePlaysUnderItsOverlay)
 {
     test::WarningCollector warnings;
     auto window = showPlayer(
@@ -83,7 +91,7 @@ TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
         QTest::qWaitFor([&] { return quickWindow->visibility() == QWindow::FullScreen; }, 3000))
         << "the player hides the rest of the desktop";
 
-    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    auto* screen = playerScreen(window.get());
     ASSERT_NE(screen, nullptr);
     auto* video = named<VideoOutput>(window.get(), "video");
     ASSERT_NE(video, nullptr);
@@ -128,7 +136,7 @@ TEST_F(PlayerViewTest, AMoviePlaysUnderItsOverlay)
 
 // The subtitle sheet driven by keys: the online search, a hit loaded, and
 // its text drawn on the picture.
-TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
+TEST_F(PlayerViewWindow, AnOnlineSubtitleShowsOnThePicture)
 {
     test::WarningCollector warnings;
     SubtitleAddonService::instance()->setAddresses(QUrl(base), QUrl(base + "/velmora1-config"));
@@ -142,7 +150,7 @@ TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
         QStringLiteral(R"({url: "%1", title: "%2", type: "vod"})").arg(longMovieUrl(), title));
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    auto* screen = playerScreen(window.get());
     auto* video = named<VideoOutput>(window.get(), "video");
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 10; }, 20000));
     quickWindow->requestActivate();
@@ -211,7 +219,7 @@ TEST_F(PlayerViewTest, AnOnlineSubtitleShowsOnThePicture)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
-TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
+TEST_F(PlayerViewWindow, ALiveChannelShowsTheBadgeAndNoSeekBar)
 {
     test::WarningCollector warnings;
     auto window = showPlayer(
@@ -219,7 +227,7 @@ TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
     ASSERT_TRUE(window);
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    auto* screen = playerScreen(window.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->position() > 0.5; }, 20000));
     test::settle(200);
     EXPECT_TRUE(shown(window.get(), "liveBadge"));
@@ -249,7 +257,7 @@ TEST_F(PlayerViewTest, ALiveChannelShowsTheBadgeAndNoSeekBar)
 
 // A stream the provider refuses: the error screen, its buttons by keys, the
 // focused one plain to see.
-TEST_F(PlayerViewTest, TheErrorScreenIsDrivenByKeys)
+TEST_F(PlayerViewWindow, TheErrorScreenIsDrivenByKeys)
 {
     peers->faults().set("/live/demo/demo/1005.ts", "status:404");
     auto window = showPlayer(
@@ -257,7 +265,7 @@ TEST_F(PlayerViewTest, TheErrorScreenIsDrivenByKeys)
     ASSERT_TRUE(window);
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-    auto* screen = named<QQuickItem>(window.get(), "player")->findChild<PlayerScreen*>();
+    auto* screen = playerScreen(window.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->error().isEmpty(); }, 30000));
     quickWindow->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(quickWindow));
@@ -274,7 +282,7 @@ TEST_F(PlayerViewTest, TheErrorScreenIsDrivenByKeys)
     EXPECT_EQ(leave.count(), 1) << "OK on Back leaves";
 }
 
-TEST_F(PlayerViewTest, ClosingWhileTheStreamOpensReleasesEverything)
+TEST_F(PlayerViewWindow, ClosingWhileTheStreamOpensReleasesEverything)
 {
     peers->faults().set("/live/demo/demo/1004.ts", "hang");
     for (const int waitMs : {0, 400}) {

@@ -28,7 +28,8 @@ protected:
         screen = std::make_unique<ProfileScreen>();
         Services own = services();
         own.notices = &pins->notices;
-        screen->setServices(own, profiles.get());
+        own.profiles = profiles.get();
+        screen->setServices(own);
     }
     void TearDown() override
     {

@@ -23,7 +23,7 @@ void sendKey(QObject* to, QEvent::Type type, bool autoRepeat)
 // box made during the hold gets its picture when the key is let go, and one
 // made before keeps the picture it has. A rounded box shows the picture cut
 // to its corners.
-TEST(PosterImage, WaitsForAHeldKeyToBeLetGo)
+TEST(PosterImageWindow, WaitsForAHeldKeyToBeLetGo)
 {
     test::RunningPeers peers;
     QQmlEngine engine;

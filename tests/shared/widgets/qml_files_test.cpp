@@ -1,4 +1,6 @@
-#include "core/startup/application.h"
+#include "app/application.h"
+#include "app/screen_factory.h"
+#include "core/router/route_table.h"
 #include "features/movies/screens/vod_home_screen.h"
 #include "shared/widgets/library_actions.h"
 #include "support/qml_test_support.h"
@@ -69,8 +71,17 @@ QVariantMap requiredProperties(const QString& file)
     return {};
 }
 
+// The screen the router would hand to a route's view; null for other files.
+std::unique_ptr<QObject> routeScreenFor(const QString& file)
+{
+    for (const RouteDef& route : routeTable())
+        if (!route.view.isEmpty() && file == QStringLiteral(":/Velmora/") + route.view)
+            return std::unique_ptr<QObject>(makeScreen(route.screenClass, {}));
+    return nullptr;
+}
+
 // Every QML file of the module must load and build without a single warning.
-TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
+TEST(QmlFilesWindow, EveryFileLoadsWithoutWarnings)
 {
     QStringList files;
     QDirIterator it(QStringLiteral(":/Velmora"), {QStringLiteral("*.qml")}, QDir::Files,
@@ -89,8 +100,11 @@ TEST(QmlFiles, EveryFileLoadsWithoutWarnings)
             ADD_FAILURE() << file.toStdString() << ": " << component.errorString().toStdString();
             continue;
         }
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties(requiredProperties(file)));
+        const std::unique_ptr<QObject> screen = routeScreenFor(file);
+        QVariantMap properties = requiredProperties(file);
+        if (screen)
+            properties.insert(QStringLiteral("screen"), QVariant::fromValue(screen.get()));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
         EXPECT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
         test::settle(50);
         object.reset();

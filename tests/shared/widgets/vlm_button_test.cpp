@@ -23,7 +23,7 @@ struct ButtonCase
     double scale;
 };
 
-class VlmButtonTest : public ::testing::TestWithParam<ButtonCase>
+class VlmButtonWindow : public ::testing::TestWithParam<ButtonCase>
 {
 protected:
     QQmlEngine engine;
@@ -57,7 +57,7 @@ protected:
     int calls() { return root->property("calls").toInt(); }
 };
 
-TEST_P(VlmButtonTest, DrawsAndReactsAsItsState)
+TEST_P(VlmButtonWindow, DrawsAndReactsAsItsState)
 {
     const ButtonCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(build(c.properties));
@@ -92,7 +92,7 @@ TEST_P(VlmButtonTest, DrawsAndReactsAsItsState)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    States, VlmButtonTest,
+    States, VlmButtonWindow,
     ::testing::Values(ButtonCase{"Enabled", "handler: () => calls++", false, true, false,
                                  VlmColors::white, true, false, 1.0},
                       ButtonCase{"FocusedGlowsAndGrows", "handler: () => calls++", true, true,

@@ -9,7 +9,7 @@ using namespace velmora;
 
 namespace {
 
-class VlmTextFieldTest : public ::testing::Test
+class VlmTextFieldWindow : public ::testing::Test
 {
 protected:
     QQmlEngine engine;
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(VlmTextFieldTest, ValidationMessageAppearsOnlyWhenTheFormValidates)
+TEST_F(VlmTextFieldWindow, ValidationMessageAppearsOnlyWhenTheFormValidates)
 {
     ASSERT_NO_FATAL_FAILURE(build(R"(validator: t => t.length === 0 ? "Required" : null)"));
     EXPECT_EQ(errorShown(), "");
@@ -56,7 +56,7 @@ TEST_F(VlmTextFieldTest, ValidationMessageAppearsOnlyWhenTheFormValidates)
     EXPECT_EQ(errorShown(), "");
 }
 
-TEST_F(VlmTextFieldTest, HiddenTextIsNeverShownInClear)
+TEST_F(VlmTextFieldWindow, HiddenTextIsNeverShownInClear)
 {
     ASSERT_NO_FATAL_FAILURE(build(R"(hidden: true; text: "hunter2"; validator: t => "bad")"));
     EXPECT_FALSE(validate());
@@ -66,7 +66,7 @@ TEST_F(VlmTextFieldTest, HiddenTextIsNeverShownInClear)
     EXPECT_FALSE(displayed.contains("hunter2"));
 }
 
-TEST_F(VlmTextFieldTest, TypedTextReachesTheForm)
+TEST_F(VlmTextFieldWindow, TypedTextReachesTheForm)
 {
     ASSERT_NO_FATAL_FAILURE(build(""));
     auto* window = qobject_cast<QQuickWindow*>(root.get());

@@ -6,13 +6,13 @@ import Velmora
 ScreenPage {
     id: page
 
-    LoadingScreen { id: screen }
+    required property LoadingScreen screen
 
-    Component.onCompleted: screen.start()
-    Component.onDestruction: screen.close()
+    Component.onCompleted: page.screen.start()
+    Component.onDestruction: page.screen.close()
 
     Connections {
-        target: screen
+        target: page.screen
         function onFinished() { AppRouter.go("/live") }
     }
 
@@ -25,7 +25,7 @@ ScreenPage {
         objectName: "loadingView"
         anchors.centerIn: parent
         spacing: 14
-        visible: !screen.failed
+        visible: !page.screen.failed
 
         LogoTile {
             id: tile
@@ -54,7 +54,7 @@ ScreenPage {
         Text {
             objectName: "statusText"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: screen.statusText
+            text: page.screen.statusText
             font: AppTheme.bodyMedium
             color: VlmColors.textSecondary
         }
@@ -66,7 +66,7 @@ ScreenPage {
             radius: 3
             color: VlmColors.field
             AccentGradient {
-                width: parent.width * screen.progress
+                width: parent.width * page.screen.progress
                 height: parent.height
                 radius: 3
                 Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
@@ -75,7 +75,7 @@ ScreenPage {
         Text {
             objectName: "percentText"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: screen.percentText
+            text: page.screen.percentText
             font: AppTheme.labelLarge
             color: VlmColors.textSecondary
         }
@@ -86,7 +86,7 @@ ScreenPage {
         anchors.centerIn: parent
         width: Math.min(520, page.width - 80)
         spacing: 18
-        visible: screen.failed
+        visible: page.screen.failed
         onVisibleChanged: if (visible) retryButton.forceActiveFocus()
 
         VlmIcon {
@@ -98,7 +98,7 @@ ScreenPage {
         Text {
             objectName: "errorText"
             width: parent.width
-            text: screen.errorText
+            text: page.screen.errorText
             font: AppTheme.bodyLarge
             color: VlmColors.white
             wrapMode: Text.Wrap
@@ -110,7 +110,7 @@ ScreenPage {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"
             icon.source: "qrc:/icons/refresh.svg"
-            handler: () => screen.retry()
+            handler: () => page.screen.retry()
         }
     }
 }

@@ -10,41 +10,41 @@ ScreenPage {
 
     readonly property bool showBrand: width > 850
 
-    LoginScreen { id: screen }
+    required property LoginScreen screen
 
     Component.onCompleted: {
         username.forceActiveFocus()
-        screen.open() // may settle the server list at once
+        page.screen.open() // may settle the server list at once
     }
-    Component.onDestruction: screen.close()
+    Component.onDestruction: page.screen.close()
 
     // What Down from the server list reaches: the address when the server is
     // typed in, the remove button for a kept one, else the user name.
     function above() {
-        if (screen.otherSelected)
+        if (page.screen.otherSelected)
             return guide.input
-        if (screen.localSelected)
+        if (page.screen.localSelected)
             return removeServer
         return server
     }
     function below() {
-        if (screen.otherSelected)
+        if (page.screen.otherSelected)
             return address.input
-        if (screen.localSelected)
+        if (page.screen.localSelected)
             return removeServer
         return username.input
     }
 
     // With no server to choose, the address is asked first.
-    readonly property bool addressFirst: !screen.loadingServers && screen.otherSelected
-                                         && screen.servers.length === 1
+    readonly property bool addressFirst: !page.screen.loadingServers && page.screen.otherSelected
+                                         && page.screen.servers.length === 1
     onAddressFirstChanged: {
         if (addressFirst && username.text === "")
             address.input.forceActiveFocus()
     }
 
     Connections {
-        target: screen
+        target: page.screen
         function onSignedIn() { AppRouter.go("/loading") }
         function onFill(name, secret) {
             username.text = name
@@ -56,7 +56,7 @@ ScreenPage {
 
     // A saved login is one press away: it takes the first focus while the
     // form is untouched.
-    readonly property int savedCount: screen.savedLogins.count
+    readonly property int savedCount: page.screen.savedLogins.count
     onSavedCountChanged: {
         if (savedCount > 0 && username.text === "" && username.focus)
             savedList.itemAt(0).forceActiveFocus()
@@ -147,7 +147,7 @@ ScreenPage {
                 }
                 Repeater {
                     id: savedList
-                    model: screen.savedLogins
+                    model: page.screen.savedLogins
                     delegate: VlmButton {
                         id: saved
                         required property int index
@@ -159,7 +159,7 @@ ScreenPage {
                         outlined: true
                         text: serverTitle === "" ? username : username + " / " + serverTitle
                         icon.source: "qrc:/icons/person.svg"
-                        handler: () => screen.signInSaved(saved.index)
+                        handler: () => page.screen.signInSaved(saved.index)
                         Keys.onUpPressed: {
                             if (index > 0)
                                 savedList.itemAt(index - 1).forceActiveFocus()
@@ -186,7 +186,7 @@ ScreenPage {
                     objectName: "serverDropdown"
                     Layout.topMargin: 8
                     Layout.fillWidth: true
-                    screen: screen
+                    screen: page.screen
                     onLeaveDown: page.below().forceActiveFocus()
                     onLeaveUp: page.lastSaved().forceActiveFocus()
                 }
@@ -194,12 +194,12 @@ ScreenPage {
                 VlmTextField {
                     id: address
                     objectName: "serverAddress"
-                    visible: screen.otherSelected
+                    visible: page.screen.otherSelected
                     Layout.topMargin: 16
                     Layout.fillWidth: true
                     label: "Server address (http://host:port)"
                     leadingIcon: "qrc:/icons/server.svg"
-                    errorText: screen.addressError
+                    errorText: page.screen.addressError
                     input.inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                     KeyNavigation.up: server
                     KeyNavigation.down: guide.input
@@ -208,12 +208,12 @@ ScreenPage {
                 VlmTextField {
                     id: guide
                     objectName: "guideAddress"
-                    visible: screen.otherSelected
+                    visible: page.screen.otherSelected
                     Layout.topMargin: 16
                     Layout.fillWidth: true
                     label: "Guide address (optional)"
                     leadingIcon: "qrc:/icons/tv.svg"
-                    errorText: screen.guideError
+                    errorText: page.screen.guideError
                     input.inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                     KeyNavigation.up: address.input
                     // Not KeyNavigation: it would make itself the user name's
@@ -225,14 +225,14 @@ ScreenPage {
                 VlmButton {
                     id: removeServer
                     objectName: "removeServerButton"
-                    visible: screen.localSelected
+                    visible: page.screen.localSelected
                     Layout.topMargin: 12
                     Layout.alignment: Qt.AlignRight
                     outlined: true
                     text: "Remove this server"
                     icon.source: "qrc:/icons/delete.svg"
                     handler: () => {
-                        screen.removeSelectedServer()
+                        page.screen.removeSelectedServer()
                         server.forceActiveFocus()
                     }
                     KeyNavigation.up: server
@@ -245,7 +245,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     label: "Username"
                     leadingIcon: "qrc:/icons/person.svg"
-                    errorText: screen.usernameError
+                    errorText: page.screen.usernameError
                     // The arrows land in the text, never in the eye the field held last.
                     KeyNavigation.up: page.above()
                     KeyNavigation.down: password.input
@@ -258,28 +258,26 @@ ScreenPage {
                     Layout.fillWidth: true
                     label: "Password"
                     leadingIcon: "qrc:/icons/lock.svg"
-                    hidden: screen.passwordHidden
-                    errorText: screen.passwordError
+                    hidden: page.screen.passwordHidden
+                    errorText: page.screen.passwordError
                     KeyNavigation.up: username.input
                     KeyNavigation.down: signInButton
                     onAccepted: signInButton.run()
-                    trailing: Component {
-                        AbstractButton {
-                            objectName: "revealButton"
-                            width: 36
-                            height: 36
-                            focusPolicy: Qt.TabFocus
-                            onClicked: screen.togglePasswordHidden()
-                            contentItem: VlmIcon {
-                                name: screen.passwordHidden ? "eye" : "eye_off"
-                                size: 20
-                                color: VlmColors.textSecondary
-                            }
-                            background: Rectangle {
-                                radius: width / 2
-                                color: VlmColors.white
-                                opacity: parent.activeFocus ? 0.14 : 0
-                            }
+                    trailing: AbstractButton {
+                        objectName: "revealButton"
+                        width: 36
+                        height: 36
+                        focusPolicy: Qt.TabFocus
+                        onClicked: page.screen.togglePasswordHidden()
+                        contentItem: VlmIcon {
+                            name: page.screen.passwordHidden ? "eye" : "eye_off"
+                            size: 20
+                            color: VlmColors.textSecondary
+                        }
+                        background: Rectangle {
+                            radius: width / 2
+                            color: VlmColors.white
+                            opacity: parent.activeFocus ? 0.14 : 0
                         }
                     }
                 }
@@ -287,8 +285,8 @@ ScreenPage {
                     objectName: "errorBox"
                     Layout.topMargin: 16
                     Layout.fillWidth: true
-                    visible: screen.errorText !== ""
-                    text: screen.errorText
+                    visible: page.screen.errorText !== ""
+                    text: page.screen.errorText
                 }
                 VlmButton {
                     id: signInButton
@@ -297,23 +295,23 @@ ScreenPage {
                     Layout.fillWidth: true
                     text: "Sign In"
                     icon.source: "qrc:/icons/login.svg"
-                    loading: screen.busy
-                    handler: () => screen.signIn(username.text, password.text,
+                    loading: page.screen.busy
+                    handler: () => page.screen.signIn(username.text, password.text,
                                                  address.text, guide.text)
                     KeyNavigation.up: password.input
                 }
                 OrDivider {
-                    visible: screen.phoneSignIn
+                    visible: page.screen.phoneSignIn
                     Layout.topMargin: 28
                     Layout.fillWidth: true
                 }
                 PhoneSignInPanel {
                     objectName: "phonePanel"
-                    visible: screen.phoneSignIn
+                    visible: page.screen.phoneSignIn
                     Layout.topMargin: 28
                     Layout.fillWidth: true
-                    payload: screen.qrPayload
-                    status: screen.qrStatus
+                    payload: page.screen.qrPayload
+                    status: page.screen.qrStatus
                 }
             }
         }

@@ -13,7 +13,7 @@
 namespace velmora {
 
 LoadingScreen::LoadingScreen(QObject* parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : Screen(parent), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {}
 
 QString LoadingScreen::percentText() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -12,10 +12,11 @@ namespace velmora {
 
 // "/loading": applies the automatic updates that are due, fetches the live
 // categories and moves on to live TV; on failure shows why, with "Retry".
-class LoadingScreen : public QObject
+class LoadingScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -29,7 +30,6 @@ public:
     // Tests shorten the pause before leaving and fix the clock.
     void setReadyPause(std::chrono::milliseconds pause) { m_readyPause = pause; }
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-    void setServices(Services services) { m_services = std::move(services); }
 
     Q_INVOKABLE void start(); // once, when the view is created
     Q_INVOKABLE void retry();
@@ -57,7 +57,6 @@ private:
     bool m_closed = false;
     std::chrono::milliseconds m_readyPause{300};
     std::function<qint64()> m_clock;
-    Services m_services = Services::instances();
 };
 
 } // namespace velmora

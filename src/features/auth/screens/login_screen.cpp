@@ -6,14 +6,14 @@
 #include "core/services/device_service.h"
 #include "core/services/local_store.h"
 #include "core/services/server_address.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 
 #include <QLocale>
 #include <QPointer>
 
 namespace velmora {
 
-LoginScreen::LoginScreen(QObject* parent) : QObject(parent)
+LoginScreen::LoginScreen(QObject* parent) : Screen(parent)
 {
     m_qrRetryTimer.setSingleShot(true);
     connect(&m_qrRetryTimer, &QTimer::timeout, this, [this] { initQrSignin(); });
@@ -34,7 +34,7 @@ void LoginScreen::open()
     if (const std::optional<QString> problem = m_services.store->takeStartupProblem())
         m_services.notices->post(*problem, std::chrono::seconds(8));
     loadDnsProfiles();
-    m_phoneSignIn = !ApiClient::instance()->baseUrl().isEmpty();
+    m_phoneSignIn = !m_services.backend->baseUrl().isEmpty();
     if (m_phoneSignIn)
         initQrSignin();
     else

@@ -4,7 +4,7 @@
 #include "core/services/dns_service.h"
 #include "core/services/xtream_session.h"
 #include "saved_logins_model.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QTimer>
@@ -18,10 +18,11 @@ namespace velmora {
 
 // "/login": a server, a user name and a password, or a QR code that a phone
 // completes while this screen polls the backend. Both end in AuthService.login.
-class LoginScreen : public QObject
+class LoginScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectServer NOTIFY changed)
@@ -57,7 +58,6 @@ public:
     {
         m_qrRetryFirst = m_qrRetryDelay = delay;
     }
-    void setServices(Services services) { m_services = std::move(services); }
 
     // Starts loading the servers and a phone sign-in; waits for neither.
     Q_INVOKABLE void open();
@@ -147,7 +147,6 @@ private:
     QTimer m_qrRetryTimer;
     std::chrono::milliseconds m_qrRetryFirst{2000};
     std::chrono::milliseconds m_qrRetryDelay{2000};
-    Services m_services = Services::instances();
     bool m_polling = false; // a poll request is under way
     bool m_closed = false;
     bool m_phoneSignIn = true;

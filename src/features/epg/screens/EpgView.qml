@@ -8,17 +8,14 @@ import Velmora
 ScreenPage {
     id: page
 
-    EpgScreen {
-        id: screen
-        objectName: "epgScreen"
-    }
+    required property EpgScreen screen
 
     readonly property int step: 320
     readonly property int barWidth: 12 * 160
     property real scrollX: 0
 
     Component.onCompleted: {
-        screen.open()
+        page.screen.open()
         page.forceActiveFocus()
     }
     onActiveFocusChanged: if (activeFocus) list.forceActiveFocus()
@@ -32,12 +29,12 @@ ScreenPage {
         anchors.centerIn: parent
         width: 36
         height: 36
-        visible: screen.loading
+        visible: page.screen.loading
     }
 
     Item {
         id: header
-        visible: !screen.loading
+        visible: !page.screen.loading
         width: parent.width
         height: 72
         Rectangle {
@@ -61,7 +58,7 @@ ScreenPage {
         Text {
             objectName: "epgCount"
             anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
-            text: screen.channelCount + " channels"
+            text: page.screen.channelCount + " channels"
             font: AppTheme.bodyMedium
             color: VlmColors.textSecondary
         }
@@ -69,14 +66,14 @@ ScreenPage {
 
     Item {
         id: timeBar
-        visible: !screen.loading
+        visible: !page.screen.loading
         anchors { top: header.bottom; left: parent.left; right: parent.right }
         height: 40
         Item {
             anchors { fill: parent; leftMargin: 200 }
             clip: true
             Repeater {
-                model: screen.timeLabels
+                model: page.screen.timeLabels
                 delegate: Text {
                     required property int index
                     required property string modelData
@@ -99,7 +96,7 @@ ScreenPage {
         anchors { top: timeBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         clip: true
         focus: true
-        model: screen.rows
+        model: page.screen.rows
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
         highlightRangeMode: ListView.ApplyRange
@@ -115,13 +112,13 @@ ScreenPage {
             scrollX: page.scrollX
             onClicked: {
                 list.currentIndex = index
-                screen.play(index)
+                page.screen.play(index)
             }
             Keys.onPressed: event => {
                 if (RemoteKeys.ok(event.key)) {
                     event.accepted = true
                     if (!event.isAutoRepeat)
-                        screen.play(index)
+                        page.screen.play(index)
                 }
             }
         }

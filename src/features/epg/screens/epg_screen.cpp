@@ -1,21 +1,16 @@
 #include "epg_screen.h"
 
+#include "core/router/route_table.h"
 #include "core/services/epg_guide.h"
 #include "core/services/iptv_service.h"
 #include "core/services/local_store.h"
 #include "shared/clock_text.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace velmora {
 
 namespace {
-
-QString encoded(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 QVariantMap cell(const QString& title, const QString& detail, qint64 x, qint64 width, bool now)
 {
@@ -28,19 +23,15 @@ QVariantMap cell(const QString& title, const QString& detail, qint64 x, qint64 w
 
 } // namespace
 
-EpgScreen::EpgScreen(QObject* parent) : QObject(parent)
+EpgScreen::EpgScreen(QObject* parent) : Screen(parent)
 {
-    setServices(Services::instances(), IptvService::instance());
+    watchServices();
 }
 
-void EpgScreen::setServices(Services services, IptvService* iptv)
+void EpgScreen::watchServices()
 {
-    if (m_services.guide)
-        disconnect(m_services.guide, nullptr, this, nullptr);
-    m_services = std::move(services);
-    m_iptv = iptv;
     // A guide that arrives (or is reloaded) while the page shows fills it.
-    connect(m_services.guide, &EpgGuide::stateChanged, this, &EpgScreen::fillCells);
+    watch(connect(m_services.guide, &EpgGuide::stateChanged, this, &EpgScreen::fillCells));
 }
 
 QDateTime EpgScreen::windowStart(const QDateTime& now)
@@ -102,7 +93,7 @@ QCoro::Task<> EpgScreen::load()
     QPointer<EpgScreen> self(this);
     QList<EpgRow> rows;
     try {
-        QCoro::Task<LiveTvData> asking = m_iptv->getLiveTvData();
+        QCoro::Task<LiveTvData> asking = m_services.iptv->getLiveTvData();
         const LiveTvData data = co_await std::move(asking);
         for (const auto& [categoryId, channels] : data.channelsByCategory)
             for (const Channel& channel : channels)
@@ -135,9 +126,11 @@ void EpgScreen::play(int row)
     if (row < 0 || row >= m_rows.rows().size())
         return;
     const Channel& channel = m_rows.rows()[row].channel;
-    m_services.push(QStringLiteral("/player?url=") + encoded(channel.streamUrl) +
-                    QStringLiteral("&title=") + encoded(channel.name) +
-                    QStringLiteral("&type=live"));
+    PlayerArgs args;
+    args.url = channel.streamUrl;
+    args.title = channel.name;
+    args.type = QStringLiteral("live");
+    m_services.navigator.push(args.toLocation());
 }
 
 } // namespace velmora

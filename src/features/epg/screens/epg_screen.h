@@ -2,7 +2,7 @@
 
 #include "core/services/epg_entry.h"
 #include "epg_rows_model.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -17,10 +17,11 @@ class IptvService;
 // a six-hour time bar from the current whole hour and a row of programmes
 // per channel. Rows the guide knows show its programmes; the others show
 // "Now Playing" and "Scheduled Program" cells.
-class EpgScreen : public QObject
+class EpgScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
@@ -34,7 +35,6 @@ public:
 
     explicit EpgScreen(QObject* parent = nullptr);
 
-    void setServices(Services services, IptvService* iptv);
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
 
@@ -55,21 +55,19 @@ public:
     static QVariantList cellsFor(const std::optional<QList<EpgEntry>>& programmes,
                                  const QDateTime& start, const QDateTime& now, bool twentyFour);
 
-    void setNow(const QDateTime& now) { m_now = now; } // tests: a fixed clock
-
 signals:
     void changed();
 
+protected:
+    void watchServices() override;
+
 private:
     void fillCells();
-    QDateTime now() const { return m_now.isValid() ? m_now : QDateTime::currentDateTime(); }
+    static QDateTime now() { return QDateTime::currentDateTime(); }
     bool twentyFour() const;
 
-    Services m_services;
-    IptvService* m_iptv = nullptr;
     EpgRowsModel m_rows;
     bool m_loading = true;
-    QDateTime m_now;
 };
 
 } // namespace velmora

@@ -10,10 +10,7 @@ import Velmora
 ScreenPage {
     id: page
 
-    LibraryScreen {
-        id: screen
-        objectName: "libraryScreen"
-    }
+    required property LibraryScreen screen
 
     Component.onCompleted: page.forceActiveFocus()
     onActiveFocusChanged: if (activeFocus) rows.forceActiveFocus()
@@ -28,7 +25,7 @@ ScreenPage {
         objectName: "libraryRows"
         anchors.fill: parent
         focus: true
-        model: screen.sections
+        model: page.screen.sections
         spacing: 8
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
@@ -115,7 +112,7 @@ ScreenPage {
                 anchors { right: parent.right; rightMargin: 40; top: parent.top; topMargin: 8 }
                 iconName: "delete"
                 text: "Delete"
-                handler: () => screen.deleteCollection(section.title)
+                handler: () => page.screen.deleteCollection(section.title)
                 // Left with no titles is not taken: the sidebar gets it.
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Left && tiles.count > 0) {
@@ -152,7 +149,7 @@ ScreenPage {
                 delegate: LibraryTile {
                     focus: ListView.isCurrentItem
                     objectName: "tile" + index
-                    onOpened: screen.open(section.index, index)
+                    onOpened: page.screen.open(section.index, index)
                     onMenu: page.offerRemove(section.index, index, this)
                 }
                 Keys.onPressed: event => {
@@ -174,7 +171,7 @@ ScreenPage {
     Text {
         objectName: "libraryEmpty"
         anchors.centerIn: parent
-        visible: screen.empty
+        visible: page.screen.empty
         horizontalAlignment: Text.AlignHCenter
         text: "No favorites or collections yet.\nTap the heart on a movie or series to get started."
         font: AppTheme.bodyLarge
@@ -231,7 +228,7 @@ ScreenPage {
                 text: "Remove"
                 icon.source: "qrc:/icons/delete.svg"
                 handler: () => {
-                    screen.remove(removeMenu.section, removeMenu.entry)
+                    page.screen.remove(removeMenu.section, removeMenu.entry)
                     removeMenu.close()
                 }
                 KeyNavigation.down: cancelRemove
@@ -290,7 +287,7 @@ ScreenPage {
     }
 
     function createCollection() {
-        screen.newCollection(nameField.text)
+        page.screen.newCollection(nameField.text)
         newDialog.close()
     }
 }

@@ -2,20 +2,18 @@
 
 #include "core/router/route_table.h"
 #include "core/services/local_store.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 
 namespace velmora {
 
-LibraryScreen::LibraryScreen(QObject* parent) : QObject(parent)
+LibraryScreen::LibraryScreen(QObject* parent) : Screen(parent)
 {
-    setServices(Services::instances());
+    watchServices();
 }
 
-void LibraryScreen::setServices(Services services)
+void LibraryScreen::watchServices()
 {
-    m_services = std::move(services);
-    disconnect(m_watch);
-    m_watch = connect(m_services.store, &LocalStore::changesChanged, this, &LibraryScreen::redraw);
+    watch(connect(m_services.store, &LocalStore::changesChanged, this, &LibraryScreen::redraw));
     redraw();
 }
 
@@ -76,7 +74,7 @@ const StoredItem* LibraryScreen::entryAt(int section, int entry) const
 void LibraryScreen::open(int section, int entry)
 {
     if (const StoredItem* item = entryAt(section, entry))
-        m_services.push(contentDetailLocation(item->kind, item->id));
+        m_services.navigator.push(contentDetailLocation(item->kind, item->id));
 }
 
 void LibraryScreen::remove(int section, int entry)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library_sections_model.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -12,10 +12,11 @@ namespace velmora {
 // "/library": the favourite movies and series, then every collection, as
 // rows of posters. Follows the store, so a cloud pull that changes the
 // library while it shows is drawn at once.
-class LibraryScreen : public QObject
+class LibraryScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(velmora::LibrarySectionsModel* sections READ sections CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
@@ -25,8 +26,6 @@ public:
     static constexpr std::chrono::seconds kUndoTime{6};
 
     explicit LibraryScreen(QObject* parent = nullptr);
-
-    void setServices(Services services);
 
     LibrarySectionsModel* sections() { return &m_sections; }
     // No favourite movie or series and no collection.
@@ -49,13 +48,14 @@ public:
 signals:
     void emptyChanged();
 
+protected:
+    void watchServices() override;
+
 private:
     void redraw();
     const StoredItem* entryAt(int section, int entry) const;
 
-    Services m_services;
     LibrarySectionsModel m_sections;
-    QMetaObject::Connection m_watch;
 };
 
 } // namespace velmora

@@ -7,27 +7,23 @@ import Velmora
 ScreenPage {
     id: page
 
-    LiveTvScreen {
-        id: screen
-        objectName: "liveTvScreen"
-        covered: page.covered
-    }
+    required property LiveTvScreen screen
 
     Component.onCompleted: {
-        screen.open()
+        page.screen.open()
         page.forceActiveFocus()
     }
-    Component.onDestruction: screen.close()
+    Component.onDestruction: page.screen.close()
 
-    Keys.onPressed: event => { event.accepted = screen.keyDown(event.key, event.isAutoRepeat) }
+    Keys.onPressed: event => { event.accepted = page.screen.keyDown(event.key, event.isAutoRepeat) }
     Keys.onReleased: event => {
         if (!event.isAutoRepeat)
-            event.accepted = screen.keyUp(event.key)
+            event.accepted = page.screen.keyUp(event.key)
     }
 
     Connections {
-        target: screen
-        function onScrollToFocused() { guide.scrollToRow(screen.focusedIndex) }
+        target: page.screen
+        function onScrollToFocused() { guide.scrollToRow(page.screen.focusedIndex) }
     }
 
     Rectangle {
@@ -44,24 +40,24 @@ ScreenPage {
         anchors.centerIn: parent
         width: 36
         height: 36
-        visible: screen.loading
+        visible: page.screen.loading
     }
 
     Column {
         anchors.fill: parent
-        visible: !screen.loading
+        visible: !page.screen.loading
 
         DetailPanel {
             id: detail
             width: parent.width
             height: 210
-            screen: screen
-            video: screen.fullscreen ? null : sharedVideo
+            screen: page.screen
+            video: page.screen.fullscreen ? null : sharedVideo
         }
         TimelineHeader {
             width: parent.width
             height: 36
-            screen: screen
+            screen: page.screen
             guideWidth: guide.width
             guideX: guide.x
         }
@@ -73,14 +69,14 @@ ScreenPage {
                 id: sidebar
                 width: 260
                 height: parent.height
-                visible: screen.sidebarOpen
-                screen: screen
+                visible: page.screen.sidebarOpen
+                screen: page.screen
             }
             GuideList {
                 id: guide
                 width: parent.width - (sidebar.visible ? sidebar.width : 0)
                 height: parent.height
-                screen: screen
+                screen: page.screen
             }
         }
     }
@@ -90,19 +86,25 @@ ScreenPage {
     VideoOutput {
         id: sharedVideo
         objectName: "previewVideo"
-        engine: screen.engine
-        parent: screen.fullscreen ? fullscreenView.videoArea : detail.videoArea
+        engine: page.screen.engine
+        parent: page.screen.fullscreen ? fullscreenView.videoArea : detail.videoArea
         anchors.fill: parent
-        visible: screen.engine !== null && screen.channelCount > 0
+        visible: page.screen.engine !== null && page.screen.channelCount > 0
 
         Loader {
+            id: reconnectBadge
             anchors.centerIn: parent
             scale: Math.min(1, parent.width / 360)
-            active: screen.reconnectText !== ""
-            sourceComponent: ReconnectBadge {
-                objectName: "reconnectBadge"
-                text: screen.reconnectText
-            }
+            active: page.screen.reconnectText !== ""
+            sourceComponent: ReconnectBadge { objectName: "reconnectBadge" }
+        }
+        // What the badge takes from outside (the linter cannot follow a Loader's
+        // component to this file's ids).
+        Binding {
+            target: reconnectBadge.item
+            property: "text"
+            value: page.screen.reconnectText
+            when: reconnectBadge.item !== null
         }
     }
 
@@ -111,14 +113,14 @@ ScreenPage {
         parent: Overlay.overlay
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
-        visible: screen.fullscreen && !screen.covered
-        screen: screen
+        visible: page.screen.fullscreen && !page.screen.covered
+        screen: page.screen
     }
 
     Rectangle {
         objectName: "numberBox"
         anchors { top: parent.top; right: parent.right; margins: 24 }
-        visible: screen.numberBuffer !== ""
+        visible: page.screen.numberBuffer !== ""
         color: VlmColors.surface // opaque: what lies under it must not show through
         radius: AppTheme.cardRadius
         border.width: 1
@@ -129,7 +131,7 @@ ScreenPage {
         Text {
             id: numberText
             anchors.centerIn: parent
-            text: screen.numberBuffer
+            text: page.screen.numberBuffer
             font.family: AppTheme.displayFamily
             font.pixelSize: 56
             font.bold: true
@@ -153,11 +155,11 @@ ScreenPage {
         page.forceActiveFocus()
     }
     ChannelMenuSheet {
-        screen: screen
-        onClosed: later(page.takeKeysBack)
+        screen: page.screen
+        onClosed: page.later(page.takeKeysBack)
     }
     ReorderDialog {
-        screen: screen
-        onClosed: later(page.takeKeysBack)
+        screen: page.screen
+        onClosed: page.later(page.takeKeysBack)
     }
 }

@@ -3,8 +3,8 @@
 #include "core/services/local_store.h"
 #include "core/services/xtream_session.h"
 #include "live_tv_screen.h"
-#include "shared/widgets/notices.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -93,7 +93,7 @@ void LiveTvScreen::openMultiview()
         location +=
             QStringLiteral("?category=") +
             QString::fromLatin1(QUrl::toPercentEncoding(categories()[m_selectedCategory].id));
-    m_services.push(location);
+    m_services.navigator.push(location);
 }
 
 void LiveTvScreen::dismissChannelMenu()
@@ -156,8 +156,8 @@ void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme
 {
     const QString url =
         m_services.session->timeshiftUrl(channel.id, programme.start, catchupMinutes(programme));
-    m_services.push(playerLocation(url, channel.name + QStringLiteral(" · ") + programme.title,
-                                   QStringLiteral("catchup")));
+    m_services.navigator.push(playerLocation(
+        url, channel.name + QStringLiteral(" · ") + programme.title, QStringLiteral("catchup")));
 }
 
 // Reminders -------------------------------------------------------------------------
@@ -187,7 +187,7 @@ void LiveTvScreen::checkReminders()
         // its own copy of the navigator.
         m_services.notices->post(due.title + QStringLiteral(" is starting on ") + due.channelName,
                                  8s, QStringLiteral("Watch"),
-                                 [push = m_services.push, location] { push(location); });
+                                 [push = m_services.navigator.push, location] { push(location); });
     }
 }
 

@@ -1,11 +1,11 @@
 // The preview, the guide data and the time window, and full screen.
+#include "core/diagnostics/frame_log.h"
 #include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
-#include "core/startup/frame_log.h"
 #include "core/theme/guide_metrics.h"
 #include "live_tv_screen.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/pin_gate.h"
 
 #include <QPointer>
 
@@ -22,7 +22,7 @@ void LiveTvScreen::openPreview(const Channel& channel, bool immediate)
         stopPreview(); // a locked channel is never previewed
         return;
     }
-    if (m_covered)
+    if (covered())
         return; // uncovering previews the focused channel
     if (m_previewChannelId == channel.id && !immediate)
         return;
@@ -44,7 +44,7 @@ void LiveTvScreen::stopPreview()
 
 void LiveTvScreen::startPreviewOf(const Channel& channel)
 {
-    if (m_closed || m_covered)
+    if (m_closed || covered())
         return;
     if (!m_engine) {
         m_engine = std::make_unique<VideoEngine>(VideoEngine::defaults());
@@ -61,7 +61,7 @@ void LiveTvScreen::startPreviewOf(const Channel& channel)
 
 void LiveTvScreen::retryPlay()
 {
-    if (!m_engine || m_closed || m_covered || m_playError.isEmpty())
+    if (!m_engine || m_closed || covered() || m_playError.isEmpty())
         return;
     clearPlayError();
     m_reconnect.reset();

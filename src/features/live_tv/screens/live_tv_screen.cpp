@@ -1,26 +1,26 @@
 // Categories, channels, moving, channel numbers, favourites and locks.
 #include "live_tv_screen.h"
 
+#include "core/diagnostics/frame_log.h"
 #include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
-#include "core/startup/frame_log.h"
 #include "shared/load_failure.h"
-#include "shared/widgets/notices.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
 
 #include <QPointer>
 
 namespace velmora {
 
 LiveTvScreen::LiveTvScreen(QObject* parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentDateTime(); })
+    : Screen(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_windowStart = floor30(now());
     connect(&m_reconnect, &StreamReconnect::changed, this, &LiveTvScreen::reconnectChanged);
     connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
-        if (!m_engine || m_closed || m_covered)
+        if (!m_engine || m_closed || covered())
             return;
         m_engine->stop(); // the old connection closes before the new one opens
         m_engine->open(m_previewUrl);
@@ -30,7 +30,7 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     });
     m_openWatch.setSingleShot(true);
     connect(&m_openWatch, &QTimer::timeout, this, [this] {
-        if (m_engine && !m_closed && !m_covered)
+        if (m_engine && !m_closed && !covered())
             showPlayError(QStringLiteral("This channel isn't responding."));
     });
     m_previewTimer.setSingleShot(true);
@@ -131,19 +131,18 @@ void LiveTvScreen::close()
 // the same account, and providers often allow one stream at a time: the
 // preview stops while covered and comes back when uncovered. Reminders are
 // still checked.
-void LiveTvScreen::setCovered(bool covered)
+void LiveTvScreen::rest()
 {
-    if (covered == m_covered)
-        return;
-    m_covered = covered;
-    emit coveredChanged();
+    if (!m_closed)
+        stopPreview();
+}
+
+void LiveTvScreen::resume()
+{
     if (m_closed)
         return;
-    if (covered) {
-        stopPreview();
-    } else if (const std::optional<Channel> channel = focusedChannel()) {
+    if (const std::optional<Channel> channel = focusedChannel())
         openPreview(*channel, true);
-    }
 }
 
 QDateTime LiveTvScreen::floor30(const QDateTime& time)

@@ -8,7 +8,7 @@
 #include "core/services/epg_entry.h"
 #include "core/services/store_records.h"
 #include "guide_row_model.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -28,10 +28,11 @@ namespace velmora {
 
 // "/live": categories on the left, channel rows with their programmes, and
 // the focused channel previewed in place. Driven by a remote's keys.
-class LiveTvScreen : public QObject
+class LiveTvScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(velmora::CategoryListModel* categories READ categoryModel CONSTANT)
     Q_PROPERTY(velmora::GuideRowModel* rows READ rows CONSTANT)
@@ -67,8 +68,6 @@ class LiveTvScreen : public QObject
     Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY channelMenuChanged)
     // The reorder dialog's working list while it is open, else null.
     Q_PROPERTY(velmora::ChannelOrderModel* reorder READ reorder NOTIFY reorderChanged)
-    // A page is pushed over the screen: the preview rests until it is uncovered.
-    Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged)
 
 public:
     static inline const QString kFavoritesId = QStringLiteral("favorites");
@@ -94,13 +93,9 @@ public:
     // services of their own.
     void setTimings(const Timings& timings) { m_timings = timings; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void setServices(Services services) { m_services = std::move(services); }
-    const Services& services() const { return m_services; }
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
-    bool covered() const { return m_covered; }
-    void setCovered(bool covered);
 
     // Categories and channels.
     QCoro::Task<> loadCategories();
@@ -261,9 +256,12 @@ signals:
     void channelMenuChanged();
     void engineChanged();
     void reorderChanged();
-    void coveredChanged();
     // The guide list should bring the focused row into view.
     void scrollToFocused();
+
+protected:
+    void rest() override;
+    void resume() override;
 
 private:
     void notify(const QString& text);
@@ -306,9 +304,7 @@ private:
 
     Timings m_timings;
     std::function<QDateTime()> m_clock;
-    Services m_services = Services::instances();
     bool m_closed = false;
-    bool m_covered = false;
 
     CategoryListModel m_categoryModel{*this};
     GuideRowModel m_rows{*this};

@@ -6,14 +6,10 @@ import Velmora
 ScreenPage {
     id: page
 
-    BrowseScreen {
-        id: screen
-        objectName: "browseScreen"
-    }
+    required property BrowseScreen screen
 
     Component.onCompleted: {
-        screen.setArgs(page.args)
-        screen.open()
+        page.screen.open()
         page.forceActiveFocus()
     }
 
@@ -21,7 +17,7 @@ ScreenPage {
         if (RemoteKeys.back(event.key)) {
             event.accepted = true
             if (!event.isAutoRepeat)
-                screen.back()
+                page.screen.back()
         }
     }
 
@@ -45,11 +41,11 @@ ScreenPage {
             color: backHover.hovered ? VlmColors.card : "transparent"
             VlmIcon { anchors.centerIn: parent; size: 22; name: "back" }
             HoverHandler { id: backHover }
-            TapHandler { onTapped: screen.back() }
+            TapHandler { onTapped: page.screen.back() }
         }
         Text {
             anchors { left: backButton.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-            text: screen.title
+            text: page.screen.title
             font.family: AppTheme.displayFamily
             font.pixelSize: 26
             font.bold: true
@@ -62,16 +58,16 @@ ScreenPage {
         anchors.centerIn: parent
         width: 36
         height: 36
-        visible: screen.loading
+        visible: page.screen.loading
     }
     Column {
         anchors.centerIn: parent
         spacing: 16
-        visible: !screen.loading && grid.count === 0
+        visible: !page.screen.loading && grid.count === 0
         Text {
             objectName: "browseEmpty"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: screen.failure !== "" ? screen.failure : "Nothing here"
+            text: page.screen.failure !== "" ? page.screen.failure : "Nothing here"
             font: AppTheme.bodyLarge
             color: VlmColors.textMuted
         }
@@ -79,18 +75,18 @@ ScreenPage {
             id: retryButton
             objectName: "retry"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: screen.canRetry
+            visible: page.screen.canRetry
             text: "Retry"
             // The page keeps the keys while the answer comes.
-            handler: () => { page.forceActiveFocus(); screen.retry() }
+            handler: () => { page.forceActiveFocus(); page.screen.retry() }
         }
     }
 
     // A failed list offers Retry to the keys; a filled one, the grid.
     Connections {
-        target: screen
+        target: page.screen
         function onLoadingChanged() {
-            if (screen.loading || !page.activeFocus)
+            if (page.screen.loading || !page.activeFocus)
                 return
             if (retryButton.visible)
                 retryButton.forceActiveFocus()
@@ -116,7 +112,7 @@ ScreenPage {
         bottomMargin: 20
         focus: true
         clip: true
-        model: screen.items
+        model: page.screen.items
         // Items that arrive after the grid is made start on the first one.
         onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
         cellWidth: cardWidth + 16
@@ -157,7 +153,7 @@ ScreenPage {
             TapHandler {
                 onTapped: {
                     grid.currentIndex = cell.index
-                    screen.openItem(cell.index)
+                    page.screen.openItem(cell.index)
                 }
             }
         }
@@ -165,7 +161,7 @@ ScreenPage {
             if (RemoteKeys.ok(event.key)) {
                 event.accepted = true
                 if (!event.isAutoRepeat)
-                    screen.openItem(grid.currentIndex)
+                    page.screen.openItem(grid.currentIndex)
             }
         }
     }

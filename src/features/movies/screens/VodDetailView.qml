@@ -6,23 +6,19 @@ import Velmora
 ScreenPage {
     id: page
 
-    VodDetailScreen {
-        id: screen
-        objectName: "vodDetailScreen"
-        movieId: page.args.id ?? ""
-    }
+    required property VodDetailScreen screen
 
     Component.onCompleted: {
-        screen.open()
+        page.screen.open()
         page.forceActiveFocus()
     }
 
     // "Play" has the keys first; "Retry" or "Go Back" when there is no movie.
     Connections {
-        target: screen
+        target: page.screen
         function onMovieChanged() {
-            if (!screen.loading && page.activeFocus)
-                (screen.found ? playButton : screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
+            if (!page.screen.loading && page.activeFocus)
+                (page.screen.found ? playButton : page.screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
         }
     }
 
@@ -30,7 +26,7 @@ ScreenPage {
         if (RemoteKeys.back(event.key)) {
             event.accepted = true
             if (!event.isAutoRepeat)
-                screen.back()
+                page.screen.back()
         }
     }
 
@@ -43,18 +39,18 @@ ScreenPage {
         anchors.centerIn: parent
         width: 36
         height: 36
-        visible: screen.loading
+        visible: page.screen.loading
     }
 
     Column {
         anchors.centerIn: parent
         spacing: 16
-        visible: !screen.loading && !screen.found
+        visible: !page.screen.loading && !page.screen.found
         VlmIcon { anchors.horizontalCenter: parent.horizontalCenter; size: 48; name: "error"; color: VlmColors.error }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             objectName: "failureText"
-            text: screen.failure !== "" ? screen.failure : "Movie not found"
+            text: page.screen.failure !== "" ? page.screen.failure : "Movie not found"
             font: AppTheme.titleLarge
             color: VlmColors.white
         }
@@ -62,10 +58,10 @@ ScreenPage {
             id: retryButton
             objectName: "retry"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: screen.canRetry
+            visible: page.screen.canRetry
             text: "Retry"
             // The page keeps the keys while the answer comes.
-            handler: () => { page.forceActiveFocus(); screen.retry() }
+            handler: () => { page.forceActiveFocus(); page.screen.retry() }
             KeyNavigation.down: goBackButton
         }
         VlmButton {
@@ -74,16 +70,16 @@ ScreenPage {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go Back"
             KeyNavigation.up: retryButton.visible ? retryButton : null
-            focus: !screen.loading && !screen.found && !screen.canRetry
-            handler: () => screen.back()
+            focus: !page.screen.loading && !page.screen.found && !page.screen.canRetry
+            handler: () => page.screen.back()
         }
     }
 
     Flickable {
         id: scroller
         anchors.fill: parent
-        visible: !screen.loading && screen.found
-        focus: screen.found
+        visible: !page.screen.loading && page.screen.found
+        focus: page.screen.found
         contentHeight: hero.height + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -95,7 +91,7 @@ ScreenPage {
 
             PosterImage {
                 anchors.fill: parent
-                url: screen.artwork
+                url: page.screen.artwork
                 decodeWidth: 1280
                 showIcon: false
             }
@@ -124,7 +120,7 @@ ScreenPage {
                 radius: 22
                 color: Qt.rgba(0, 0, 0, 0.5)
                 VlmIcon { anchors.centerIn: parent; size: 22; name: "back" }
-                TapHandler { onTapped: screen.back() }
+                TapHandler { onTapped: page.screen.back() }
             }
 
             Column {
@@ -135,9 +131,9 @@ ScreenPage {
 
                 Row {
                     spacing: 8
-                    visible: screen.genres.length > 0
+                    visible: page.screen.genres.length > 0
                     Repeater {
-                        model: screen.genres
+                        model: page.screen.genres
                         delegate: Rectangle {
                             required property string modelData
                             width: genre.implicitWidth + 20
@@ -157,7 +153,7 @@ ScreenPage {
                 Text {
                     objectName: "movieTitle"
                     width: parent.width
-                    text: screen.title
+                    text: page.screen.title
                     font.family: AppTheme.displayFamily
                     font.pixelSize: 48
                     font.bold: true
@@ -170,17 +166,17 @@ ScreenPage {
                     spacing: 16
                     Row {
                         spacing: 4
-                        visible: screen.rating !== ""
+                        visible: page.screen.rating !== ""
                         Text { text: "★"; color: VlmColors.rating; font: AppTheme.bodyMedium }
-                        Text { text: screen.rating; color: VlmColors.white; font: AppTheme.bodyMedium }
+                        Text { text: page.screen.rating; color: VlmColors.white; font: AppTheme.bodyMedium }
                     }
-                    Text { visible: screen.year !== ""; text: screen.year; color: VlmColors.textSecondary; font: AppTheme.bodyMedium }
-                    Text { objectName: "duration"; visible: screen.duration !== ""; text: screen.duration; color: VlmColors.textSecondary; font: AppTheme.bodyMedium }
+                    Text { visible: page.screen.year !== ""; text: page.screen.year; color: VlmColors.textSecondary; font: AppTheme.bodyMedium }
+                    Text { objectName: "duration"; visible: page.screen.duration !== ""; text: page.screen.duration; color: VlmColors.textSecondary; font: AppTheme.bodyMedium }
                 }
                 Text {
                     width: parent.width
-                    visible: screen.plot !== ""
-                    text: screen.plot
+                    visible: page.screen.plot !== ""
+                    text: page.screen.plot
                     font: AppTheme.bodyMedium
                     color: VlmColors.textSecondary
                     wrapMode: Text.Wrap
@@ -194,17 +190,17 @@ ScreenPage {
                         objectName: "playButton"
                         text: "Play"
                         icon.source: "qrc:/icons/play.svg"
-                        focus: screen.found
-                        handler: () => screen.play()
+                        focus: page.screen.found
+                        handler: () => page.screen.play()
                         KeyNavigation.right: library
                     }
                     LibraryActionsView {
                         id: library
                         anchors.verticalCenter: playButton.verticalCenter
-                        itemId: screen.movieId
+                        itemId: page.screen.movieId
                         kind: "vod"
-                        name: screen.title
-                        imageUrl: screen.poster
+                        name: page.screen.title
+                        imageUrl: page.screen.poster
                         leftNeighbour: playButton
                     }
                 }

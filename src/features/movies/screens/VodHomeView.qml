@@ -4,5 +4,4 @@ import Velmora
 CategoryHomePage {
     rowType: "vod"
     continueWatchingKind: "movie"
-    screen: VodHomeScreen { objectName: "vodHomeScreen" }
 }

@@ -8,13 +8,13 @@
 
 namespace velmora {
 
-BrowseScreen::BrowseScreen(QObject* parent) : QObject(parent), m_services(Services::instances()) {}
+BrowseScreen::BrowseScreen(QObject* parent) : Screen(parent) {}
 
-void BrowseScreen::setArgs(const QVariantMap& args)
+void BrowseScreen::setBrowseArgs(const BrowseArgs& args)
 {
-    m_type = args.value(QStringLiteral("type"), m_type).toString();
-    m_catId = args.value(QStringLiteral("catId"), m_catId).toString();
-    m_title = args.value(QStringLiteral("title"), m_title).toString();
+    m_type = args.type;
+    m_catId = args.catId;
+    m_title = args.title;
     emit argsChanged();
 }
 
@@ -54,13 +54,13 @@ void BrowseScreen::retry()
 void BrowseScreen::openItem(int row)
 {
     if (const std::optional<ContentItem> item = m_items.at(row))
-        m_services.push(contentDetailLocation(m_type, item->id));
+        m_services.navigator.push(contentDetailLocation(m_type, item->id));
 }
 
 void BrowseScreen::back()
 {
-    AppRouter::instance()->back(m_type == u"series" ? QStringLiteral("/series")
-                                                    : QStringLiteral("/movies"));
+    m_services.navigator.back(m_type == u"series" ? QStringLiteral("/series")
+                                                  : QStringLiteral("/movies"));
 }
 
 } // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/router/route_table.h"
 #include "shared/load_failure.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 #include "shared/widgets/content_item_model.h"
 
 #include <QObject>
@@ -13,10 +14,11 @@ namespace velmora {
 
 // "/browse": one whole category of movies or series as a poster grid. It
 // always asks the provider, whatever the rows and the index hold.
-class BrowseScreen : public QObject
+class BrowseScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QString type READ type NOTIFY argsChanged)
     Q_PROPERTY(QString title READ title NOTIFY argsChanged)
@@ -30,9 +32,8 @@ class BrowseScreen : public QObject
 public:
     explicit BrowseScreen(QObject* parent = nullptr);
 
-    void setServices(Services services) { m_services = std::move(services); }
     // The route's arguments: "type", "catId", "title".
-    Q_INVOKABLE void setArgs(const QVariantMap& args);
+    void setBrowseArgs(const BrowseArgs& args);
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
     Q_INVOKABLE void retry();
@@ -54,7 +55,6 @@ signals:
     void loadingChanged();
 
 private:
-    Services m_services;
     QString m_type = QStringLiteral("vod");
     QString m_catId;
     QString m_title = QStringLiteral("Browse");

@@ -9,9 +9,7 @@
 
 namespace velmora {
 
-VodDetailScreen::VodDetailScreen(QObject* parent)
-    : QObject(parent), m_services(Services::instances())
-{}
+VodDetailScreen::VodDetailScreen(QObject* parent) : Screen(parent) {}
 
 void VodDetailScreen::setMovieId(const QString& id)
 {
@@ -91,7 +89,7 @@ QString VodDetailScreen::playLocation(const ContentItem& movie)
 void VodDetailScreen::play()
 {
     if (m_movie)
-        m_services.push(playLocation(*m_movie));
+        m_services.navigator.push(playLocation(*m_movie));
 }
 
 QString VodDetailScreen::poster() const
@@ -103,7 +101,7 @@ QString VodDetailScreen::poster() const
 
 void VodDetailScreen::back()
 {
-    AppRouter::instance()->back(QStringLiteral("/movies"));
+    m_services.navigator.back(QStringLiteral("/movies"));
 }
 
 } // namespace velmora

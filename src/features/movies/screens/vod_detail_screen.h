@@ -2,7 +2,7 @@
 
 #include "core/services/catalogue_records.h"
 #include "shared/load_failure.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,10 +14,11 @@ namespace velmora {
 
 // "/movies/:id": one movie with its artwork and facts, "Play" and the
 // library buttons.
-class VodDetailScreen : public QObject
+class VodDetailScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QString movieId READ movieId WRITE setMovieId NOTIFY movieChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY movieChanged)
@@ -38,7 +39,6 @@ class VodDetailScreen : public QObject
 public:
     explicit VodDetailScreen(QObject* parent = nullptr);
 
-    void setServices(Services services) { m_services = std::move(services); }
     QString movieId() const { return m_id; }
     void setMovieId(const QString& id);
     Q_INVOKABLE void open() { load(); }
@@ -76,7 +76,6 @@ signals:
     void movieChanged();
 
 private:
-    Services m_services;
     QString m_id;
     LoadFailure m_failure;
     bool m_loading = true;

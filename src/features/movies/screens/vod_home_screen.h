@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/category_home.h"
+#include "shared/screens/category_home.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -11,6 +11,7 @@ class VodHomeScreen : public velmora::CategoryHome
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
 public:
     explicit VodHomeScreen(QObject* parent = nullptr)

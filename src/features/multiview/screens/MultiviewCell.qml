@@ -9,7 +9,7 @@ Item {
     id: cell
 
     required property int index
-    required property QtObject engine
+    required property VideoEngine engine
     required property string name
     required property string kind
     required property bool active
@@ -22,13 +22,21 @@ Item {
     readonly property real radius: 6
 
     Loader {
+        id: glow
         anchors.fill: frame
         active: cell.active
         sourceComponent: RectangularGlow {
             glowRadius: 16
-            cornerRadius: cell.radius + 16
             color: VlmColors.glow
         }
+    }
+    // What the loaded item takes from outside (the linter cannot follow a
+    // Loader's component to this file's ids).
+    Binding {
+        target: glow.item
+        property: "cornerRadius"
+        value: cell.radius + 16
+        when: glow.item !== null
     }
 
     Rectangle {
@@ -39,13 +47,19 @@ Item {
         clip: true
 
         Loader {
+            id: video
             anchors.fill: parent
             active: cell.engine !== null && cell.kind === "playing"
             sourceComponent: VideoOutput {
                 objectName: "cellVideo"
-                engine: cell.engine
                 fit: "contain"
             }
+        }
+        Binding {
+            target: video.item
+            property: "engine"
+            value: cell.engine
+            when: video.item !== null
         }
 
         Text {

@@ -7,33 +7,29 @@ import Velmora
 ScreenPage {
     id: page
 
-    MultiviewScreen {
-        id: screen
-        objectName: "multiviewScreen"
-        args: page.args
-    }
+    required property MultiviewScreen screen
 
     Component.onCompleted: {
-        screen.open(Window.window)
+        page.screen.open(Window.window)
         page.forceActiveFocus()
     }
-    Component.onDestruction: screen.close()
+    Component.onDestruction: page.screen.close()
 
     Connections {
-        target: screen
+        target: page.screen
         function onLeaveRequested() { AppRouter.back() }
     }
 
     OkHold {
         id: okHold
-        onShortPress: screen.pressOk()
-        onLongPress: screen.holdOk()
+        onShortPress: page.screen.pressOk()
+        onLongPress: page.screen.holdOk()
     }
     Keys.onPressed: event => {
         if (RemoteKeys.ok(event.key))
             okHold.press(event)
         else
-            event.accepted = screen.handleKey(event.key, event.isAutoRepeat)
+            event.accepted = page.screen.handleKey(event.key, event.isAutoRepeat)
     }
     Keys.onReleased: event => {
         if (RemoteKeys.ok(event.key))
@@ -47,32 +43,32 @@ ScreenPage {
 
     VlmSpinner {
         anchors.centerIn: parent
-        visible: screen.loading
+        visible: page.screen.loading
     }
 
     // 16:9 cells as large as the screen allows, 4 units apart and from the edge.
     Grid {
         id: grid
         objectName: "multiviewGrid"
-        readonly property int rows: Math.ceil(screen.cellCount / columns)
+        readonly property int rows: Math.ceil(page.screen.cellCount / columns)
         readonly property real cellWidth: Math.min(
             (page.width - 8 - (columns - 1) * spacing) / columns,
             (page.height - 8 - (rows - 1) * spacing) / rows * 16 / 9)
 
         anchors.centerIn: parent
-        visible: !screen.loading
-        columns: screen.columns
+        visible: !page.screen.loading
+        columns: page.screen.columns
         spacing: 4
 
         Repeater {
-            model: screen.cells
+            model: page.screen.cells
             delegate: MultiviewCell {
                 id: cellView
                 width: grid.cellWidth
                 height: grid.cellWidth * 9 / 16
-                capText: screen.capText
-                onTapped: screen.tapCell(cellView.index)
-                onHeld: screen.openPicker(cellView.index)
+                capText: page.screen.capText
+                onTapped: page.screen.tapCell(cellView.index)
+                onHeld: page.screen.openPicker(cellView.index)
             }
         }
     }
@@ -92,7 +88,7 @@ ScreenPage {
             objectName: "multiviewBack"
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             width: 44
-            focusRing: screen.focusedButton === 0
+            focusRing: page.screen.focusedButton === 0
             onTapped: AppRouter.back()
             VlmIcon {
                 anchors.centerIn: parent
@@ -112,16 +108,16 @@ ScreenPage {
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             spacing: 8
             Repeater {
-                model: screen.layouts
+                model: page.screen.layouts
                 delegate: BarButton {
                     id: layoutButton
                     required property int index
                     required property int modelData
                     objectName: "layout" + modelData
                     width: 44
-                    filled: screen.cellCount === layoutButton.modelData
-                    focusRing: screen.focusedButton === layoutButton.index + 1
-                    onTapped: screen.changeLayout(layoutButton.modelData)
+                    filled: page.screen.cellCount === layoutButton.modelData
+                    focusRing: page.screen.focusedButton === layoutButton.index + 1
+                    onTapped: page.screen.changeLayout(layoutButton.modelData)
                     Text {
                         anchors.centerIn: parent
                         text: layoutButton.modelData
@@ -136,7 +132,7 @@ ScreenPage {
 
     MultiviewPicker {
         anchors.fill: parent
-        screen: screen
+        screen: page.screen
     }
 
     // A button of the top bar: plain, or filled with the accent gradient.

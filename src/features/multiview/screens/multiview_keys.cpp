@@ -146,10 +146,10 @@ QCoro::Task<> MultiviewScreen::fillPicker()
         emit pickerChanged();
         std::optional<std::pair<QString, QList<Channel>>> found;
         try {
-            const QString wanted = m_args.value(QStringLiteral("category")).toString();
+            const QString wanted = m_category;
             std::optional<Category> category;
             if (!wanted.isEmpty()) {
-                const auto& cached = ContentCache::instance()->categories(ContentCache::Kind::Live);
+                const auto& cached = m_services.caches->categories(ContentCache::Kind::Live);
                 const QList<Category> known = cached.value_or(QList<Category>());
                 const auto it = std::find_if(known.begin(), known.end(),
                                              [&](const Category& c) { return c.id == wanted; });

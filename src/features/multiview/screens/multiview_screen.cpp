@@ -6,13 +6,12 @@
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
-#include "shared/widgets/notices.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
 
 namespace velmora {
 
-MultiviewScreen::MultiviewScreen(QObject* parent)
-    : QObject(parent), m_services(Services::instances())
+MultiviewScreen::MultiviewScreen(QObject* parent) : Screen(parent)
 {
     m_cells.setCells(QList<MultiviewCellState>(m_cellCount));
     m_closingWatch.setSingleShot(true);
@@ -25,12 +24,6 @@ MultiviewScreen::~MultiviewScreen()
     close();
 }
 
-void MultiviewScreen::setArgs(const QVariantMap& args)
-{
-    m_args = args;
-    emit argsChanged();
-}
-
 void MultiviewScreen::open(QWindow* window)
 {
     if (m_opened)
@@ -38,7 +31,7 @@ void MultiviewScreen::open(QWindow* window)
     m_opened = true;
     m_window = window;
     if (window)
-        ImmersiveMode::instance()->enter(window);
+        m_services.windowMode->enter(window);
     load();
 }
 
@@ -50,7 +43,7 @@ void MultiviewScreen::close()
     ++m_pickerGeneration;
     disposePlayers();
     if (m_window)
-        ImmersiveMode::instance()->leave(m_window);
+        m_services.windowMode->leave(m_window);
 }
 
 QList<Channel> MultiviewScreen::favoriteChannels() const
@@ -68,7 +61,7 @@ QList<Channel> MultiviewScreen::favoriteChannels() const
 QCoro::Task<std::optional<Category>> MultiviewScreen::firstLiveCategory()
 {
     QList<Category> list;
-    if (const auto& cached = ContentCache::instance()->categories(ContentCache::Kind::Live))
+    if (const auto& cached = m_services.caches->categories(ContentCache::Kind::Live))
         list = *cached;
     else {
         QCoro::Task<QList<Category>> fetching = m_services.catalogue->getLiveCategories();
@@ -108,7 +101,7 @@ QCoro::Task<> MultiviewScreen::load()
             if (first) {
                 QCoro::Task<QList<Channel>> fetching = categoryChannels(first->id);
                 list = co_await std::move(fetching);
-                if (self && !m_args.contains(QStringLiteral("category")))
+                if (self && m_category.isEmpty())
                     m_pickerCategory = std::pair(first->name, list);
             }
         } catch (const std::exception&) {
@@ -122,7 +115,27 @@ QCoro::Task<> MultiviewScreen::load()
     if (failed)
         co_return; // no engines: every cell shows "+"
     m_channels = std::move(list);
-    buildPlayers();
+    if (covered())
+        m_buildWhenUncovered = true;
+    else
+        buildPlayers();
+}
+
+// A page over the grid (a reminder's channel, a title from the library) plays
+// on the same account, which often allows one stream: every cell lets its
+// stream go while covered and opens it again when the grid is back on top.
+void MultiviewScreen::rest()
+{
+    if (m_closed || m_players.empty())
+        return;
+    m_buildWhenUncovered = true;
+    disposePlayers();
+}
+
+void MultiviewScreen::resume()
+{
+    if (std::exchange(m_buildWhenUncovered, false) && !m_closed)
+        buildPlayers();
 }
 
 std::optional<int> MultiviewScreen::allowedStreams() const

@@ -3,7 +3,7 @@
 #include "channel_pick_model.h"
 #include "core/playback/video_engine.h"
 #include "multiview_cell_model.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QDeadlineTimer>
 #include <QList>
@@ -25,12 +25,12 @@ namespace velmora {
 // are the favourite channels (newest first), else the provider's first live
 // category. The account's connection limit is kept: cells past it say so and
 // never open a stream.
-class MultiviewScreen : public QObject
+class MultiviewScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QVariantMap args READ args WRITE setArgs NOTIFY argsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int cellCount READ cellCount NOTIFY layoutChanged)
     Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
@@ -55,14 +55,12 @@ public:
     explicit MultiviewScreen(QObject* parent = nullptr);
     ~MultiviewScreen() override;
 
-    // Set before open(); tests use their own store and null outputs.
-    void setServices(Services services) { m_services = std::move(services); }
+    // Set before open(); tests use null outputs.
     void setEngineConfig(const VideoEngine::Config& config) { m_engineConfig = config; }
 
-    // "category": the live category the screen was opened from, offered by
-    // the channel picker after the favourites.
-    QVariantMap args() const { return m_args; }
-    void setArgs(const QVariantMap& args);
+    // The live category the screen was opened from, offered by the channel
+    // picker after the favourites; empty when opened from elsewhere.
+    void setCategory(const QString& categoryId) { m_category = categoryId; }
 
     // `window` goes full screen while the screen is shown.
     Q_INVOKABLE void open(QWindow* window = nullptr);
@@ -109,7 +107,6 @@ public:
     static int columnsFor(int cellCount);
 
 signals:
-    void argsChanged();
     void loadingChanged();
     void layoutChanged();
     void activeCellChanged();
@@ -118,6 +115,10 @@ signals:
     void pickerRowChanged();
     // The view answers it through the router.
     void leaveRequested();
+
+protected:
+    void rest() override;
+    void resume() override;
 
 private:
     QList<Channel> favoriteChannels() const;
@@ -136,14 +137,15 @@ private:
     void movePickerRow(int by);
     void notify(const QString& text);
 
-    Services m_services;
     VideoEngine::Config m_engineConfig = VideoEngine::defaults();
-    QVariantMap m_args;
+    QString m_category;
     QPointer<QWindow> m_window;
     bool m_opened = false;
     bool m_closed = false;
 
     bool m_loading = true;
+    // Covered with its engines let go: they are made again when it is on top.
+    bool m_buildWhenUncovered = false;
     int m_cellCount = 4;
     int m_activeCell = 0;
     QList<Channel> m_channels; // cell i shows entry i; an entry without an id is an empty cell

@@ -7,22 +7,18 @@ import Velmora
 ScreenPage {
     id: page
 
-    PlayerScreen {
-        id: screen
-        objectName: "playerScreen"
-        args: page.args
-    }
+    required property PlayerScreen screen
     // The view is the one focus target; every key goes to the screen.
-    Keys.onPressed: event => { event.accepted = screen.handleKey(event.key, event.isAutoRepeat) }
+    Keys.onPressed: event => { event.accepted = page.screen.handleKey(event.key, event.isAutoRepeat) }
 
     Component.onCompleted: {
-        screen.open(Window.window)
+        page.screen.open(Window.window)
         page.forceActiveFocus()
     }
-    Component.onDestruction: screen.close()
+    Component.onDestruction: page.screen.close()
 
     Connections {
-        target: screen
+        target: page.screen
         function onLeaveRequested() { AppRouter.back() }
         function onReplaceRequested(location) { AppRouter.replace(location) }
         function onSubtitleMenuRequested() { subtitleDialog.open() }
@@ -36,8 +32,8 @@ ScreenPage {
     VideoOutput {
         objectName: "video"
         anchors.fill: parent
-        engine: screen.engine
-        fit: screen.fit
+        engine: page.screen.engine
+        fit: page.screen.fit
         smooth: true
     }
 
@@ -46,8 +42,8 @@ ScreenPage {
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: screen.resetHideTimer()
-        onPositionChanged: screen.resetHideTimer()
+        onClicked: page.screen.resetHideTimer()
+        onPositionChanged: page.screen.resetHideTimer()
     }
     HoverHandler {
         // The scene repeats hover updates for a pointer at rest: only a real
@@ -58,38 +54,44 @@ ScreenPage {
             if (!hovered || (at.x === last.x && at.y === last.y))
                 return
             last = at
-            screen.resetHideTimer()
+            page.screen.resetHideTimer()
         }
     }
 
     VlmSpinner {
         objectName: "bufferingSpinner"
         anchors.centerIn: parent
-        visible: screen.buffering && screen.error === "" && screen.reconnectText === ""
+        visible: page.screen.buffering && page.screen.error === "" && page.screen.reconnectText === ""
     }
 
     // Made only while a stream is being brought back.
     Loader {
+        id: reconnectBadge
         anchors.centerIn: parent
-        active: screen.error === "" && screen.reconnectText !== ""
-        sourceComponent: ReconnectBadge {
-            objectName: "reconnectBadge"
-            text: screen.reconnectText
-        }
+        active: page.screen.error === "" && page.screen.reconnectText !== ""
+        sourceComponent: ReconnectBadge { objectName: "reconnectBadge" }
+    }
+    // What the badge takes from outside (the linter cannot follow a Loader's
+    // component to this file's ids).
+    Binding {
+        target: reconnectBadge.item
+        property: "text"
+        value: page.screen.reconnectText
+        when: reconnectBadge.item !== null
     }
 
     PlayerControls {
         id: controls
         objectName: "controls"
         anchors.fill: parent
-        screen: screen
-        opacity: screen.controlsVisible ? 1 : 0
+        screen: page.screen
+        opacity: page.screen.controlsVisible ? 1 : 0
         // Hidden controls keep their place, but the first tap only shows them.
-        enabled: screen.controlsVisible
+        enabled: page.screen.controlsVisible
         Behavior on opacity { NumberAnimation { duration: 300 } }
     }
     Binding {
-        target: screen
+        target: page.screen
         property: "overlayHeld"
         value: controls.holding
     }
@@ -98,8 +100,8 @@ ScreenPage {
     Rectangle {
         objectName: "pausedBadge"
         anchors { left: parent.left; top: parent.top; margins: 24 }
-        visible: !screen.controlsVisible && !screen.playing && !screen.buffering
-                 && screen.error === "" && screen.reconnectText === ""
+        visible: !page.screen.controlsVisible && !page.screen.playing && !page.screen.buffering
+                 && page.screen.error === "" && page.screen.reconnectText === ""
         radius: height / 2
         color: Qt.rgba(0, 0, 0, 0.75)
         implicitWidth: pausedRow.implicitWidth + 36
@@ -127,7 +129,7 @@ ScreenPage {
     Rectangle {
         objectName: "volumeLevel"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 32 }
-        visible: screen.volumeShown
+        visible: page.screen.volumeShown
         radius: AppTheme.cardRadius
         color: Qt.rgba(0, 0, 0, 0.65)
         implicitWidth: 64
@@ -137,7 +139,7 @@ ScreenPage {
             spacing: 10
             VlmIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: screen.volume > 0 ? "volume_up" : "volume_off"
+                name: page.screen.volume > 0 ? "volume_up" : "volume_off"
                 size: 22
                 color: VlmColors.white
             }
@@ -150,14 +152,14 @@ ScreenPage {
                 AccentGradient {
                     anchors.bottom: parent.bottom
                     width: parent.width
-                    height: parent.height * screen.volume
+                    height: parent.height * page.screen.volume
                     radius: 3
                 }
             }
             Text {
                 objectName: "volumeText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Math.round(screen.volume * 100) + "%"
+                text: Math.round(page.screen.volume * 100) + "%"
                 font: AppTheme.labelLarge
                 color: VlmColors.white
             }
@@ -168,7 +170,7 @@ ScreenPage {
         objectName: "aspectMessage"
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -90
-        visible: screen.aspectMessage !== ""
+        visible: page.screen.aspectMessage !== ""
         radius: AppTheme.fieldRadius
         color: Qt.rgba(0, 0, 0, 0.7)
         implicitWidth: aspectText.implicitWidth + 32
@@ -176,7 +178,7 @@ ScreenPage {
         Text {
             id: aspectText
             anchors.centerIn: parent
-            text: screen.aspectMessage
+            text: page.screen.aspectMessage
             font: AppTheme.titleMedium
             color: VlmColors.white
         }
@@ -185,35 +187,35 @@ ScreenPage {
     UpNextCard {
         objectName: "upNextCard"
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 24; bottomMargin: 110 }
-        visible: screen.showUpNext
-        onActivated: screen.goNextEpisode()
+        visible: page.screen.showUpNext
+        onActivated: page.screen.goNextEpisode()
     }
 
     VlmButton {
         objectName: "skipIntroButton"
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 24; bottomMargin: 110 }
-        visible: screen.canSkipIntro
+        visible: page.screen.canSkipIntro
         focusPolicy: Qt.NoFocus
         text: "Skip Intro"
         icon.source: "qrc:/icons/fast_forward.svg"
-        handler: () => screen.skipIntro()
+        handler: () => page.screen.skipIntro()
     }
 
     PlayerErrorOverlay {
         objectName: "errorOverlay"
         anchors.fill: parent
-        message: screen.error
-        visible: screen.error !== ""
+        message: page.screen.error
+        visible: page.screen.error !== ""
         onRetry: {
-            screen.retry()
+            page.screen.retry()
             page.forceActiveFocus()
         }
-        onBack: screen.leave()
+        onBack: page.screen.leave()
     }
 
     SubtitleSheetView {
         id: subtitleDialog
-        screen: screen
+        screen: page.screen
         onClosed: page.forceActiveFocus()
     }
 }

@@ -19,7 +19,7 @@ qint64 wholeSeconds(double seconds)
 
 } // namespace
 
-PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
+PlayerScreen::PlayerScreen(QObject* parent) : Screen(parent)
 {
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] { showControls(false); });
@@ -71,11 +71,6 @@ PlayerScreen::PlayerScreen(QObject* parent) : QObject(parent)
 PlayerScreen::~PlayerScreen()
 {
     close();
-}
-
-void PlayerScreen::setArgs(const QVariantMap& args)
-{
-    setPlayerArgs(PlayerArgs::fromVariantMap(args));
 }
 
 void PlayerScreen::setPlayerArgs(const PlayerArgs& args)
@@ -144,16 +139,46 @@ void PlayerScreen::close()
     leaveImmersive();
 }
 
+// A player pushed over this one (a due reminder's channel) plays on the same
+// account, which often allows one stream: this one lets its stream go while
+// covered, and comes back where it was (live: at now) when on top again.
+void PlayerScreen::rest()
+{
+    if (!m_opened || m_closed || !m_engine)
+        return;
+    if (tracksProgress())
+        saveProgress();
+    m_openTimer.stop();
+    m_stallTimer.stop();
+    m_progressTimer.stop();
+    m_reconnect.reset();
+    if (!isLive() && m_reached >= 1) {
+        m_resumeAt = wholeSeconds(m_reached);
+        m_resumeFloor = std::max(m_resumeFloor.value_or(0), *m_resumeAt);
+    }
+    m_engine->stop();
+}
+
+void PlayerScreen::resume()
+{
+    if (!m_opened || m_closed || !m_engine || m_error)
+        return;
+    m_retried = false;
+    openStream();
+    if (tracksProgress() && !m_resumeAt)
+        m_progressTimer.start(m_timings.progressInterval);
+}
+
 void PlayerScreen::enterImmersive(QWindow* window)
 {
     m_window = window;
-    ImmersiveMode::instance()->enter(window);
+    m_services.windowMode->enter(window);
 }
 
 void PlayerScreen::leaveImmersive()
 {
     if (m_window)
-        ImmersiveMode::instance()->leave(m_window);
+        m_services.windowMode->leave(m_window);
 }
 
 void PlayerScreen::subscribe()

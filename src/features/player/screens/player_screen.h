@@ -4,7 +4,7 @@
 #include "core/playback/video_engine.h"
 #include "core/router/route_table.h"
 #include "core/services/store/track_choices.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -25,12 +25,12 @@ class LocalStore;
 // reopens it once when it fails or never starts, resumes and saves progress,
 // picks the default subtitle language, offers "Skip Intro" and "Up Next",
 // and answers the overlay's controls and the keys.
-class PlayerScreen : public QObject
+class PlayerScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QVariantMap args READ args WRITE setArgs NOTIFY argsChanged)
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(QString title READ title NOTIFY argsChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY argsChanged)
@@ -86,11 +86,8 @@ public:
 
     // Set before open(); tests shorten the timers and use their own store.
     void setTimings(const Timings& timings) { m_timings = timings; }
-    void setServices(Services services) { m_services = std::move(services); }
     void setEngineConfig(const VideoEngine::Config& config) { m_engineConfig = config; }
 
-    QVariantMap args() const { return m_args.toVariantMap(); }
-    void setArgs(const QVariantMap& args);
     void setPlayerArgs(const PlayerArgs& args);
 
     // Opening and closing; `window` goes full screen while the player is shown.
@@ -177,7 +174,6 @@ public:
     bool subtitleDefaultApplied() const { return m_subtitleDefaultApplied; }
     bool retried() const { return m_retried; }
     bool navigatedNext() const { return m_navigatedNext; }
-    bool isClosed() const { return m_closed; }
 
 signals:
     void argsChanged();
@@ -188,6 +184,10 @@ signals:
     void leaveRequested();
     void replaceRequested(const QString& location);
     void subtitleMenuRequested();
+
+protected:
+    void rest() override;
+    void resume() override;
 
 private:
     void subscribe();
@@ -213,7 +213,6 @@ private:
     PlayerArgs m_args;
     Timings m_timings;
     VideoEngine::Config m_engineConfig = VideoEngine::defaults();
-    Services m_services = Services::instances();
     std::unique_ptr<VideoEngine> m_engine;
     QPointer<QWindow> m_window;
 

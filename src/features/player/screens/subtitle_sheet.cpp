@@ -1,7 +1,7 @@
 #include "subtitle_sheet.h"
 
 #include "player_screen.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 
 namespace velmora {
 
@@ -58,9 +58,7 @@ void SubtitleRows::setRows(QList<Row> rows)
     endResetModel();
 }
 
-SubtitleSheet::SubtitleSheet(QObject* parent)
-    : QObject(parent), m_service(SubtitleAddonService::instance())
-{}
+SubtitleSheet::SubtitleSheet(QObject* parent) : QObject(parent) {}
 
 void SubtitleSheet::setPlayer(PlayerScreen* player)
 {
@@ -69,8 +67,11 @@ void SubtitleSheet::setPlayer(PlayerScreen* player)
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
-    if (m_player)
+    if (m_player) {
+        m_service = m_player->services().subtitles;
+        m_notices = m_player->services().notices;
         connect(m_player, &PlayerScreen::changed, this, &SubtitleSheet::rebuildRows);
+    }
     rebuildRows();
     emit playerChanged();
 }
@@ -219,7 +220,7 @@ QCoro::Task<> SubtitleSheet::pick(OnlineSubtitle hit)
         co_return;
     setState(false, true, QString());
     emit closeRequested();
-    Notices::instance()->post(QStringLiteral("Subtitle loaded"), 4s);
+    m_notices->post(QStringLiteral("Subtitle loaded"), 4s);
 }
 
 } // namespace velmora

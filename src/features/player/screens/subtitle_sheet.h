@@ -10,6 +10,7 @@
 
 namespace velmora {
 
+class Notices;
 class PlayerScreen;
 
 // The rows of the subtitle sheet, top to bottom: "Off", the stream's own
@@ -70,7 +71,6 @@ public:
     QString status() const { return m_status; }
     const QList<OnlineSubtitle>& hits() const { return m_hits; }
     // Tests give their own.
-    void setService(SubtitleAddonService* service) { m_service = service; }
 
     // A new opening: nothing of the last one is kept.
     Q_INVOKABLE void reset();
@@ -92,7 +92,9 @@ private:
     void rebuildRows();
 
     QPointer<PlayerScreen> m_player;
-    SubtitleAddonService* m_service;
+    // The player's.
+    SubtitleAddonService* m_service = nullptr;
+    Notices* m_notices = nullptr;
     SubtitleRows m_rows;
     bool m_busy = false;
     bool m_searched = false;

@@ -9,10 +9,7 @@ import Velmora
 ScreenPage {
     id: page
 
-    SearchScreen {
-        id: screen
-        objectName: "searchScreen"
-    }
+    required property SearchScreen screen
 
     // Where the keys were, to put them back when the page has them again
     // (coming back from a title, or from the sidebar).
@@ -24,8 +21,8 @@ ScreenPage {
             (page.keysAt.visible ? page.keysAt : field).forceActiveFocus()
     }
 
-    readonly property bool idle: screen.query === ""
-    readonly property bool showingHits: !idle && grid.count > 0 && (!screen.searching || screen.partial)
+    readonly property bool idle: page.screen.query === ""
+    readonly property bool showingHits: !idle && grid.count > 0 && (!page.screen.searching || page.screen.partial)
 
     // X11's auto-repeat sometimes comes as presses not flagged as repeats: a
     // press within 100 ms of the last one of the same key is part of a hold,
@@ -58,10 +55,10 @@ ScreenPage {
     }
 
     Keys.onPressed: event => {
-        if (RemoteKeys.back(event.key) && screen.text !== "") {
+        if (RemoteKeys.back(event.key) && page.screen.text !== "") {
             event.accepted = true
             if (!event.isAutoRepeat) {
-                screen.clear()
+                page.screen.clear()
                 page.focusField()
             }
         }
@@ -100,8 +97,8 @@ ScreenPage {
                 objectName: "searchField"
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
                 focus: true
-                text: screen.text
-                onTextChanged: screen.text = text
+                text: page.screen.text
+                onTextChanged: page.screen.text = text
                 onActiveFocusChanged: if (activeFocus) page.keysAt = field
                 font: AppTheme.bodyLarge
                 color: VlmColors.white
@@ -129,13 +126,13 @@ ScreenPage {
             width: visible ? 34 : 0
             height: 34
             radius: 17
-            visible: screen.query !== ""
+            visible: page.screen.query !== ""
             color: clearHover.hovered ? VlmColors.card : "transparent"
             VlmIcon { anchors.centerIn: parent; size: 18; name: "close"; color: VlmColors.textSecondary }
             HoverHandler { id: clearHover }
             TapHandler {
                 onTapped: {
-                    screen.clear()
+                    page.screen.clear()
                     page.focusField()
                 }
             }
@@ -240,7 +237,7 @@ ScreenPage {
             objectName: "searchWaiting"
             anchors.centerIn: parent
             spacing: 10
-            visible: !page.idle && screen.searching && !page.showingHits
+            visible: !page.idle && page.screen.searching && !page.showingHits
             VlmSpinner {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 36
@@ -255,7 +252,7 @@ ScreenPage {
             Text {
                 objectName: "searchProgress"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: screen.progressText
+                text: page.screen.progressText
                 font: AppTheme.bodySmall
                 color: VlmColors.textMuted
             }
@@ -265,7 +262,7 @@ ScreenPage {
             objectName: "searchNoResults"
             anchors.centerIn: parent
             spacing: 10
-            visible: !page.idle && !screen.searching && grid.count === 0
+            visible: !page.idle && !page.screen.searching && grid.count === 0
             VlmIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: 48
@@ -275,7 +272,7 @@ ScreenPage {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, body.width - 48)
-                text: "No results for \"" + screen.query + "\""
+                text: "No results for \"" + page.screen.query + "\""
                 font: AppTheme.bodyLarge
                 color: VlmColors.textSecondary
                 elide: Text.ElideRight
@@ -289,7 +286,7 @@ ScreenPage {
             x: 24
             height: visible ? 28 : 0
             spacing: 10
-            visible: page.showingHits && screen.partial
+            visible: page.showingHits && page.screen.partial
             VlmSpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
@@ -297,7 +294,7 @@ ScreenPage {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: screen.progressText
+                text: page.screen.progressText
                 font: AppTheme.bodySmall
                 color: VlmColors.textMuted
             }
@@ -320,7 +317,7 @@ ScreenPage {
             topMargin: 4
             bottomMargin: 32
             clip: true
-            model: screen.results
+            model: page.screen.results
             currentIndex: -1
             keyNavigationEnabled: false
             cellWidth: cardWidth + 16
@@ -343,7 +340,7 @@ ScreenPage {
                 focused: GridView.isCurrentItem && grid.activeFocus
                 onOpen: {
                     grid.currentIndex = cell.index
-                    screen.open(cell.index)
+                    page.screen.open(cell.index)
                 }
             }
 
@@ -356,7 +353,7 @@ ScreenPage {
                 if (RemoteKeys.ok(event.key)) {
                     event.accepted = true
                     if (!event.isAutoRepeat)
-                        screen.open(grid.currentIndex)
+                        page.screen.open(grid.currentIndex)
                 } else if (event.key === Qt.Key_Left) {
                     // At the first column a fresh press goes on to the sidebar.
                     const fresh = page.freshPress(event)

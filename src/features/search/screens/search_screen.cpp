@@ -8,22 +8,19 @@
 namespace velmora {
 
 SearchScreen::SearchScreen(QObject* parent)
-    : QObject(parent),
-      m_search([](QString query) { return SearchService::instance()->search(std::move(query)); })
+    : Screen(parent),
+      m_search([this](QString query) { return m_services.search->search(std::move(query)); })
 {
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(kTypingPause);
     connect(&m_typingPause, &QTimer::timeout, this, &SearchScreen::typingPauseOver);
-    setServices(Services::instances());
+    watchServices();
 }
 
-void SearchScreen::setServices(Services services)
+void SearchScreen::watchServices()
 {
-    m_services = std::move(services);
-    disconnect(m_progressWatch);
-    if (m_services.catalogue)
-        m_progressWatch = connect(m_services.catalogue->indexProgress(), &IndexProgress::changed,
-                                  this, &SearchScreen::followIndex);
+    watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::changed, this,
+                  &SearchScreen::followIndex));
 }
 
 void SearchScreen::setText(const QString& text)
@@ -102,7 +99,7 @@ void SearchScreen::followIndex()
     if (titles == m_partialFromTitles)
         return;
     m_partialFromTitles = titles;
-    QList<SearchResultItem> hits = SearchService::instance()->searchIndexed(m_query).items;
+    QList<SearchResultItem> hits = m_services.search->searchIndexed(m_query).items;
     if (!hits.isEmpty())
         showResults(std::move(hits), true);
 }
@@ -128,7 +125,7 @@ void SearchScreen::open(int row)
     if (row < 0 || row >= m_results.rowCount())
         return;
     const SearchResultItem& item = m_results.items()[row];
-    m_services.push(contentDetailLocation(item.kind, item.id));
+    m_services.navigator.push(contentDetailLocation(item.kind, item.id));
 }
 
 } // namespace velmora

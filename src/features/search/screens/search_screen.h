@@ -2,7 +2,7 @@
 
 #include "core/services/search_service.h"
 #include "search_results_model.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -18,10 +18,11 @@ namespace velmora {
 // the field still says is shown. While the first search of a run waits for
 // the index, the build's progress is shown, and the hits among the titles
 // already indexed.
-class SearchScreen : public QObject
+class SearchScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString query READ query NOTIFY textChanged)
@@ -36,7 +37,6 @@ public:
 
     explicit SearchScreen(QObject* parent = nullptr);
 
-    void setServices(Services services);
     // Tests answer searches themselves, to finish them in any order.
     void setSearch(SearchFunction search) { m_search = std::move(search); }
 
@@ -64,6 +64,9 @@ signals:
     void resultsChanged();
     void progressTextChanged();
 
+protected:
+    void watchServices() override;
+
 private:
     QCoro::Task<> run(QString query);
     void setSearching(bool searching);
@@ -72,11 +75,9 @@ private:
     // hits among the titles indexed so far when there are more of them.
     void followIndex();
 
-    Services m_services;
     SearchFunction m_search;
     SearchResultsModel m_results;
     QTimer m_typingPause;
-    QMetaObject::Connection m_progressWatch;
     QString m_text;
     QString m_query;
     bool m_searching = false;

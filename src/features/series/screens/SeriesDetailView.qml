@@ -8,23 +8,19 @@ import Velmora
 ScreenPage {
     id: page
 
-    SeriesDetailScreen {
-        id: screen
-        objectName: "seriesDetailScreen"
-        seriesId: page.args.id ?? ""
-    }
+    required property SeriesDetailScreen screen
 
     Component.onCompleted: {
-        screen.open()
+        page.screen.open()
         page.forceActiveFocus()
     }
 
     // The first keys: "Resume" when there is one, else the first episode.
     // Later, once the list that shows with the series is made.
     Connections {
-        target: screen
+        target: page.screen
         function onSeriesChanged() {
-            if (!screen.loading)
+            if (!page.screen.loading)
                 firstFocus.start()
         }
         // Another season starts at its first episode.
@@ -40,9 +36,9 @@ ScreenPage {
     function takeFirstFocus() {
         if (!page.activeFocus)
             return
-        if (!screen.found)
-            (screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
-        else if (screen.resumeLabel !== "" || !page.focusEpisodes())
+        if (!page.screen.found)
+            (page.screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
+        else if (page.screen.resumeLabel !== "" || !page.focusEpisodes())
             page.focusButtons()
     }
 
@@ -50,7 +46,7 @@ ScreenPage {
         if (RemoteKeys.back(event.key)) {
             event.accepted = true
             if (!event.isAutoRepeat)
-                screen.back()
+                page.screen.back()
         }
     }
 
@@ -60,7 +56,7 @@ ScreenPage {
         page.header.takeButtons()
     }
     function focusChips() {
-        if (screen.seasonChips.length === 0)
+        if (page.screen.seasonChips.length === 0)
             return false
         episodes.keysOnEpisodes = false
         page.header.takeChips()
@@ -87,18 +83,18 @@ ScreenPage {
         anchors.centerIn: parent
         width: 36
         height: 36
-        visible: screen.loading
+        visible: page.screen.loading
     }
 
     Column {
         anchors.centerIn: parent
         spacing: 16
-        visible: !screen.loading && !screen.found
+        visible: !page.screen.loading && !page.screen.found
         VlmIcon { anchors.horizontalCenter: parent.horizontalCenter; size: 48; name: "error"; color: VlmColors.error }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             objectName: "failureText"
-            text: screen.failure !== "" ? screen.failure : "Series not found"
+            text: page.screen.failure !== "" ? page.screen.failure : "Series not found"
             font: AppTheme.titleLarge
             color: VlmColors.white
         }
@@ -106,10 +102,10 @@ ScreenPage {
             id: retryButton
             objectName: "retry"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: screen.canRetry
+            visible: page.screen.canRetry
             text: "Retry"
             // The page keeps the keys while the answer comes.
-            handler: () => { page.forceActiveFocus(); screen.retry() }
+            handler: () => { page.forceActiveFocus(); page.screen.retry() }
             KeyNavigation.down: goBackButton
         }
         VlmButton {
@@ -118,7 +114,7 @@ ScreenPage {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go Back"
             KeyNavigation.up: retryButton.visible ? retryButton : null
-            handler: () => screen.back()
+            handler: () => page.screen.back()
         }
     }
 
@@ -129,8 +125,8 @@ ScreenPage {
         id: episodes
         objectName: "episodeList"
         anchors.fill: parent
-        visible: !screen.loading && screen.found
-        model: screen.episodes
+        visible: !page.screen.loading && page.screen.found
+        model: page.screen.episodes
         spacing: 6
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
@@ -156,7 +152,7 @@ ScreenPage {
             objectName: "episode" + index
             hovered: episodes.hoveredEpisode === index
             onPointerMoved: inside => episodes.hoveredEpisode = inside ? index : (episodes.hoveredEpisode === index ? -1 : episodes.hoveredEpisode)
-            onPlay: screen.play(index)
+            onPlay: page.screen.play(index)
         }
 
         Keys.onPressed: event => {
@@ -188,11 +184,11 @@ ScreenPage {
         // The episode list is made again for the new season and takes the
         // keys as it is; they stay on the chips.
         function chooseSeason(index) {
-            screen.selectedSeason = index
+            page.screen.selectedSeason = index
             chipList.forceActiveFocus()
         }
         function takeChips() {
-            chipList.currentIndex = screen.selectedSeason
+            chipList.currentIndex = page.screen.selectedSeason
             chipList.forceActiveFocus()
         }
 
@@ -203,7 +199,7 @@ ScreenPage {
 
             PosterImage {
                 anchors.fill: parent
-                url: screen.artwork
+                url: page.screen.artwork
                 decodeWidth: 1280
                 showIcon: false
             }
@@ -233,7 +229,7 @@ ScreenPage {
                 radius: 22
                 color: Qt.rgba(0, 0, 0, 0.5)
                 VlmIcon { anchors.centerIn: parent; size: 22; name: "back" }
-                TapHandler { onTapped: screen.back() }
+                TapHandler { onTapped: page.screen.back() }
             }
 
             Column {
@@ -245,7 +241,7 @@ ScreenPage {
                 Text {
                     objectName: "seriesTitle"
                     width: parent.width
-                    text: screen.title
+                    text: page.screen.title
                     font.family: AppTheme.displayFamily
                     font.pixelSize: 42
                     font.bold: true
@@ -258,13 +254,13 @@ ScreenPage {
                     spacing: 12
                     Row {
                         spacing: 4
-                        visible: screen.rating !== ""
+                        visible: page.screen.rating !== ""
                         Text { text: "★"; color: VlmColors.rating; font: AppTheme.bodyMedium }
-                        Text { text: screen.rating; color: VlmColors.rating; font: AppTheme.bodyMedium }
+                        Text { text: page.screen.rating; color: VlmColors.rating; font: AppTheme.bodyMedium }
                     }
                     Text {
                         objectName: "seriesFacts"
-                        text: screen.year + (screen.seasonCount !== "" ? (screen.year !== "" ? " · " : "") + screen.seasonCount : "")
+                        text: page.screen.year + (page.screen.seasonCount !== "" ? (page.screen.year !== "" ? " · " : "") + page.screen.seasonCount : "")
                         visible: text !== ""
                         color: VlmColors.textSecondary
                         font: AppTheme.bodyMedium
@@ -272,8 +268,8 @@ ScreenPage {
                 }
                 Text {
                     width: parent.width
-                    visible: screen.plot !== ""
-                    text: screen.plot
+                    visible: page.screen.plot !== ""
+                    text: page.screen.plot
                     font: AppTheme.bodyMedium
                     color: VlmColors.textSecondary
                     wrapMode: Text.Wrap
@@ -285,20 +281,20 @@ ScreenPage {
                     VlmButton {
                         id: resumeButton
                         objectName: "resumeButton"
-                        visible: screen.resumeLabel !== ""
-                        text: screen.resumeLabel
+                        visible: page.screen.resumeLabel !== ""
+                        text: page.screen.resumeLabel
                         icon.source: "qrc:/icons/play.svg"
-                        handler: () => screen.resume()
+                        handler: () => page.screen.resume()
                         KeyNavigation.right: library
                         Keys.onDownPressed: page.focusChips() || page.focusEpisodes()
                     }
                     LibraryActionsView {
                         id: library
                         anchors.verticalCenter: parent.verticalCenter
-                        itemId: screen.seriesId
+                        itemId: page.screen.seriesId
                         kind: "series"
-                        name: screen.title
-                        imageUrl: screen.poster
+                        name: page.screen.title
+                        imageUrl: page.screen.poster
                         leftNeighbour: resumeButton.visible ? resumeButton : null
                         Keys.onDownPressed: page.focusChips() || page.focusEpisodes()
                     }
@@ -309,7 +305,7 @@ ScreenPage {
         Row {
             id: chips
             anchors { top: hero.bottom; topMargin: 12; left: parent.left; leftMargin: 40 }
-            visible: screen.seasonChips.length > 0
+            visible: page.screen.seasonChips.length > 0
             height: 44
             spacing: 16
             Text {
@@ -328,8 +324,8 @@ ScreenPage {
                 height: 40
                 orientation: ListView.Horizontal
                 spacing: 10
-                model: screen.seasonChips
-                currentIndex: screen.selectedSeason
+                model: page.screen.seasonChips
+                currentIndex: page.screen.selectedSeason
                 keyNavigationEnabled: false
                 highlightRangeMode: ListView.ApplyRange
                 preferredHighlightBegin: 40
@@ -338,7 +334,7 @@ ScreenPage {
                     id: chip
                     required property int index
                     required property string modelData
-                    readonly property bool chosen: index === screen.selectedSeason
+                    readonly property bool chosen: index === page.screen.selectedSeason
                     objectName: "seasonChip" + index
                     width: Math.max(40, label.implicitWidth + 28)
                     height: 40
@@ -361,15 +357,15 @@ ScreenPage {
                         font.bold: chip.chosen
                         color: chip.chosen ? VlmColors.white : VlmColors.textSecondary
                     }
-                    TapHandler { onTapped: screen.selectedSeason = chip.index }
+                    TapHandler { onTapped: page.screen.selectedSeason = chip.index }
                 }
                 Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Left && screen.selectedSeason > 0) {
+                    if (event.key === Qt.Key_Left && page.screen.selectedSeason > 0) {
                         event.accepted = true
-                        header.chooseSeason(screen.selectedSeason - 1)
-                    } else if (event.key === Qt.Key_Right && screen.selectedSeason < count - 1) {
+                        header.chooseSeason(page.screen.selectedSeason - 1)
+                    } else if (event.key === Qt.Key_Right && page.screen.selectedSeason < count - 1) {
                         event.accepted = true
-                        header.chooseSeason(screen.selectedSeason + 1)
+                        header.chooseSeason(page.screen.selectedSeason + 1)
                     } else if (event.key === Qt.Key_Up) {
                         event.accepted = true
                         page.focusButtons()

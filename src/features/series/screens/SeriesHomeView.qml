@@ -4,5 +4,4 @@ import Velmora
 CategoryHomePage {
     rowType: "series"
     continueWatchingKind: "series"
-    screen: SeriesHomeScreen { objectName: "seriesHomeScreen" }
 }

@@ -10,19 +10,17 @@
 
 namespace velmora {
 
-SeriesDetailScreen::SeriesDetailScreen(QObject* parent) : QObject(parent)
+SeriesDetailScreen::SeriesDetailScreen(QObject* parent) : Screen(parent)
 {
-    setServices(Services::instances());
+    watchServices();
 }
 
-void SeriesDetailScreen::setServices(Services services)
+void SeriesDetailScreen::watchServices()
 {
-    m_services = std::move(services);
-    disconnect(m_watch);
     // The player moves the continue-watching entry on while this page waits
     // under it; coming back, "Resume" names the episode reached.
-    m_watch = connect(m_services.store, &LocalStore::changesChanged, this,
-                      &SeriesDetailScreen::findResumePoint);
+    watch(connect(m_services.store, &LocalStore::changesChanged, this,
+                  &SeriesDetailScreen::findResumePoint));
 }
 
 void SeriesDetailScreen::setSeriesId(const QString& id)
@@ -222,7 +220,7 @@ void SeriesDetailScreen::play(int index)
     m_services.queue->setSeries(m_series->title, queueItems(*m_series, m_season),
                                 QStringLiteral("series:") + m_series->seriesId,
                                 queuePoster(*m_series));
-    m_services.push(location);
+    m_services.navigator.push(location);
 }
 
 void SeriesDetailScreen::resume()
@@ -235,7 +233,7 @@ void SeriesDetailScreen::resume()
 
 void SeriesDetailScreen::back()
 {
-    AppRouter::instance()->back(QStringLiteral("/series"));
+    m_services.navigator.back(QStringLiteral("/series"));
 }
 
 } // namespace velmora

@@ -4,7 +4,7 @@
 #include "core/services/play_queue.h"
 #include "episode_list_model.h"
 #include "shared/load_failure.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QStringList>
@@ -18,10 +18,11 @@ namespace velmora {
 // the season chips and the episodes of the chosen season. Playing an episode
 // hands the whole season to the play queue, so the player goes on to the next
 // episode and stops at the season's end.
-class SeriesDetailScreen : public QObject
+class SeriesDetailScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QString seriesId READ seriesId WRITE setSeriesId NOTIFY seriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY seriesChanged)
@@ -45,7 +46,6 @@ class SeriesDetailScreen : public QObject
 public:
     explicit SeriesDetailScreen(QObject* parent = nullptr);
 
-    void setServices(Services services);
     QString seriesId() const { return m_id; }
     void setSeriesId(const QString& id);
     Q_INVOKABLE void open() { load(); }
@@ -102,11 +102,13 @@ signals:
     void seasonChanged();
     void resumeChanged();
 
+protected:
+    void watchServices() override;
+
 private:
     void findResumePoint();
     void showSeason();
 
-    Services m_services;
     QString m_id;
     LoadFailure m_failure;
     bool m_loading = true;
@@ -114,7 +116,6 @@ private:
     int m_season = 0;
     EpisodeListModel m_episodes;
     std::optional<std::pair<int, int>> m_resume; // season and episode indexes
-    QMetaObject::Connection m_watch;
 };
 
 } // namespace velmora

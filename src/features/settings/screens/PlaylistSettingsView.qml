@@ -15,10 +15,10 @@ ScreenPage {
         callLater(action)
     }
 
-    PlaylistSettingsScreen {
-        id: screen
-        objectName: "playlistSettingsScreen"
-        onPickerRequested: picker.open()
+    required property PlaylistSettingsScreen screen
+    Connections {
+        target: page.screen
+        function onPickerRequested() { picker.open() }
     }
 
     // The row that had the keys last: they go back there when a picker closes.
@@ -94,10 +94,10 @@ ScreenPage {
                     iconName: "refresh"
                     title: "Update playlist"
                     subtitle: "Reload channels, movies & series from your provider"
-                    busy: screen.playlistBusy
+                    busy: page.screen.playlistBusy
                     cancellable: true
-                    progress: screen.playlistProgress
-                    onClicked: screen.playlistBusy ? screen.cancelPlaylist() : screen.updatePlaylist()
+                    progress: page.screen.playlistProgress
+                    onClicked: page.screen.playlistBusy ? page.screen.cancelPlaylist() : page.screen.updatePlaylist()
                     onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
                     KeyNavigation.down: playlistAuto
                 }
@@ -108,8 +108,8 @@ ScreenPage {
                     width: parent.width
                     iconName: "schedule"
                     title: "Auto-update playlist"
-                    value: screen.autoLabels[screen.playlistAuto]
-                    onClicked: screen.openAuto("playlistAuto")
+                    value: page.screen.autoLabels[page.screen.playlistAuto]
+                    onClicked: page.screen.openAuto("playlistAuto")
                     onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
                     KeyNavigation.down: updateEpg
                 }
@@ -125,9 +125,9 @@ ScreenPage {
                     iconName: "repeat"
                     title: "Update EPG"
                     subtitle: "Reload the full TV guide (XMLTV) now"
-                    busy: screen.epgBusy
-                    progress: screen.epgProgress
-                    onClicked: screen.updateEpg()
+                    busy: page.screen.epgBusy
+                    progress: page.screen.epgProgress
+                    onClicked: page.screen.updateEpg()
                     onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
                     KeyNavigation.up: playlistAuto
                     KeyNavigation.down: epgAuto
@@ -139,8 +139,8 @@ ScreenPage {
                     width: parent.width
                     iconName: "schedule"
                     title: "Auto-update EPG"
-                    value: screen.autoLabels[screen.epgAuto]
-                    onClicked: screen.openAuto("epgAuto")
+                    value: page.screen.autoLabels[page.screen.epgAuto]
+                    onClicked: page.screen.openAuto("epgAuto")
                     onActiveFocusChanged: {
                         // The last row: show the account card under it too.
                         if (!activeFocus)
@@ -156,7 +156,7 @@ ScreenPage {
                 width: body.width
                 title: "Xtream Codes account"
                 Repeater {
-                    model: screen.account
+                    model: page.screen.account
                     delegate: Item {
                         id: fact
                         required property int index
@@ -191,7 +191,7 @@ ScreenPage {
 
             Rectangle {
                 objectName: "expiryWarning"
-                visible: screen.expiryWarning !== ""
+                visible: page.screen.expiryWarning !== ""
                 width: body.width
                 height: warning.implicitHeight + 24
                 radius: 8
@@ -201,7 +201,7 @@ ScreenPage {
                 Text {
                     id: warning
                     anchors { left: parent.left; right: parent.right; margins: 16; verticalCenter: parent.verticalCenter }
-                    text: screen.expiryWarning
+                    text: page.screen.expiryWarning
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: VlmColors.white
@@ -211,7 +211,7 @@ ScreenPage {
             Text {
                 objectName: "lastUpdates"
                 width: body.width
-                text: screen.lastUpdates
+                text: page.screen.lastUpdates
                 font.pixelSize: 12
                 color: VlmColors.textMuted
                 wrapMode: Text.Wrap
@@ -222,9 +222,9 @@ ScreenPage {
     SettingsPicker {
         id: picker
         objectName: "autoPicker"
-        title: screen.pickerTitle
-        choices: screen.choices
-        onChosen: row => screen.choose(row)
+        title: page.screen.pickerTitle
+        choices: page.screen.choices
+        onChosen: row => page.screen.choose(row)
         onClosed: page.forceActiveFocus()
     }
 }

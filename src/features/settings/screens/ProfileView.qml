@@ -15,35 +15,38 @@ ScreenPage {
         callLater(action)
     }
 
-    ProfileScreen {
-        id: screen
-        objectName: "profileScreen"
+    required property ProfileScreen screen
+    Connections {
+        target: page.screen
         // Told of every change: the keys move only when the view does.
-        onSignedInChanged: {
-            if (signedIn === page.shownSignedIn)
+        function onChanged() {
+            if (page.screen.signedIn === page.shownSignedIn)
                 return
-            page.shownSignedIn = signedIn
+            page.shownSignedIn = page.screen.signedIn
             page.later(page.focusFirst)
         }
     }
-    property bool shownSignedIn: screen.signedIn
+    // Whether the keys were last placed for the signed-in page. Set, not
+    // bound: a binding would follow the screen before the handler above looks.
+    property bool shownSignedIn: false
 
     Component.onCompleted: {
-        screen.open()
+        page.shownSignedIn = page.screen.signedIn
+        page.screen.open()
         page.forceActiveFocus()
     }
     onActiveFocusChanged: if (activeFocus) page.focusFirst()
 
     function focusFirst() {
-        if (screen.signedIn)
+        if (page.screen.signedIn)
             syncButton.forceActiveFocus()
-        else if (screen.createMode)
+        else if (page.screen.createMode)
             displayName.input.forceActiveFocus()
         else
             username.input.forceActiveFocus()
     }
     function leave() { AppRouter.back("/settings") }
-    function submit() { screen.submit(username.text, password.text, displayName.text) }
+    function submit() { page.screen.submit(username.text, password.text, displayName.text) }
 
     Keys.onPressed: event => {
         if (RemoteKeys.back(event.key)) {
@@ -81,7 +84,7 @@ ScreenPage {
 
             // Signed out.
             Text {
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 text: "Sync across devices"
                 font.family: AppTheme.displayFamily
                 font.pixelSize: 22
@@ -89,7 +92,7 @@ ScreenPage {
                 color: VlmColors.white
             }
             Text {
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.fillWidth: true
                 text: "Optional. Sign in to a Velmora profile and your Continue Watching, favorites and collections follow you to any device. You can keep watching without one."
                 wrapMode: Text.Wrap
@@ -97,7 +100,7 @@ ScreenPage {
                 color: VlmColors.textSecondary
             }
             RowLayout {
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.fillWidth: true
                 spacing: 18
                 Rectangle {
@@ -110,7 +113,7 @@ ScreenPage {
                         width: 96
                         height: 96
                         strokeWidth: 3
-                        visible: screen.qrPayload === ""
+                        visible: page.screen.qrPayload === ""
                     }
                     QrCodeItem {
                         objectName: "profileQr"
@@ -118,8 +121,8 @@ ScreenPage {
                         width: 96
                         height: 96
                         margin: 10
-                        text: screen.qrPayload
-                        visible: screen.qrPayload !== ""
+                        text: page.screen.qrPayload
+                        visible: page.screen.qrPayload !== ""
                     }
                 }
                 ColumnLayout {
@@ -141,7 +144,7 @@ ScreenPage {
                 }
             }
             RowLayout {
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.fillWidth: true
                 spacing: 12
                 Rectangle { Layout.fillWidth: true; height: 1; color: VlmColors.field }
@@ -151,7 +154,7 @@ ScreenPage {
             VlmTextField {
                 id: displayName
                 objectName: "profileDisplayName"
-                visible: !screen.signedIn && screen.createMode
+                visible: !page.screen.signedIn && page.screen.createMode
                 Layout.fillWidth: true
                 label: "Display name"
                 leadingIcon: "qrc:/icons/badge.svg"
@@ -161,18 +164,18 @@ ScreenPage {
             VlmTextField {
                 id: username
                 objectName: "profileUsername"
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.fillWidth: true
                 label: "Username"
                 leadingIcon: "qrc:/icons/person.svg"
-                KeyNavigation.up: screen.createMode ? displayName.input : null
+                KeyNavigation.up: page.screen.createMode ? displayName.input : null
                 KeyNavigation.down: password.input
                 onAccepted: password.input.forceActiveFocus()
             }
             VlmTextField {
                 id: password
                 objectName: "profilePassword"
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.fillWidth: true
                 label: "Password"
                 leadingIcon: "qrc:/icons/lock.svg"
@@ -183,9 +186,9 @@ ScreenPage {
             }
             Text {
                 objectName: "profileError"
-                visible: !screen.signedIn && screen.errorText !== ""
+                visible: !page.screen.signedIn && page.screen.errorText !== ""
                 Layout.fillWidth: true
-                text: screen.errorText
+                text: page.screen.errorText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
                 color: VlmColors.error
@@ -193,10 +196,10 @@ ScreenPage {
             VlmButton {
                 id: submitButton
                 objectName: "profileSubmit"
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.fillWidth: true
-                text: screen.createMode ? "Create profile" : "Sign in"
-                loading: screen.busy
+                text: page.screen.createMode ? "Create profile" : "Sign in"
+                loading: page.screen.busy
                 handler: () => page.submit()
                 KeyNavigation.up: password.input
                 KeyNavigation.down: modeButton
@@ -204,13 +207,13 @@ ScreenPage {
             AbstractButton {
                 id: modeButton
                 objectName: "profileMode"
-                visible: !screen.signedIn
+                visible: !page.screen.signedIn
                 Layout.alignment: Qt.AlignHCenter
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 padding: 8
                 onClicked: {
-                    screen.toggleMode()
+                    page.screen.toggleMode()
                     modeButton.forceActiveFocus()
                 }
                 Keys.onPressed: event => {
@@ -228,7 +231,7 @@ ScreenPage {
                     border.color: VlmColors.white
                 }
                 contentItem: Text {
-                    text: screen.createMode ? "Have a profile? Sign in" : "New here? Create a profile"
+                    text: page.screen.createMode ? "Have a profile? Sign in" : "New here? Create a profile"
                     font: AppTheme.bodyMedium
                     color: VlmColors.accent
                 }
@@ -236,7 +239,7 @@ ScreenPage {
 
             // Signed in.
             Item {
-                visible: screen.signedIn
+                visible: page.screen.signedIn
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 24
                 implicitWidth: 84
@@ -258,23 +261,23 @@ ScreenPage {
             }
             Text {
                 objectName: "profileName"
-                visible: screen.signedIn
+                visible: page.screen.signedIn
                 Layout.alignment: Qt.AlignHCenter
-                text: screen.profileName
+                text: page.screen.profileName
                 font.family: AppTheme.displayFamily
                 font.pixelSize: 24
                 font.bold: true
                 color: VlmColors.white
             }
             Text {
-                visible: screen.signedIn
+                visible: page.screen.signedIn
                 Layout.alignment: Qt.AlignHCenter
                 text: "Your watchlist & progress sync across devices"
                 font: AppTheme.bodyMedium
                 color: VlmColors.textSecondary
             }
             RowLayout {
-                visible: screen.signedIn
+                visible: page.screen.signedIn
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 spacing: 12
@@ -285,8 +288,8 @@ ScreenPage {
                     Layout.preferredWidth: 1
                     text: "Sync now"
                     icon.source: "qrc:/icons/sync.svg"
-                    loading: screen.syncing
-                    handler: () => screen.syncNow()
+                    loading: page.screen.syncing
+                    handler: () => page.screen.syncNow()
                     KeyNavigation.right: signOutButton
                 }
                 VlmButton {
@@ -297,7 +300,7 @@ ScreenPage {
                     outlined: true
                     text: "Sign out"
                     icon.source: "qrc:/icons/logout.svg"
-                    handler: () => screen.signOut()
+                    handler: () => page.screen.signOut()
                     KeyNavigation.left: syncButton
                 }
             }

@@ -14,14 +14,14 @@ ScreenPage {
         callLater(action)
     }
 
-    SettingsScreen {
-        id: screen
-        objectName: "settingsScreen"
-        onPickerRequested: picker.open()
-        onAccountsRequested: accounts.open()
-        onNewPinRequested: newPin.open()
-        onSwitched: AppRouter.go("/loading")
-        onSignedOut: AppRouter.go("/login")
+    required property SettingsScreen screen
+    Connections {
+        target: page.screen
+        function onPickerRequested() { picker.open() }
+        function onAccountsRequested() { accounts.open() }
+        function onNewPinRequested() { newPin.open() }
+        function onSwitched() { AppRouter.go("/loading") }
+        function onSignedOut() { AppRouter.go("/login") }
     }
 
     Component.onCompleted: page.forceActiveFocus()
@@ -38,7 +38,7 @@ ScreenPage {
         anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
         width: Math.min(parent.width - 64, 760)
         focus: true
-        model: screen.tiles
+        model: page.screen.tiles
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
         highlightRangeMode: ListView.ApplyRange
@@ -74,13 +74,13 @@ ScreenPage {
             objectName: "settingsTile" + index
             onClicked: {
                 tiles.currentIndex = index
-                screen.activate(index)
+                page.screen.activate(index)
             }
             Keys.onPressed: event => {
                 if (RemoteKeys.ok(event.key)) {
                     event.accepted = true
                     if (!event.isAutoRepeat)
-                        screen.activate(index)
+                        page.screen.activate(index)
                 }
             }
         }
@@ -113,7 +113,7 @@ ScreenPage {
             Text {
                 objectName: "settingsVersion"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: screen.version
+                text: page.screen.version
                 font.pixelSize: 12
                 color: VlmColors.textMuted
             }
@@ -123,9 +123,9 @@ ScreenPage {
     SettingsPicker {
         id: picker
         objectName: "settingsPicker"
-        title: screen.pickerTitle
-        choices: screen.choices
-        onChosen: row => screen.choose(row)
+        title: page.screen.pickerTitle
+        choices: page.screen.choices
+        onChosen: row => page.screen.choose(row)
         onClosed: tiles.forceActiveFocus()
     }
 
@@ -134,16 +134,16 @@ ScreenPage {
         objectName: "accountPicker"
         title: "Switch Account"
         accounts: true
-        choices: screen.choices
-        onChosen: row => screen.switchTo(row)
-        onRemoved: row => screen.forgetAccount(row)
+        choices: page.screen.choices
+        onChosen: row => page.screen.switchTo(row)
+        onRemoved: row => page.screen.forgetAccount(row)
         onClosed: tiles.forceActiveFocus()
     }
 
     SetPinDialog {
         id: newPin
         objectName: "newPinDialog"
-        onFinished: accepted => { if (accepted) screen.newPinSaved() }
+        onFinished: accepted => { if (accepted) page.screen.newPinSaved() }
         onClosed: tiles.forceActiveFocus()
     }
 }

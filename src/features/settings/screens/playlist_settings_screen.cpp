@@ -7,7 +7,7 @@
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/catalogue_caches.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 
 #include <QPointer>
 
@@ -103,22 +103,17 @@ int PlaylistSettingsScreen::autoIndex(const QString& stored)
     return 0;
 }
 
-PlaylistSettingsScreen::PlaylistSettingsScreen(QObject* parent) : QObject(parent)
+PlaylistSettingsScreen::PlaylistSettingsScreen(QObject* parent) : Screen(parent)
 {
-    setServices(Services::instances());
+    watchServices();
 }
 
-void PlaylistSettingsScreen::setServices(Services services)
+void PlaylistSettingsScreen::watchServices()
 {
-    if (m_services.catalogue)
-        disconnect(m_services.catalogue->indexProgress(), nullptr, this, nullptr);
-    if (m_services.guide)
-        disconnect(m_services.guide, nullptr, this, nullptr);
-    m_services = std::move(services);
-    connect(m_services.catalogue->indexProgress(), &IndexProgress::changed, this,
-            &PlaylistSettingsScreen::progressChanged);
-    connect(m_services.guide, &EpgGuide::progressChanged, this,
-            &PlaylistSettingsScreen::progressChanged);
+    watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::changed, this,
+                  &PlaylistSettingsScreen::progressChanged));
+    watch(connect(m_services.guide, &EpgGuide::progressChanged, this,
+                  &PlaylistSettingsScreen::progressChanged));
     rebuild();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings_models.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,10 +15,11 @@ class XtreamSession;
 // "/playlist-settings": reloads the provider's catalogue and guide by hand
 // (showing how far each has got), the automatic reloads, and the account
 // as the provider described it at sign-in.
-class PlaylistSettingsScreen : public QObject
+class PlaylistSettingsScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QStringList autoLabels READ autoLabels CONSTANT)
     Q_PROPERTY(int playlistAuto READ playlistAuto NOTIFY changed)
@@ -50,8 +51,6 @@ public:
     static int autoIndex(const QString& stored);
 
     explicit PlaylistSettingsScreen(QObject* parent = nullptr);
-
-    void setServices(Services services);
 
     QStringList autoLabels() const;
     int playlistAuto() const;
@@ -89,10 +88,12 @@ signals:
     void progressChanged();
     void pickerRequested();
 
+protected:
+    void watchServices() override;
+
 private:
     void rebuild();
 
-    Services m_services;
     SettingsChoiceModel m_account;
     SettingsChoiceModel m_choices;
     QString m_autoKey;

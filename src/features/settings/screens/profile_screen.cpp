@@ -3,7 +3,7 @@
 #include "core/net/errors.h"
 #include "core/services/local_store.h"
 #include "core/services/profile_service.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/notices.h"
 
 #include <QPointer>
 
@@ -23,19 +23,16 @@ std::optional<QString> optionalText(const Json& answer, const char* key)
 
 } // namespace
 
-ProfileScreen::ProfileScreen(QObject* parent) : QObject(parent)
+ProfileScreen::ProfileScreen(QObject* parent) : Screen(parent)
 {
     m_poll.setInterval(kPollInterval);
     connect(&m_poll, &QTimer::timeout, this, [this] { pollLink(); });
-    setServices(Services::instances(), ProfileService::instance());
+    watchServices();
 }
 
-void ProfileScreen::setServices(Services services, ProfileService* profiles)
+void ProfileScreen::watchServices()
 {
-    m_services = std::move(services);
-    m_profiles = profiles;
-    disconnect(m_watch);
-    m_watch = connect(m_services.store, &LocalStore::changesChanged, this, &ProfileScreen::changed);
+    watch(connect(m_services.store, &LocalStore::changesChanged, this, &ProfileScreen::changed));
     emit changed();
 }
 
@@ -88,10 +85,10 @@ QCoro::Task<> ProfileScreen::send(QString username, QString password, QString di
         if (m_createMode) {
             const QString shown = displayName.trimmed();
             QCoro::Task<> signingUp =
-                m_profiles->signup(user, password, shown.isEmpty() ? user : shown);
+                m_services.profiles->signup(user, password, shown.isEmpty() ? user : shown);
             co_await std::move(signingUp);
         } else {
-            QCoro::Task<> signingIn = m_profiles->login(user, password);
+            QCoro::Task<> signingIn = m_services.profiles->login(user, password);
             co_await std::move(signingIn);
         }
     } catch (const std::exception& error) {
@@ -113,7 +110,7 @@ QCoro::Task<> ProfileScreen::sync()
     m_syncing = true;
     emit changed();
     QPointer<ProfileScreen> self(this);
-    ProfileService* profiles = m_profiles;
+    ProfileService* profiles = m_services.profiles;
     Notices* notices = m_services.notices;
     QCoro::Task<QString> pulling = profiles->pull();
     const QString pulled = co_await std::move(pulling);
@@ -132,7 +129,7 @@ QCoro::Task<> ProfileScreen::sync()
 
 void ProfileScreen::signOut()
 {
-    m_profiles->logout();
+    m_services.profiles->logout();
     m_createMode = false;
     m_errorText.clear();
     emit changed();
@@ -144,7 +141,7 @@ QCoro::Task<> ProfileScreen::startLink()
     QPointer<ProfileScreen> self(this);
     Json answer;
     try {
-        QCoro::Task<Json> asking = m_profiles->linkInit();
+        QCoro::Task<Json> asking = m_services.profiles->linkInit();
         answer = co_await std::move(asking);
     } catch (const std::exception&) {
         co_return; // the spinner stays; the form still works
@@ -166,7 +163,7 @@ QCoro::Task<> ProfileScreen::pollLink()
     QPointer<ProfileScreen> self(this);
     Json answer;
     try {
-        QCoro::Task<Json> asking = m_profiles->linkPoll(m_linkCode);
+        QCoro::Task<Json> asking = m_services.profiles->linkPoll(m_linkCode);
         answer = co_await std::move(asking);
     } catch (const std::exception&) {
         if (self)
@@ -181,8 +178,8 @@ QCoro::Task<> ProfileScreen::pollLink()
         m_poll.stop();
         m_linkCode.clear();
         QCoro::Task<> recording =
-            m_profiles->onSignedIn(optionalText(answer, "profileId").value_or(QString()),
-                                   optionalText(answer, "displayName"));
+            m_services.profiles->onSignedIn(optionalText(answer, "profileId").value_or(QString()),
+                                            optionalText(answer, "displayName"));
         co_await std::move(recording);
         if (self)
             emit changed();

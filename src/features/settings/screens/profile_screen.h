@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QTimer>
@@ -15,10 +15,11 @@ class ProfileService;
 // "/profiles": the optional cloud profile. Signed out, a phone links it by
 // QR code, or the form signs in to a profile or creates one; signed in, it
 // offers "Sync now" and "Sign out". Which view shows follows the store.
-class ProfileScreen : public QObject
+class ProfileScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
@@ -33,7 +34,6 @@ public:
 
     explicit ProfileScreen(QObject* parent = nullptr);
 
-    void setServices(Services services, ProfileService* profiles);
     // Starts the phone link when no profile is signed in.
     Q_INVOKABLE void open();
 
@@ -66,9 +66,10 @@ public:
 signals:
     void changed();
 
+protected:
+    void watchServices() override;
+
 private:
-    Services m_services;
-    ProfileService* m_profiles = nullptr;
     QTimer m_poll;
     QString m_linkCode;
     QString m_qrPayload;
@@ -77,7 +78,6 @@ private:
     bool m_busy = false;
     bool m_syncing = false;
     bool m_polling = false; // a poll request is out
-    QMetaObject::Connection m_watch;
 };
 
 } // namespace velmora

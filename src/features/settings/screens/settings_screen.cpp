@@ -8,9 +8,9 @@
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "core/version.h"
+#include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
 #include "shared/speed_text.h"
-#include "shared/widgets/notices.h"
-#include "shared/widgets/pin_gate.h"
 
 #include <QPointer>
 
@@ -59,17 +59,14 @@ QString SettingsScreen::version()
     return QStringLiteral("Version ") + QString::fromLatin1(kAppVersion);
 }
 
-SettingsScreen::SettingsScreen(QObject* parent) : QObject(parent)
+SettingsScreen::SettingsScreen(QObject* parent) : Screen(parent)
 {
-    setServices(Services::instances());
+    watchServices();
 }
 
-void SettingsScreen::setServices(Services services)
+void SettingsScreen::watchServices()
 {
-    m_services = std::move(services);
-    disconnect(m_watch);
-    m_watch =
-        connect(m_services.store, &LocalStore::changesChanged, this, &SettingsScreen::rebuild);
+    watch(connect(m_services.store, &LocalStore::changesChanged, this, &SettingsScreen::rebuild));
     rebuild();
 }
 
@@ -127,11 +124,11 @@ void SettingsScreen::activate(int row)
     const QString action = m_tiles.tiles()[row].action;
     LocalStore* store = m_services.store;
     if (action == u"playlist")
-        m_services.push(QStringLiteral("/playlist-settings"));
+        m_services.navigator.push(QStringLiteral("/playlist-settings"));
     else if (action == u"multiview")
-        m_services.push(QStringLiteral("/multiview"));
+        m_services.navigator.push(QStringLiteral("/multiview"));
     else if (action == u"profiles")
-        m_services.push(QStringLiteral("/profiles"));
+        m_services.navigator.push(QStringLiteral("/profiles"));
     else if (action == u"quality")
         openPicker(Picker::Quality);
     else if (action == u"language")

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings_models.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,10 +13,11 @@ namespace velmora {
 // change them, the parental settings behind the PIN, saved accounts and
 // sign-out. It keeps no state of its own: the tiles are rebuilt from the
 // store whenever it changes.
-class SettingsScreen : public QObject
+class SettingsScreen : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(velmora::SettingsTileModel* tiles READ tiles CONSTANT)
     Q_PROPERTY(velmora::SettingsChoiceModel* choices READ choices CONSTANT)
@@ -36,8 +37,6 @@ public:
     static QString languageLabel(const QString& code);
 
     explicit SettingsScreen(QObject* parent = nullptr);
-
-    void setServices(Services services);
 
     SettingsTileModel* tiles() { return &m_tiles; }
     SettingsChoiceModel* choices() { return &m_choices; }
@@ -72,18 +71,19 @@ signals:
     void switched();
     void signedOut();
 
+protected:
+    void watchServices() override;
+
 private:
     enum class Picker { None, Quality, Language, Speed, TimeFormat, Accounts };
 
     void rebuild();
     void openPicker(Picker picker);
 
-    Services m_services;
     SettingsTileModel m_tiles;
     SettingsChoiceModel m_choices;
     Picker m_picker = Picker::None;
     QString m_pickerTitle;
-    QMetaObject::Connection m_watch;
 };
 
 } // namespace velmora

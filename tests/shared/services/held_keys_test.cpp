@@ -1,4 +1,4 @@
-#include "shared/widgets/held_keys.h"
+#include "shared/services/held_keys.h"
 #include "support/qml_test_support.h"
 
 #include <QKeyEvent>
@@ -21,7 +21,7 @@ void sendKey(QObject* to, QEvent::Type type, bool autoRepeat, int key = Qt::Key_
 // A held key repeats: the first press, then release and press pairs marked
 // as repeats, then the real release. A repeat that stops without its release
 // (the window lost the keys) ends the hold by itself.
-TEST(HeldKeys, FollowsTheWindowsRepeatingKeys)
+TEST(HeldKeysWindow, FollowsTheWindowsRepeatingKeys)
 {
     QWindow window;
     QObject item; // key events sent on to the window's items are not counted twice
@@ -49,7 +49,7 @@ TEST(HeldKeys, FollowsTheWindowsRepeatingKeys)
 // A held arrow moves once per frame drawn: a repeat that comes before the
 // last move is on the screen is dropped, unless nothing has been drawn for a
 // while. Other keys, and presses that are not repeats, always arrive.
-TEST(HeldKeys, LetsAHeldArrowMoveOncePerFrame)
+TEST(HeldKeysWindow, LetsAHeldArrowMoveOncePerFrame)
 {
     HeldKeys::instance(); // as the program makes it when it starts
     QQmlEngine engine;

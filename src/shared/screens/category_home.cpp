@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-CategoryHome::CategoryHome(ContentCache::Kind kind, QObject* parent)
-    : QObject(parent), m_kind(kind), m_services(Services::instances())
+CategoryHome::CategoryHome(ContentCache::Kind kind, QObject* parent) : Screen(parent), m_kind(kind)
 {}
 
 QCoro::Task<> CategoryHome::loadData()

@@ -1,10 +1,10 @@
+#include "app/application.h"
 #include "core/images/decoded_image_cache.h"
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/data_folder.h"
 #include "core/services/local_store.h"
-#include "core/startup/application.h"
 #include "faults.h"
 #include "support/await.h"
 #include "support/peers_fixture.h"
@@ -33,7 +33,7 @@ QQuickWindow* rootWindow(QQmlApplicationEngine& engine)
                : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
-TEST(StartUp, OpensTheDarkWindowOnLogin)
+TEST(StartUpWindow, OpensTheDarkWindowOnLogin)
 {
     EXPECT_EQ(DecodedImageCache::instance().maxImages(), 600);
     EXPECT_EQ(DecodedImageCache::instance().maxBytes(), 167772160);
@@ -77,7 +77,7 @@ TEST(StartUp, OpensTheDarkWindowOnLogin)
 
 // A stored cloud profile: the window comes first, and the library is pulled
 // behind it (a slow or absent backend held start-up back for 10 to 30 s).
-TEST(StartUp, TheWindowDoesNotWaitForTheCloudLibrary)
+TEST(StartUpWindow, TheWindowDoesNotWaitForTheCloudLibrary)
 {
     // A data folder of its own: the profile written here must not reach the
     // tests that run after this one in the same home.

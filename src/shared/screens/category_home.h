@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/content_cache.h"
-#include "shared/services.h"
+#include "shared/screens/screen.h"
 #include "shared/widgets/category_rows_model.h"
 
 #include <QObject>
@@ -14,7 +14,7 @@ namespace velmora {
 // one lazily filled row per category of the provider. The category list is
 // kept for the run in the content cache; "hideAdult" leaves out the adult
 // ones. Opening it also starts the catalogue index in the background.
-class CategoryHome : public QObject
+class CategoryHome : public velmora::Screen
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,8 +25,6 @@ class CategoryHome : public QObject
 
 public:
     CategoryHome(ContentCache::Kind kind, QObject* parent);
-
-    void setServices(Services services) { m_services = std::move(services); }
 
     Q_INVOKABLE void open() { loadData(); }
     QCoro::Task<> loadData();
@@ -39,7 +37,6 @@ signals:
 
 private:
     ContentCache::Kind m_kind;
-    Services m_services;
     bool m_loading = true;
     CategoryRowsModel m_categories;
 };

@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "app/screen_factory.h"
+#include "core/diagnostics/frame_log.h"
 #include "core/images/decoded_image_cache.h"
 #include "core/images/network_image_provider.h"
 #include "core/router/app_router.h"
@@ -8,11 +10,10 @@
 #include "core/services/auth_service.h"
 #include "core/services/local_store.h"
 #include "core/services/service_locator.h"
-#include "core/startup/frame_log.h"
 #include "core/theme/app_theme.h"
 #include "core/version.h"
-#include "shared/widgets/held_keys.h"
-#include "shared/widgets/notices.h"
+#include "shared/services/held_keys.h"
+#include "shared/services/notices.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -67,6 +68,7 @@ void configureApplication(QGuiApplication& app)
         qWarning("Velmora TV: some bundled fonts could not be loaded");
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     DecodedImageCache::instance().setLimits(kImageCacheCount, kImageCacheBytes);
+    AppRouter::setScreenMaker(&makeScreen);
 }
 
 std::optional<int> answerInformationalOptions(int argc, char* argv[])

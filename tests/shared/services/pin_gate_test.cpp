@@ -1,6 +1,6 @@
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
-#include "shared/widgets/pin_gate.h"
+#include "shared/services/pin_gate.h"
 #include "support/answering_pin_gate.h"
 #include "support/await.h"
 #include "support/qml_test_support.h"
@@ -148,7 +148,7 @@ TEST_F(PinGateTest, AnUnreadablePinOpensNothingAndSaysWhy)
 }
 
 // The prompt in a real window, typed at with the keyboard.
-TEST(PinPrompt, TypedAtInAWindow)
+TEST(PinPromptWindow, TypedAtInAWindow)
 {
     // The process's own store answers here; its PIN goes to entries of this test.
     SecretStore::instance()->setServiceName("VelmoraTV-test-pin-window-" +
