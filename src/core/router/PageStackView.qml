@@ -61,18 +61,17 @@ FocusScope {
             focus: isTop && status === Loader.Ready
             // The route table names each view from the root of the module;
             // a page with a screen hands it to the view's `screen`.
-            Component.onCompleted: setSource(Qt.resolvedUrl("../../" + view), screen ? {
-                "screen": screen,
-                "args": args,
-                "location": location,
-                "routeName": routeName,
-                "nestedPages": nestedPages
-            } : {
-                "args": args,
-                "location": location,
-                "routeName": routeName,
-                "nestedPages": nestedPages
-            })
+            Component.onCompleted: {
+                const properties = {
+                    "args": args,
+                    "location": location,
+                    "routeName": routeName,
+                    "nestedPages": nestedPages
+                }
+                if (screen)
+                    properties.screen = screen
+                setSource(Qt.resolvedUrl("../../" + view), properties)
+            }
             Binding {
                 target: pageLoader.item
                 property: "covered"

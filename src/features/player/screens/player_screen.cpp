@@ -48,14 +48,8 @@ PlayerScreen::PlayerScreen(QObject* parent) : Screen(parent)
             showError(kStreamGoneText);
     });
     connect(&m_reconnect, &StreamReconnect::changed, this, &PlayerScreen::changed);
-    // A movie or episode comes back where it was; live comes back at now.
-    // Until the seek lands the new stream reports its start, which is never
-    // saved over the place it was.
     connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
-        if (!isLive() && m_reached >= 1) {
-            m_resumeAt = wholeSeconds(m_reached);
-            m_resumeFloor = std::max(m_resumeFloor.value_or(0), *m_resumeAt);
-        }
+        keepPlaceForReopen();
         if (m_engine)
             m_engine->stop(); // the old connection closes before the new one opens
         openStream();
@@ -152,11 +146,16 @@ void PlayerScreen::rest()
     m_stallTimer.stop();
     m_progressTimer.stop();
     m_reconnect.reset();
+    keepPlaceForReopen();
+    m_engine->stop();
+}
+
+void PlayerScreen::keepPlaceForReopen()
+{
     if (!isLive() && m_reached >= 1) {
         m_resumeAt = wholeSeconds(m_reached);
         m_resumeFloor = std::max(m_resumeFloor.value_or(0), *m_resumeAt);
     }
-    m_engine->stop();
 }
 
 void PlayerScreen::resume()

@@ -190,6 +190,10 @@ protected:
     void resume() override;
 
 private:
+    // A movie or episode reopened comes back where it was; live comes back
+    // at now. Until the seek lands the new stream reports its start, which
+    // is never saved over the place it was.
+    void keepPlaceForReopen();
     void subscribe();
     void onPosition();
     void onDuration();
