@@ -10,7 +10,7 @@ StreamReconnect::StreamReconnect(QObject* parent) : QObject(parent)
     connect(&m_recovered, &QTimer::timeout, this, [this] {
         m_showing = false;
         m_attempt = 0;
-        emit changed();
+        emit stateChanged();
     });
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_watchdog.start(m_schedule.openTimeout);
@@ -30,7 +30,7 @@ void StreamReconnect::reset()
     m_played = false;
     m_showing = false;
     if (std::exchange(m_attempt, 0) != 0)
-        emit changed();
+        emit stateChanged();
 }
 
 void StreamReconnect::playing()
@@ -45,7 +45,7 @@ void StreamReconnect::playing()
         return;
     m_showing = true;
     m_recovered.start(m_schedule.recoveredAfter);
-    emit changed();
+    emit stateChanged();
 }
 
 bool StreamReconnect::dropped(bool refused)
@@ -68,7 +68,7 @@ bool StreamReconnect::dropped(bool refused)
     const qsizetype step = std::min<qsizetype>(m_attempt, m_schedule.pauses.size() - 1);
     ++m_attempt;
     m_timer.start(m_schedule.pauses.value(step, std::chrono::seconds(30)));
-    emit changed();
+    emit stateChanged();
     return true;
 }
 

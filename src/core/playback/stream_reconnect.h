@@ -63,7 +63,7 @@ signals:
     void reopen();
     // A reopen stayed silent and the time is up: the caller shows its error.
     void gaveUp();
-    void changed();
+    void stateChanged();
 
 private:
     Schedule m_schedule;

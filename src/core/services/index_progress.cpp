@@ -23,7 +23,7 @@ void IndexProgress::set(const State& state)
     if (state == m_state)
         return;
     m_state = state;
-    emit changed();
+    emit stateChanged();
 }
 
 QString IndexProgress::describe(const State& state)

@@ -37,7 +37,7 @@ public:
     static QString describe(const State& state);
 
 signals:
-    void changed();
+    void stateChanged();
 
 private:
     State m_state;

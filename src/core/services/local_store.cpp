@@ -187,11 +187,29 @@ void LocalStore::save()
         flushSecrets();
 }
 
-void LocalStore::changed()
+void LocalStore::changed(Part part)
 {
     save();
-    ++m_changes;
-    emit changesChanged();
+    switch (part) {
+    case Part::Library:
+        emit libraryChanged();
+        break;
+    case Part::Progress:
+        emit progressChanged();
+        break;
+    case Part::Accounts:
+        emit accountsChanged();
+        break;
+    case Part::Locks:
+        emit locksChanged();
+        break;
+    }
+}
+
+void LocalStore::toggleCatLock(const QString& kind, const QString& id)
+{
+    m_locks.toggle(kind, id);
+    emit locksChanged();
 }
 
 QList<WatchProgress> LocalStore::continueWatching() const
@@ -243,7 +261,7 @@ QCoro::Task<bool> LocalStore::setParentalPin(QString pin)
     if (!self || outcome != SecretStore::Outcome::Done)
         co_return false; // the PIN held so far stays
     m_locks.holdPin(pin);
-    changed();
+    changed(Part::Locks);
     co_return true;
 }
 
@@ -263,7 +281,9 @@ void LocalStore::mergeLibrary(const Json& library)
         return;
     m_library.mergeFrom(library);
     m_progress.mergeFrom(library);
-    changed();
+    save();
+    emit libraryChanged();
+    emit progressChanged();
 }
 
 // Secrets -----------------------------------------------------------------------

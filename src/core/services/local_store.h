@@ -32,7 +32,6 @@ namespace velmora {
 class LocalStore : public QObject, private store::Writer, private store::SecretSink
 {
     Q_OBJECT
-    Q_PROPERTY(int changes READ changes NOTIFY changesChanged)
 
 public:
     static LocalStore* instance();
@@ -50,42 +49,15 @@ public:
     // storage; false when the folder cannot be made.
     bool readFile();
     void save() override;
-    int changes() const { return m_changes; }
     // True once load() has finished: no screen may exist before.
     bool loaded() const { return m_loaded; }
     // What the user must be told about the store, once: the file is there
     // but could not be read, so nothing of this run is saved over it.
     std::optional<QString> takeStartupProblem() { return std::exchange(m_startupProblem, {}); }
 
-    // Preferences.
-    Json pref(const QString& key, const Json& fallback) const
-    {
-        return m_prefs.value(key, fallback);
-    }
-    void setPref(const QString& key, const Json& value) { m_prefs.set(key, value); }
-    // A text preference; `fallback` when absent or not text.
-    QString prefText(const char* key, const char* fallback) const
-    {
-        return m_prefs.text(key, fallback);
-    }
-    // A time kept in milliseconds since 1970; 0 when absent or not a number.
-    qint64 prefMs(const char* key) const { return qint64(m_prefs.number(key, 0)); }
-    QString preferredQuality() const { return m_prefs.text("preferredQuality", "Auto"); }
-    void setPreferredQuality(const QString& value)
-    {
-        setPref("preferredQuality", value.toStdString());
-    }
-    QString subtitleLang() const { return m_prefs.text("subtitleLang", "off"); }
-    void setSubtitleLang(const QString& value) { setPref("subtitleLang", value.toStdString()); }
-    double defaultSpeed() const { return m_prefs.number("playbackSpeed", 1.0); }
-    void setDefaultSpeed(double value) { setPref("playbackSpeed", value); }
-    bool epg24h() const { return m_prefs.flag("epg24h", true); }
-    void setEpg24h(bool value) { setPref("epg24h", value); }
-    bool hideAdult() const { return m_prefs.flag("hideAdult", false); }
-    // The last account signs in at start ("Sign In Automatically").
-    bool autoSignIn() const { return m_prefs.flag("autoSignIn", true); }
-    void setAutoSignIn(bool value) { setPref("autoSignIn", value); }
-    void setHideAdult(bool value) { setPref("hideAdult", value); }
+    // The settings, each with its own signal.
+    Preferences* prefs() { return &m_prefs; }
+    const Preferences* prefs() const { return &m_prefs; }
     // The PIN that opens locked items: the one set, the default while none
     // was ever set, none while a PIN that was set cannot be read.
     std::optional<QString> parentalPin() const;
@@ -229,7 +201,7 @@ public:
     {
         return isCatLocked(QStringLiteral("channel"), id);
     }
-    void toggleCatLock(const QString& kind, const QString& id) { m_locks.toggle(kind, id); }
+    void toggleCatLock(const QString& kind, const QString& id);
     void unlockSession(const QString& kind, const QString& id) { m_locks.unlockForRun(kind, id); }
     bool isCatUnlocked(const QString& kind, const QString& id) const
     {
@@ -248,7 +220,13 @@ public:
     static qint64 currentMs();
 
 signals:
-    void changesChanged();
+    // Each part of the store tells its own changes: favourites, recent
+    // channels, collections and channel order; watch progress; saved
+    // accounts and the cloud profile identity; locks and the PIN.
+    void libraryChanged();
+    void progressChanged();
+    void accountsChanged();
+    void locksChanged();
     void secretsFlushed();
     // Once a run: a password could not be put in protected storage. It is
     // held for the run and tried again at every save.
@@ -260,7 +238,7 @@ signals:
 
 private:
     static QList<StoredItem> withServer(QList<StoredItem> items);
-    void changed() override; // save, then announce
+    void changed(Part part) override; // save, then announce
     void secretChanged(const QString& key) override;
     void secretGone(const QString& key) override;
     QString folder() const;
@@ -276,11 +254,10 @@ private:
 
     QString m_folder;
     std::optional<store::StoreFile> m_file; // none until load(), or when it cannot be written
-    int m_changes = 0;
     bool m_loaded = false;
     std::optional<QString> m_startupProblem;
 
-    store::Preferences m_prefs{*this};
+    Preferences m_prefs{*this};
     store::Library m_library{*this};
     store::WatchProgressList m_progress{*this};
     store::ReminderList m_reminders{*this};

@@ -46,11 +46,14 @@ void ProfileService::wireAutoPush()
         return;
     m_autoPush = true;
     // A burst of changes gives one upload, after the last of them.
-    connect(m_store, &LocalStore::changesChanged, this, [this] {
+    // The cloud library holds the favourites, collections and progress.
+    const auto upload = [this] {
         if (!signedIn())
             return;
         m_uploadTimer.start(m_uploadDelay);
-    });
+    };
+    connect(m_store, &LocalStore::libraryChanged, this, upload);
+    connect(m_store, &LocalStore::progressChanged, this, upload);
 }
 
 QCoro::Task<> ProfileService::signInWith(ApiClient::Request request)

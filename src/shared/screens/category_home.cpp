@@ -2,6 +2,7 @@
 
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "shared/shown_lists.h"
 
 #include <QPointer>
 
@@ -17,13 +18,9 @@ QCoro::Task<> CategoryHome::loadData()
     try {
         QCoro::Task<QList<Category>> fetching = catalogue->cachedCategories(m_kind);
         QList<Category> list = co_await std::move(fetching);
-        if (self) {
-            if (m_services.store->pref(QStringLiteral("hideAdult"), false) == true)
-                list.removeIf([](const Category& category) {
-                    return LocalStore::isAdultName(category.name);
-                });
-            m_categories.setCategories(std::move(list));
-        }
+        if (self)
+            m_categories.setCategories(
+                shownCategories(std::move(list), *m_services.store->prefs()));
     } catch (const std::exception&) {
         // No rows: the continue-watching row still shows.
     }

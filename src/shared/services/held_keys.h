@@ -1,10 +1,18 @@
 #pragma once
 
+#include "key_stream.h"
+
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
+#include <memory>
+
+class QKeyEvent;
 
 class QJSEngine;
 class QQmlEngine;
@@ -13,6 +21,11 @@ class QQuickWindow;
 namespace velmora {
 
 // Held keys, watched for the whole program.
+//
+// Every key event to a window passes through the key stream first (see
+// KeyStream): what X11 sends of a hold as a release and a press comes to
+// the screens as the repeat it is, so that every screen sees a hold as one
+// press, repeats and one release.
 //
 // Whether a held key is repeating: a remote's held arrow passes rows and
 // cards by the dozen a second, and views use this to skip work for what only
@@ -39,6 +52,9 @@ public:
     static HeldKeys* create(QQmlEngine*, QJSEngine*);
 
     bool repeating() const { return m_repeating; }
+    // The X server's time of the key event being delivered now, when it is
+    // `key` going down (`press`) or up; none outside its delivery.
+    static std::optional<qint64> stampOf(int key, bool press);
 
     // The longest a repeat waits for a frame: a view that draws nothing for a
     // move (held against its end) still gets the keys.
@@ -51,6 +67,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key event as the screens see it: counts the hold and may drop a
+    // repeat that comes too soon.
+    bool follow(QObject* window, const QKeyEvent& key, qint64 stamp);
+    // Delivers `event` to `window` in place of what X11 sent.
+    void deliver(QObject* window, const KeyStream::Event& event, const QKeyEvent& like);
+    void deliverDueReleases();
+    void scheduleDue();
     // Whether this repeat of an arrow comes before the last one is drawn.
     bool tooSoon(QQuickWindow* window);
     void setRepeating(bool repeating);
@@ -63,6 +86,21 @@ private:
     std::atomic<int> m_framesShown{0};
     int m_framesAtLastMove = -1;
     QElapsedTimer m_sinceLastMove;
+
+    struct Delivering
+    {
+        int key;
+        bool press;
+        qint64 stamp;
+    };
+    std::optional<Delivering> m_delivered; // until the event loop moves on
+    KeyStream m_stream;
+    QElapsedTimer m_clock; // local time for the stream's waits
+    QTimer m_due;          // the next held-back release
+    bool m_delivering = false;
+    // Releases held back by the stream, kept whole to be sent later.
+    QHash<int, std::shared_ptr<QKeyEvent>> m_heldReleases;
+    QPointer<QWindow> m_window; // where the held-back releases go
 };
 
 } // namespace velmora

@@ -113,7 +113,7 @@ FocusScope {
         }
     }
 
-    OkHold {
+    KeyHold {
         id: ok
         onShortPress: row.activated(cards.currentIndex)
         onLongPress: row.longPressed()

@@ -58,7 +58,7 @@ FocusScope {
         Keys.onPressed: event => { if (RemoteKeys.ok(event.key)) ok.press(event) }
         Keys.onReleased: event => { if (RemoteKeys.ok(event.key)) ok.release(event) }
     }
-    OkHold {
+    KeyHold {
         id: ok
         onShortPress: entries.resume(tiles.currentIndex)
         onLongPress: entries.remove(tiles.currentIndex)

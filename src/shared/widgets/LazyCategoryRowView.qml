@@ -77,7 +77,7 @@ FocusScope {
         }
         Keys.onPressed: event => { if (RemoteKeys.ok(event.key)) ok.press(event) }
         Keys.onReleased: event => { if (RemoteKeys.ok(event.key)) ok.release(event) }
-        OkHold {
+        KeyHold {
             id: ok
             onShortPress: row.requestUnlock()
             onLongPress: row.requestToggleLock()

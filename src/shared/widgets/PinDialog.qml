@@ -23,20 +23,10 @@ VlmDialog {
     }
 
     // A dialog opened by a held OK (a long press on a row) must not take the
-    // rest of that hold as its answer: an OK press counts only when it is not
-    // a repeat and comes at least the stray gap after the last OK event the
-    // dialog saw (X11 sends some repeats as a release and a fresh press).
-    property double lastOkAt: 0
-    function freshOk(event) {
-        const now = Date.now()
-        const fresh = !event.isAutoRepeat && now - lastOkAt >= 100
-        lastOkAt = now
-        return fresh
-    }
-
+    // rest of that hold as its answer: its repeats come flagged (HeldKeys
+    // makes X11's unflagged pairs into repeats), so only a fresh press counts.
     property bool done: false
     onOpened: {
-        lastOkAt = 0
         done = false
         field.text = ""
         errorText = ""
@@ -51,9 +41,8 @@ VlmDialog {
             id: field
             objectName: "pinField"
             placeholderText: "••••"
-            Keys.onReturnPressed: event => { if (dialog.freshOk(event) && dialog.enterSubmits) dialog.submit() }
-            Keys.onEnterPressed: event => { if (dialog.freshOk(event) && dialog.enterSubmits) dialog.submit() }
-            Keys.onReleased: event => { if (RemoteKeys.ok(event.key)) dialog.lastOkAt = Date.now() }
+            Keys.onReturnPressed: event => { if (!event.isAutoRepeat && dialog.enterSubmits) dialog.submit() }
+            Keys.onEnterPressed: event => { if (!event.isAutoRepeat && dialog.enterSubmits) dialog.submit() }
             KeyNavigation.down: okButton
         }
         Text {

@@ -14,8 +14,8 @@ void ContinueWatchingRow::setServices(Services services)
 {
     m_services = std::move(services);
     disconnect(m_watch);
-    m_watch =
-        connect(m_services.store, &LocalStore::changesChanged, this, &ContinueWatchingRow::rebuild);
+    m_watch = connect(m_services.store, &LocalStore::progressChanged, this,
+                      &ContinueWatchingRow::rebuild);
     rebuild();
 }
 

@@ -85,11 +85,11 @@ void LibraryActions::setServices(Services services)
     disconnect(m_watch);
     // A cloud merge or another page may change the library while it shows.
     m_watch =
-        connect(m_services.store, &LocalStore::changesChanged, this, &LibraryActions::changed);
-    changed();
+        connect(m_services.store, &LocalStore::libraryChanged, this, &LibraryActions::readLibrary);
+    readLibrary();
 }
 
-void LibraryActions::changed()
+void LibraryActions::readLibrary()
 {
     m_collections.refresh();
     emit libraryChanged();
@@ -100,8 +100,8 @@ void LibraryActions::setItemId(const QString& id)
     if (id == m_item.id)
         return;
     m_item.id = id;
-    emit itemChanged();
-    changed();
+    emit itemIdChanged();
+    readLibrary();
 }
 
 void LibraryActions::setKind(const QString& kind)
@@ -109,7 +109,7 @@ void LibraryActions::setKind(const QString& kind)
     if (kind == m_item.kind)
         return;
     m_item.kind = kind;
-    emit itemChanged();
+    emit kindChanged();
 }
 
 void LibraryActions::setName(const QString& name)
@@ -117,7 +117,7 @@ void LibraryActions::setName(const QString& name)
     if (name == m_item.name)
         return;
     m_item.name = name;
-    emit itemChanged();
+    emit nameChanged();
 }
 
 void LibraryActions::setImageUrl(const QString& url)
@@ -126,7 +126,7 @@ void LibraryActions::setImageUrl(const QString& url)
     if (image == m_item.imageUrl)
         return;
     m_item.imageUrl = image;
-    emit itemChanged();
+    emit imageUrlChanged();
 }
 
 bool LibraryActions::favorite() const
@@ -139,7 +139,7 @@ void LibraryActions::toggleFavorite()
     if (m_item.id.isEmpty())
         return;
     m_services.store->toggleFavorite(m_item);
-    changed();
+    readLibrary();
 }
 
 } // namespace velmora

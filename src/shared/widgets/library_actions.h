@@ -49,10 +49,10 @@ class LibraryActions : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemChanged)
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY itemChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY itemChanged)
-    Q_PROPERTY(QString imageUrl READ imageUrl WRITE setImageUrl NOTIFY itemChanged)
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString imageUrl READ imageUrl WRITE setImageUrl NOTIFY imageUrlChanged)
     Q_PROPERTY(bool favorite READ favorite NOTIFY libraryChanged)
     Q_PROPERTY(velmora::CollectionChoices* collections READ collections CONSTANT)
 
@@ -76,11 +76,15 @@ public:
     CollectionChoices* collections() { return &m_collections; }
 
 signals:
-    void itemChanged();
+    void itemIdChanged();
+    void kindChanged();
+    void nameChanged();
+    void imageUrlChanged();
+    // The favourite and the collections that hold the title.
     void libraryChanged();
 
 private:
-    void changed();
+    void readLibrary();
 
     Services m_services;
     StoredItem m_item;

@@ -98,7 +98,8 @@ TEST_F(LocalStoreTest, FileHoldsTheElevenKeysInOrderCompactly)
 
 TEST_F(LocalStoreTest, FavouritesToggleAtTheFront)
 {
-    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    QSignalSpy changes(store.get(), &LocalStore::libraryChanged);
+    QSignalSpy progress(store.get(), &LocalStore::progressChanged);
     store->toggleFavorite(item("1"));
     store->toggleFavorite(item("2"));
     EXPECT_EQ(ids(store->favorites()), (QStringList{"2", "1"}));
@@ -106,13 +107,13 @@ TEST_F(LocalStoreTest, FavouritesToggleAtTheFront)
     store->toggleFavorite(item("1", "series")); // any kind with that id
     EXPECT_EQ(ids(store->favorites()), QStringList{"2"});
     EXPECT_EQ(changes.count(), 3);
-    EXPECT_EQ(store->changes(), 3);
+    EXPECT_EQ(progress.count(), 0) << "each part tells its own changes";
     EXPECT_EQ(ids(reopen()->favorites()), QStringList{"2"});
 }
 
 TEST_F(LocalStoreTest, RecentChannelsKeepTwentyWithoutAnnouncing)
 {
-    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    QSignalSpy changes(store.get(), &LocalStore::libraryChanged);
     for (int i = 1; i <= 21; ++i)
         store->addRecentChannel(item(QString::number(i), "channel"));
     store->addRecentChannel(item("5", "channel"));
@@ -150,7 +151,7 @@ TEST_F(LocalStoreTest, ChannelOrderRanksStoredIdsFirst)
 
 TEST_F(LocalStoreTest, Collections)
 {
-    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    QSignalSpy changes(store.get(), &LocalStore::libraryChanged);
     store->createCollection("   ");
     EXPECT_EQ(changes.count(), 0);
     EXPECT_FALSE(QFile::exists(path())) << "a blank name writes nothing";
@@ -274,7 +275,9 @@ TEST_F(LocalStoreTest, ProgressThresholds)
     const auto report = [&](const QString& id, qint64 pos, qint64 dur, const QString& key) {
         store->saveProgress(Report{id, dur, {}, key, "movie", pos, {}, "", "T"});
     };
-    QSignalSpy changes(store.get(), &LocalStore::changesChanged);
+    QSignalSpy changes(store.get(), &LocalStore::progressChanged);
+    QSignalSpy library(store.get(), &LocalStore::libraryChanged);
+    QSignalSpy locks(store.get(), &LocalStore::locksChanged);
     report("a", 500, 0, "vod:a");
     EXPECT_EQ(store->resumeSeconds("a"), std::nullopt);
     EXPECT_EQ(changes.count(), 0) << "a duration of 0 changes nothing";
@@ -305,6 +308,8 @@ TEST_F(LocalStoreTest, ProgressThresholds)
     EXPECT_EQ(store->continueWatching().size(), 20);
     EXPECT_EQ(store->continueWatching().last().key, "vod:m1");
     EXPECT_DOUBLE_EQ(store->continueWatching()[0].fraction(), 0.1);
+    EXPECT_GT(changes.count(), 0);
+    EXPECT_EQ(library.count() + locks.count(), 0) << "a progress save wakes only its followers";
     EXPECT_EQ(reopen()->continueWatching(), store->continueWatching());
 }
 
@@ -418,8 +423,8 @@ TEST_F(LocalStoreTest, LocksAndSessionUnlocks)
     EXPECT_TRUE(store->isCatUnlocked("channel", "4051"));
     EXPECT_FALSE(reopen()->isCatUnlocked("channel", "4051"));
 
-    store->setHideAdult(true);
-    EXPECT_TRUE(reopen()->hideAdult());
+    store->prefs()->setHideAdult(true);
+    EXPECT_TRUE(reopen()->prefs()->hideAdult());
 }
 
 TEST(LocalStoreAdultNames, MatchWholeWordsOnly)
@@ -435,18 +440,65 @@ TEST(LocalStoreAdultNames, MatchWholeWordsOnly)
 
 TEST_F(LocalStoreTest, PreferencesWithDefaults)
 {
-    EXPECT_EQ(store->preferredQuality(), "Auto");
-    EXPECT_EQ(store->subtitleLang(), "off");
-    EXPECT_DOUBLE_EQ(store->defaultSpeed(), 1.0);
-    EXPECT_TRUE(store->epg24h());
-    EXPECT_EQ(store->pref("playlistAuto", "off"), "off");
-    store->setDefaultSpeed(1.5);
-    store->setSubtitleLang("en");
-    store->setPref("epgLastUpdate", 1700000000000LL);
+    EXPECT_EQ(store->prefs()->preferredQuality(), "Auto");
+    EXPECT_EQ(store->prefs()->subtitleLang(), "off");
+    EXPECT_DOUBLE_EQ(store->prefs()->playbackSpeed(), 1.0);
+    EXPECT_TRUE(store->prefs()->epg24h());
+    EXPECT_EQ(store->prefs()->playlistAuto(), Preferences::AutoUpdate::Off);
+    store->prefs()->setPlaybackSpeed(1.5);
+    store->prefs()->setSubtitleLang("en");
+    store->prefs()->setEpgLastUpdate(1700000000000LL);
+    store->prefs()->setEpgAuto(Preferences::AutoUpdate::Weekly);
     const auto again = reopen();
-    EXPECT_DOUBLE_EQ(again->defaultSpeed(), 1.5);
-    EXPECT_EQ(again->subtitleLang(), "en");
-    EXPECT_EQ(again->pref("epgLastUpdate", 0), 1700000000000LL);
+    EXPECT_DOUBLE_EQ(again->prefs()->playbackSpeed(), 1.5);
+    EXPECT_EQ(again->prefs()->subtitleLang(), "en");
+    EXPECT_EQ(again->prefs()->epgLastUpdate(), 1700000000000LL);
+    EXPECT_EQ(again->prefs()->value("epgAuto", nullptr), "weekly") << "kept as the file names it";
+    EXPECT_EQ(again->prefs()->epgAuto(), Preferences::AutoUpdate::Weekly);
+    again->prefs()->set("epgAuto", "hourly");
+    EXPECT_EQ(again->prefs()->epgAuto(), Preferences::AutoUpdate::Off) << "one not offered is off";
+}
+
+// A screen follows only the settings it shows: each setting signals alone,
+// and only when its value changes.
+TEST_F(LocalStoreTest, EachSettingTellsItsOwnChange)
+{
+    Preferences* prefs = store->prefs();
+    QSignalSpy library(store.get(), &LocalStore::libraryChanged);
+    QSignalSpy progress(store.get(), &LocalStore::progressChanged);
+    const QList<std::pair<std::function<void()>, void (Preferences::*)()>> changes = {
+        {[&] { prefs->setHideAdult(true); }, &Preferences::hideAdultChanged},
+        {[&] { prefs->setResumeLast(false); }, &Preferences::resumeLastChanged},
+        {[&] { prefs->setAutoSignIn(false); }, &Preferences::autoSignInChanged},
+        {[&] { prefs->setEpg24h(false); }, &Preferences::epg24hChanged},
+        {[&] { prefs->setPreferredQuality("Low"); }, &Preferences::preferredQualityChanged},
+        {[&] { prefs->setSubtitleLang("de"); }, &Preferences::subtitleLangChanged},
+        {[&] { prefs->setPlaybackSpeed(2.0); }, &Preferences::playbackSpeedChanged},
+        {[&] { prefs->setPlaylistAuto(Preferences::AutoUpdate::Daily); },
+         &Preferences::playlistAutoChanged},
+        {[&] { prefs->setEpgAuto(Preferences::AutoUpdate::Startup); },
+         &Preferences::epgAutoChanged},
+        {[&] { prefs->setPlaylistLastUpdate(5); }, &Preferences::playlistLastUpdateChanged},
+        {[&] { prefs->setEpgLastUpdate(6); }, &Preferences::epgLastUpdateChanged},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto& change : changes)
+        spies.push_back(std::make_unique<QSignalSpy>(prefs, change.second));
+    for (std::size_t i = 0; i < spies.size(); ++i) {
+        changes[qsizetype(i)].first();
+        changes[qsizetype(i)].first(); // the same value again
+        for (std::size_t j = 0; j < spies.size(); ++j)
+            EXPECT_EQ(spies[j]->count(), j <= i ? 1 : 0)
+                << "after change " << i << ", signal " << j;
+    }
+    EXPECT_EQ(library.count() + progress.count(), 0);
+
+    const auto again = reopen();
+    EXPECT_TRUE(again->prefs()->hideAdult());
+    EXPECT_FALSE(again->prefs()->resumeLast());
+    EXPECT_EQ(again->prefs()->preferredQuality(), "Low");
+    EXPECT_EQ(again->prefs()->playlistAuto(), Preferences::AutoUpdate::Daily);
+    EXPECT_EQ(again->prefs()->playlistLastUpdate(), 5);
 }
 
 TEST_F(LocalStoreTest, TrackChoicesPerTitleWithTheirOnlineFiles)
@@ -509,7 +561,7 @@ TEST_F(LocalStoreTest, UnreadableTrackChoicesAreSkippedAndNeverNameAnotherFile)
         EXPECT_FALSE(store->trackChoice(key)) << key;
     ASSERT_TRUE(store->trackChoice("vod:5"));
     EXPECT_EQ(store->trackChoice("vod:5")->audio, (store::TrackPick{"eng", "7"}));
-    EXPECT_EQ(store->subtitleLang(), "fr") << "the later keys still load";
+    EXPECT_EQ(store->prefs()->subtitleLang(), "fr") << "the later keys still load";
 
     store::SubtitlePick outside;
     outside.kind = store::SubtitlePick::Kind::Online;
@@ -525,7 +577,7 @@ TEST_F(LocalStoreTest, MissingFileGivesDefaultsAndOnlyPresentKeysLoad)
                   "prefs":{"subtitleLang":"fr"}})");
     const auto loaded = reopen();
     EXPECT_EQ(ids(loaded->favorites()), QStringList{"5"});
-    EXPECT_EQ(loaded->subtitleLang(), "fr");
+    EXPECT_EQ(loaded->prefs()->subtitleLang(), "fr");
     EXPECT_TRUE(loaded->recentChannels().isEmpty());
     EXPECT_EQ(loaded->profileId(), std::nullopt);
 }
@@ -553,7 +605,7 @@ TEST_F(LocalStoreTest, ADamagedKeyDoesNotStopTheLaterKeysAndTheFileIsKeptAside)
     EXPECT_EQ(loaded->resumeSeconds("1"), 30);
     EXPECT_EQ(loaded->profileId(), std::nullopt);
     EXPECT_EQ(loaded->profileName(), "Ada");
-    EXPECT_EQ(loaded->subtitleLang(), "de");
+    EXPECT_EQ(loaded->prefs()->subtitleLang(), "de");
     EXPECT_EQ(loaded->reminders().size(), 1);
     EXPECT_EQ(loaded->takeStartupProblem(),
               "Part of your library could not be read; the rest is kept. The damaged file is "
@@ -782,12 +834,13 @@ TEST_F(LocalStoreTest, LockedKeyringRefusesANewPinAndTheOldOneStays)
 {
     if (!ownKeyring())
         GTEST_SKIP() << "runs as its own test with a keyring of its own";
+    QSignalSpy changes(store.get(), &LocalStore::locksChanged);
     ASSERT_TRUE(test::await(store->setParentalPin("1234")));
-    const int changes = store->changes();
+    EXPECT_EQ(changes.count(), 1);
     ASSERT_TRUE(test::lockKeyring());
     EXPECT_FALSE(test::await(store->setParentalPin("4321")));
     EXPECT_EQ(store->parentalPin(), "1234");
-    EXPECT_EQ(store->changes(), changes);
+    EXPECT_EQ(changes.count(), 1) << "a PIN not kept is not told as changed";
 
     ASSERT_TRUE(test::unlockKeyring());
     EXPECT_TRUE(test::await(store->setParentalPin("4321"))) << "a refusal does not stick";

@@ -676,7 +676,7 @@ TEST(SignInRoad, TheLastLoginSignsInAtStart)
     test::AppWindow app(peers);
     LocalStore* store = LocalStore::instance();
     test::await(store->load());
-    store->setAutoSignIn(true);
+    store->prefs()->setAutoSignIn(true);
     store->addAccount("velmora-main", "demo", "demo"); // the newest
     test::await(store->secretsSettled());
     AppSettings::current().signedOut = false; // as a user starts the product
@@ -705,7 +705,7 @@ TEST(SignInRoad, WithTheSettingOffTheSavedLoginsAreOffered)
     test::AppWindow app(peers);
     LocalStore* store = LocalStore::instance();
     test::await(store->load());
-    store->setAutoSignIn(false);
+    store->prefs()->setAutoSignIn(false);
     store->addAccount("velmora-backup", "demo", "demo");
     store->addAccount("velmora-main", "viewer", "Zq8vT3xK"); // the newest
     test::await(store->secretsSettled());

@@ -129,7 +129,7 @@ TEST_F(SignInScreensTest, TheLastServerIsPreselectedAndAnExpiredAccountIsTold)
 TEST_F(SignInScreensTest, SavedLoginsSignInWithOnePressAndTheLastOneByItself)
 {
     LocalStore* store = LocalStore::instance();
-    store->setAutoSignIn(true);
+    store->prefs()->setAutoSignIn(true);
     store->addAccount("velmora-backup", "demo", "not-the-password");
     store->addAccount("velmora-noguide", "demo", "demo"); // the newest: first
     const auto usernameAt = [](SavedLoginsModel* model, int row) {
@@ -178,7 +178,7 @@ TEST_F(SignInScreensTest, SavedLoginsSignInWithOnePressAndTheLastOneByItself)
         EXPECT_FALSE(screen->busy());
     }
 
-    store->setAutoSignIn(false);
+    store->prefs()->setAutoSignIn(false);
     AuthService::instance()->allowAutomaticSignIn();
     {
         auto screen = openLogin();
@@ -452,7 +452,7 @@ protected:
         test::await(DnsService::instance()->getActiveProfiles());
         test::await(AuthService::instance()->login(QString("velmora-noguide"), "demo", "demo"));
         XtreamService::instance()->setIndexFolder(indexFolder.path());
-        LocalStore::instance()->setPref("playlistAuto", "off");
+        LocalStore::instance()->prefs()->set("playlistAuto", "off");
         peers->clearRequests();
     }
 
@@ -467,8 +467,8 @@ protected:
 TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
 {
     // This server has no guide: the guide is never renewed, whatever the mode.
-    LocalStore::instance()->setPref("epgAuto", "startup");
-    LocalStore::instance()->setPref("epgLastUpdate", 0);
+    LocalStore::instance()->prefs()->set("epgAuto", "startup");
+    LocalStore::instance()->prefs()->set("epgLastUpdate", 0);
     for (size_t pass = 1; pass <= 2; ++pass) {
         auto screen = loading();
         QSignalSpy finished(screen.get(), &LoadingScreen::finished);
@@ -483,7 +483,7 @@ TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
         ASSERT_TRUE(kept.has_value());
         EXPECT_FALSE(kept->isEmpty());
     }
-    EXPECT_EQ(LocalStore::instance()->pref("epgLastUpdate", -1), 0);
+    EXPECT_EQ(LocalStore::instance()->prefs()->value("epgLastUpdate", -1), 0);
 }
 
 // Every sign-in starts a guide load just before the automatic updates run:
@@ -495,8 +495,8 @@ TEST_F(LoadingScreenTest, TheAutomaticGuideUpdateWaitsForTheSignInsLoadThenStamp
     peers->faults().set("/guide/epg.xml.gz", "delay:500");
     test::await(AuthService::instance()->login(QString("velmora-main"), "demo", "demo"));
     ASSERT_TRUE(EpgGuide::instance()->loading());
-    LocalStore::instance()->setPref("epgAuto", "startup");
-    LocalStore::instance()->setPref("epgLastUpdate", 0);
+    LocalStore::instance()->prefs()->set("epgAuto", "startup");
+    LocalStore::instance()->prefs()->set("epgLastUpdate", 0);
     const auto downloads = [&] {
         size_t n = 0;
         for (const auto& request : peers->requests())
@@ -504,9 +504,10 @@ TEST_F(LoadingScreenTest, TheAutomaticGuideUpdateWaitsForTheSignInsLoadThenStamp
         return n;
     };
     applyAutoUpdates(Services::instances(), QDateTime::currentMSecsSinceEpoch());
-    EXPECT_EQ(LocalStore::instance()->pref("epgLastUpdate", -1), 0) << "nothing read yet";
+    EXPECT_EQ(LocalStore::instance()->prefs()->value("epgLastUpdate", -1), 0) << "nothing read yet";
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return LocalStore::instance()->pref("epgLastUpdate", 0).get<qint64>() > 0; }, 20000));
+        [] { return LocalStore::instance()->prefs()->value("epgLastUpdate", 0).get<qint64>() > 0; },
+        20000));
     EXPECT_EQ(downloads(), 2u) << "the sign-in's load, then the update's own";
     EXPECT_FALSE(EpgGuide::instance()->loading());
     peers->faults().clear();
@@ -514,7 +515,7 @@ TEST_F(LoadingScreenTest, TheAutomaticGuideUpdateWaitsForTheSignInsLoadThenStamp
 
 TEST_F(LoadingScreenTest, AFailureShowsWhyAndRetryRunsTheWholePass)
 {
-    LocalStore::instance()->setPref("playlistAuto", "startup");
+    LocalStore::instance()->prefs()->set("playlistAuto", "startup");
     const QString vodIndex = XtreamService::instance()->indexPath(index::Kind::Movies);
     const auto writeIndex = [&] {
         QFile file(vodIndex);
@@ -533,7 +534,7 @@ TEST_F(LoadingScreenTest, AFailureShowsWhyAndRetryRunsTheWholePass)
     EXPECT_EQ(lines[0], "Could not load content from your server.");
     EXPECT_FALSE(lines[1].isEmpty());
     EXPECT_FALSE(QFile::exists(vodIndex)) << "\"startup\" forgets the index on every pass";
-    EXPECT_GT(LocalStore::instance()->pref("playlistLastUpdate", 0).get<qint64>(), 0);
+    EXPECT_GT(LocalStore::instance()->prefs()->value("playlistLastUpdate", 0).get<qint64>(), 0);
 
     writeIndex();
     peers->faults().clear();
@@ -569,26 +570,21 @@ TEST(AutoUpdates, DueTable)
 {
     const qint64 now = 1'800'000'000'000;
     const qint64 day = 86'400'000;
+    using Mode = Preferences::AutoUpdate;
     struct Case
     {
-        const char* mode;
+        Mode mode;
         qint64 last;
         bool due;
     };
     const Case cases[] = {
-        {"startup", now, true},
-        {"daily", now - day, false},
-        {"daily", now - day - 1, true},
-        {"daily", 0, true},
-        {"weekly", now - 7 * day, false},
-        {"weekly", now - 7 * day - 1, true},
-        {"weekly", now - day * 2, false},
-        {"off", 0, false},
-        {"hourly", 0, false},
-        {"", 0, false},
+        {Mode::Startup, now, true},           {Mode::Daily, now - day, false},
+        {Mode::Daily, now - day - 1, true},   {Mode::Daily, 0, true},
+        {Mode::Weekly, now - 7 * day, false}, {Mode::Weekly, now - 7 * day - 1, true},
+        {Mode::Weekly, now - day * 2, false}, {Mode::Off, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(due(c.mode, c.last, now), c.due) << c.mode << " " << now - c.last;
+        EXPECT_EQ(due(c.mode, c.last, now), c.due) << int(c.mode) << " " << now - c.last;
 }
 
 TEST(Shell, CurrentIndexAndLayout)

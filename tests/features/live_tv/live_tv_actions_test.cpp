@@ -196,7 +196,7 @@ TEST_F(LiveTvScreenTest, ReorderingSurvivesARestart)
     store = std::make_unique<LocalStore>(folder.path());
     test::await(store->load());
     pins = std::make_unique<test::AnsweringPinGate>(store.get());
-    store->setPref("resumeLast", false);
+    store->prefs()->set("resumeLast", false);
     auto screen = openScreen();
     ASSERT_EQ(screen->categories()[screen->selectedCategory()].id, categoryId);
     EXPECT_EQ(idsOf(screen->channels()), reordered);
@@ -297,7 +297,6 @@ TEST_F(LiveTvScreenTest, OkOnAProgrammeDependsOnItsTime)
     const auto ok = [&] {
         tv->onKey(Qt::Key_Return, Phase::Down);
         tv->onKey(Qt::Key_Return, Phase::Up);
-        QTest::qWait(200); // a release counts once no stray press follows it
     };
 
     posted.clear();
@@ -363,12 +362,10 @@ TEST_F(LiveTvScreenTest, AnArchiveRowReachesBackInTime)
     EXPECT_FALSE(tv->sidebarOpen());
     EXPECT_EQ(tv->windowStart(), LiveTvScreen::floor30(programmes.first().start));
     EXPECT_FALSE(tv->windowDayLabel().isEmpty()) << "the ruler says which day";
-    // Held, Left stops there; X11 sends some repeats as presses, and one of
-    // those does not run on into the categories either. A fresh press does.
+    // Held, Left stops there (HeldKeys hands on X11's stray presses as the
+    // repeats they are). A fresh press goes on.
     tv->onKey(Qt::Key_Left, Phase::Repeat);
-    tv->onKey(Qt::Key_Left, Phase::Down);
     EXPECT_FALSE(tv->sidebarOpen()) << "the hold stops at the archive's start";
-    QTest::qWait(150);
     tv->onKey(Qt::Key_Left, Phase::Down);
     EXPECT_TRUE(tv->sidebarOpen()) << "at the archive's start Left opens the categories";
 

@@ -49,11 +49,11 @@ TEST_F(LiveTvScreenTest, TheStartCategory)
         EXPECT_EQ(shown.archiveDays, withArchive->archiveDays);
     }
 
-    store->setPref("resumeLast", false);
+    store->prefs()->set("resumeLast", false);
     EXPECT_EQ(openScreen()->selectedCategory(), 0);
 
     const int all = int(openScreen()->categories().size());
-    store->setPref("hideAdult", true);
+    store->prefs()->set("hideAdult", true);
     EXPECT_EQ(openScreen()->categories().size(), all - 1) << "the adult category is hidden";
 
     ContentCache::instance()->clear();
@@ -402,7 +402,7 @@ TEST_F(LiveTvScreenTest, FavouritesListReloadsWhenOneLeaves)
 {
     store->toggleFavorite({"1002", "channel", "Two", std::nullopt});
     store->toggleFavorite({"1001", "channel", "One", std::nullopt});
-    store->setPref("resumeLast", false);
+    store->prefs()->set("resumeLast", false);
     auto screen = openScreen();
     ASSERT_EQ(screen->selectedCategory(), 0);
     ASSERT_EQ(screen->channelCount(), 2);
@@ -494,41 +494,35 @@ TEST_F(LiveTvScreenTest, MovingAlongARowMovesTheWindow)
     ADD_FAILURE() << "the guide holds no programme beyond the window";
 }
 
-// OK held as X11 delivers it: repeats, and now and then a release and a
-// press that are not flagged as repeats. The hold counts from its first
-// key-down, opens the menu once, and the rest of it chooses nothing.
-TEST_F(LiveTvScreenTest, AHeldOkSurvivesStrayReleasesAndOpensTheMenuOnce)
+// OK held (as HeldKeys hands it on: one press, repeats, one release). The
+// hold counts from its first key-down, opens the menu once, and the rest of
+// it chooses nothing.
+TEST_F(LiveTvScreenTest, AHeldOkOpensTheMenuOnce)
 {
     using Phase = LiveTvScreen::KeyPhase;
     auto tv = openScreen(); // long press: 300 ms
     tv->onKey(Qt::Key_Right, Phase::Down);
     ASSERT_FALSE(tv->sidebarOpen());
     const QString focused = tv->focusedChannel()->id;
-    const auto holdWithStrayPairs = [&](int ms) {
+    const auto hold = [&](int ms) {
         tv->onKey(Qt::Key_Return, Phase::Down);
-        for (int at = 40, i = 0; at <= ms; at += 40, ++i) {
+        for (int at = 40; at <= ms; at += 40) {
             QTest::qWait(40);
-            if (i % 3 == 2) {
-                tv->onKey(Qt::Key_Return, Phase::Up);
-                tv->onKey(Qt::Key_Return, Phase::Down);
-            } else {
-                tv->onKey(Qt::Key_Return, Phase::Repeat);
-            }
+            tv->onKey(Qt::Key_Return, Phase::Repeat);
         }
     };
 
-    holdWithStrayPairs(520);
+    hold(520);
     EXPECT_EQ(tv->channelMenu().value("channelId"), focused) << "opened while still held";
     EXPECT_TRUE(tv->okHeld());
     tv->onKey(Qt::Key_Return, Phase::Up);
-    QTest::qWait(250);
     EXPECT_FALSE(tv->okHeld());
     EXPECT_FALSE(tv->fullscreen()) << "the end of the hold runs nothing";
     EXPECT_FALSE(tv->channelMenu().isEmpty()) << "the menu stays open";
     tv->dismissChannelMenu();
 
-    // Shorter than the long press, stray pairs and all: one short press.
-    holdWithStrayPairs(200);
+    // Shorter than the long press: one short press.
+    hold(200);
     tv->onKey(Qt::Key_Return, Phase::Up);
     EXPECT_TRUE(QTest::qWaitFor([&] { return tv->fullscreen(); }, 3000));
     EXPECT_TRUE(tv->channelMenu().isEmpty());

@@ -74,7 +74,7 @@ TEST_F(MovieScreensTest, RowsShareOneFetchAndReadTheIndexOnceItIsReady)
     EXPECT_TRUE(peers->requests().empty()) << "the index answers";
 
     // A playlist update that falls due empties the cache: the next row asks again.
-    store->setPref("playlistAuto", "startup");
+    store->prefs()->set("playlistAuto", "startup");
     applyAutoUpdates(services(), QDateTime::currentMSecsSinceEpoch());
     EXPECT_FALSE(LazyCategoryRow::cached("vod:100"));
     auto again = makeRow("100");
@@ -194,7 +194,7 @@ TEST_F(MovieScreensTest, HomeListsCategoriesWithoutAdultOnesWhenAsked)
     peers->faults().setAnswer(
         "/player_api.php?action=get_vod_categories", 200,
         R"([{"category_id":"1","category_name":"Action"},{"category_id":"9","category_name":"XXX Adult"}])");
-    store->setPref("hideAdult", true);
+    store->prefs()->set("hideAdult", true);
     VodHomeScreen home;
     home.setServices(services());
     EXPECT_TRUE(home.loading());

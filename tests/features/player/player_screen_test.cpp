@@ -385,7 +385,9 @@ TEST_F(PlayerScreenTest, CoveredItLetsTheStreamGoAndComesBackWhereItWas)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return player->playing() && player->position() >= reached - 1; }, 15000))
         << "at " << player->position() << ", reached " << reached;
-    EXPECT_EQ(opens(path), opened + 1) << "the stream is opened again";
+    // Opening at a place may take more than one request (a seek asks for a
+    // range); what counts is that it is asked for again.
+    EXPECT_GT(opens(path), opened) << "the stream is opened again";
 
     auto channel = screen(live("/live/demo/demo/1001.ts"));
     channel->open();
@@ -600,7 +602,7 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
 
     // "off", the default: a track the file marks as default stays hidden.
     {
-        store->setSubtitleLang("off");
+        store->prefs()->setSubtitleLang("off");
         auto hidden = screen(movie(longMovie(), "subs-off"));
         hidden->open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return hidden->subtitleDefaultApplied(); }, 15000));
@@ -610,7 +612,7 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
     }
 
     // With the engine: "es" is not in the table and stands for itself.
-    store->setSubtitleLang("es");
+    store->prefs()->setSubtitleLang("es");
     auto player = screen(movie(longMovie(), "subs"));
     player->open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->currentSubtitleId() == "2"; }, 15000));
@@ -621,7 +623,7 @@ TEST_F(PlayerScreenTest, DefaultSubtitleAliases)
 
 TEST_F(PlayerScreenTest, TheTracksChosenForATitleComeBackWhenItPlaysAgain)
 {
-    store->setSubtitleLang("en");
+    store->prefs()->setSubtitleLang("en");
     const auto idOf = [](const QVariantList& tracks, const QString& title) {
         for (const QVariant& track : tracks)
             if (track.toMap().value("title") == title)
@@ -843,6 +845,7 @@ TEST(PlayerFormatting, Tables)
 class SubtitleSheetTest : public PlayerScreenTest
 {
 protected:
+    using Kind = SubtitleRows::Kind;
     SubtitleAddonService service{QUrl(base), QUrl(base + "/velmora1-config")};
     SubtitleSheet sheet;
 
@@ -876,14 +879,14 @@ protected:
         sheet.reset();
         return player;
     }
-    QStringList kinds()
+    QList<Kind> kinds()
     {
-        QStringList list;
+        QList<Kind> list;
         for (const auto& row : sheet.rows()->rows())
             list.append(row.kind);
         return list;
     }
-    int rowOf(const QString& kind) { return int(kinds().indexOf(kind)); }
+    int rowOf(Kind kind) { return int(kinds().indexOf(kind)); }
 };
 
 TEST_F(SubtitleSheetTest, FindsLoadsAndKeepsTheHitsWhenADownloadFails)
@@ -892,17 +895,17 @@ TEST_F(SubtitleSheetTest, FindsLoadsAndKeepsTheHitsWhenADownloadFails)
     args.title = "EN - " + catalogueTitle() + " [4K] 2019";
     auto player = playing(args);
     const int ownTracks = int(player->streamSubtitleTracks().size());
-    EXPECT_EQ(kinds().first(), "off");
-    EXPECT_EQ(kinds().count("track"), ownTracks);
-    EXPECT_EQ(kinds().last(), "search");
+    EXPECT_EQ(kinds().first(), Kind::Off);
+    EXPECT_EQ(kinds().count(Kind::Track), ownTracks);
+    EXPECT_EQ(kinds().last(), Kind::Search);
 
-    sheet.choose(rowOf("search"));
+    sheet.choose(rowOf(Kind::Search));
     EXPECT_TRUE(sheet.busy());
     EXPECT_EQ(sheet.status(), "Finding your title…");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.searched(); }, 10000));
     ASSERT_EQ(sheet.hits().size(), 4) << sheet.status().toStdString();
-    EXPECT_FALSE(kinds().contains("search")) << "the search runs once per opening";
-    const auto& first = sheet.rows()->rows()[rowOf("hit")];
+    EXPECT_FALSE(kinds().contains(Kind::Search)) << "the search runs once per opening";
+    const auto& first = sheet.rows()->rows()[rowOf(Kind::Hit)];
     EXPECT_EQ(first.label, "English");
     EXPECT_EQ(first.badge, "ENG");
 
@@ -910,17 +913,17 @@ TEST_F(SubtitleSheetTest, FindsLoadsAndKeepsTheHitsWhenADownloadFails)
     const std::string path = QUrl(sheet.hits()[0].url).path().toStdString();
     peers->faults().set(path, "status:404");
     QSignalSpy closing(&sheet, &SubtitleSheet::closeRequested);
-    sheet.choose(rowOf("hit"));
+    sheet.choose(rowOf(Kind::Hit));
     EXPECT_EQ(sheet.status(), "Downloading subtitle…");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }, 10000));
     EXPECT_EQ(sheet.status(), "Could not download that subtitle.");
     EXPECT_EQ(sheet.hits().size(), 4);
-    EXPECT_EQ(kinds().count("hit"), 4);
+    EXPECT_EQ(kinds().count(Kind::Hit), 4);
     EXPECT_EQ(closing.count(), 0);
 
     // The next one (gzip, behind a redirector's link) loads into the player.
     QSignalSpy notices(Notices::instance(), &Notices::posted);
-    sheet.choose(rowOf("hit") + 1);
+    sheet.choose(rowOf(Kind::Hit) + 1);
     ASSERT_TRUE(closing.wait(10000));
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices[0][1].toString(), "Subtitle loaded");
@@ -937,7 +940,7 @@ TEST_F(SubtitleSheetTest, FindsLoadsAndKeepsTheHitsWhenADownloadFails)
     // A new opening starts afresh.
     sheet.reset();
     EXPECT_TRUE(sheet.hits().isEmpty());
-    EXPECT_EQ(kinds().last(), "search");
+    EXPECT_EQ(kinds().last(), Kind::Search);
 }
 
 TEST_F(SubtitleSheetTest, SaysWhatWentWrongWithoutAnError)
@@ -945,7 +948,7 @@ TEST_F(SubtitleSheetTest, SaysWhatWentWrongWithoutAnError)
     PlayerArgs args = movie(longMovie(), "8");
     args.title = "2012";
     auto player = playing(args);
-    sheet.choose(rowOf("search"));
+    sheet.choose(rowOf(Kind::Search));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.searched(); }, 10000));
     EXPECT_EQ(sheet.status(), "Couldn't identify this title online.");
     for (const auto& request : peers->requests())
@@ -962,18 +965,18 @@ TEST_F(SubtitleSheetTest, SaysWhatWentWrongWithoutAnError)
     ASSERT_TRUE(id.has_value());
     peers->faults().set("/velmora1-config/subtitles/series/" + id->toStdString() + ":2:3.json",
                         "empty");
-    sheet.choose(rowOf("search"));
+    sheet.choose(rowOf(Kind::Search));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.searched(); }, 10000));
     EXPECT_EQ(sheet.status(), "No subtitles found.");
-    EXPECT_EQ(rowOf("hit"), -1);
-    EXPECT_EQ(kinds().last(), "status");
-    EXPECT_FALSE(sheet.choosable(rowOf("status")));
+    EXPECT_EQ(rowOf(Kind::Hit), -1);
+    EXPECT_EQ(kinds().last(), Kind::Status);
+    EXPECT_FALSE(sheet.choosable(rowOf(Kind::Status)));
 
     // "Off" is the choice while subtitles are off.
     player->subtitlesOff();
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.rows()->rows()[0].selected; }, 5000));
     for (const auto& row : sheet.rows()->rows())
-        EXPECT_TRUE(row.kind == "off" || !row.selected) << row.label.toStdString();
+        EXPECT_TRUE(row.kind == Kind::Off || !row.selected) << row.label.toStdString();
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(SeriesScreensTest, HomeLeavesOutAdultCategoriesOnlyWhenAsked)
         R"([{"category_id":"1","category_name":"Drama"},{"category_id":"9","category_name":"XXX Adult"}])");
     for (const bool hide : {false, true}) {
         ContentCache::instance()->clear();
-        store->setPref("hideAdult", hide);
+        store->prefs()->set("hideAdult", hide);
         SeriesHomeScreen home;
         home.setServices(services());
         test::await(home.loadData());

@@ -66,10 +66,6 @@ TEST(PlaylistSettingsText, ElapsedTimeDateAndChoices)
               "Mar 5, 2026");
     EXPECT_EQ(PlaylistSettingsScreen::fmtDate(QDateTime(QDate(2027, 12, 31), QTime(0, 5))),
               "Dec 31, 2027");
-
-    EXPECT_EQ(PlaylistSettingsScreen::autoIndex("weekly"), 3);
-    EXPECT_EQ(PlaylistSettingsScreen::autoIndex("hourly"), 0) << "an unknown value shows Off";
-    EXPECT_EQ(PlaylistSettingsScreen::autoIndex(""), 0);
 }
 
 TEST(PlaylistSettingsText, AccountCardAndExpiryWarning)
@@ -121,7 +117,7 @@ TEST_F(PlaylistSettingsTest, UpdatePlaylistRunsOnceAtATimeAndShowsItsProgress)
     peers->faults().set("/player_api.php?action=get_vod_streams", "delay:400");
 
     QStringList progress;
-    QObject::connect(&screen, &PlaylistSettingsScreen::progressChanged, &screen, [&] {
+    QObject::connect(&screen, &PlaylistSettingsScreen::playlistProgressChanged, &screen, [&] {
         if (!screen.playlistProgress().isEmpty() && !progress.contains(screen.playlistProgress()))
             progress.append(screen.playlistProgress());
     });
@@ -133,16 +129,16 @@ TEST_F(PlaylistSettingsTest, UpdatePlaylistRunsOnceAtATimeAndShowsItsProgress)
     EXPECT_EQ(listRequests("get_vod_streams"), 1u);
     EXPECT_EQ(listRequests("get_series"), 1u);
     EXPECT_FALSE(progress.isEmpty()) << "the reload says how far it has got";
-    EXPECT_GT(store->pref("playlistLastUpdate", 0).get<qint64>(), 0);
+    EXPECT_GT(store->prefs()->playlistLastUpdate(), 0);
     EXPECT_TRUE(screen.lastUpdates().startsWith("Last playlist update: just now"));
     EXPECT_EQ(screen.playlistProgress(), "");
 
     peers->faults().set("/player_api.php?action=get_series", "status:500");
-    store->setPref("playlistLastUpdate", 5);
+    store->prefs()->set("playlistLastUpdate", 5);
     screen.updatePlaylist();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.playlistBusy(); }, 20000));
     EXPECT_EQ(pins->told.last(), "Could not update playlist");
-    EXPECT_EQ(store->pref("playlistLastUpdate", 0), 5) << "a failure keeps the last time";
+    EXPECT_EQ(store->prefs()->value("playlistLastUpdate", 0), 5) << "a failure keeps the last time";
     XtreamService* catalogue = XtreamService::instance();
     const size_t titles = catalogue->vodIndex().size();
     EXPECT_TRUE(catalogue->indexReady()) << "a failure keeps the working catalogue";
@@ -162,7 +158,7 @@ TEST_F(PlaylistSettingsTest, UpdatePlaylistRunsOnceAtATimeAndShowsItsProgress)
     EXPECT_EQ(pins->told.last(), "Playlist update cancelled");
     EXPECT_TRUE(catalogue->indexReady());
     EXPECT_EQ(catalogue->vodIndex().size(), titles);
-    EXPECT_EQ(store->pref("playlistLastUpdate", 0), 5);
+    EXPECT_EQ(store->prefs()->value("playlistLastUpdate", 0), 5);
 }
 
 TEST_F(PlaylistSettingsTest, UpdateEpgNeedsAGuideAddressAndReportsTheDownload)
@@ -177,7 +173,7 @@ TEST_F(PlaylistSettingsTest, UpdateEpgNeedsAGuideAddressAndReportsTheDownload)
     XtreamSession::instance()->epgUrl = guideUrl();
     peers->faults().set("/guide/epg.xml.gz", "delay:300");
     QStringList progress;
-    QObject::connect(&screen, &PlaylistSettingsScreen::progressChanged, &screen, [&] {
+    QObject::connect(&screen, &PlaylistSettingsScreen::epgProgressChanged, &screen, [&] {
         if (!screen.epgProgress().isEmpty())
             progress.append(screen.epgProgress());
     });
@@ -195,34 +191,43 @@ TEST_F(PlaylistSettingsTest, UpdateEpgNeedsAGuideAddressAndReportsTheDownload)
     EXPECT_EQ(EpgGuide::downloadText(500'000, -1), "Downloading the guide… 0.5 MB");
     EXPECT_EQ(EpgGuide::readingText(30, 120), "Reading the guide… 25%");
     EXPECT_EQ(EpgGuide::readingText(0, 0), "Reading the guide…");
-    const Json updated = store->pref("epgLastUpdate", 0);
+    const Json updated = store->prefs()->value("epgLastUpdate", 0);
     EXPECT_GT(updated.get<qint64>(), 0);
 
     XtreamSession::instance()->epgUrl = guideUrl("/guide/missing.xml");
     screen.updateEpg();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.epgBusy(); }, 20000));
     EXPECT_EQ(pins->told.last(), "Could not update EPG");
-    EXPECT_EQ(store->pref("epgLastUpdate", 0), updated);
+    EXPECT_EQ(store->prefs()->value("epgLastUpdate", 0), updated);
 }
 
 TEST_F(PlaylistSettingsTest, AutomaticReloadChoices)
 {
     PlaylistSettingsScreen screen;
     screen.setServices(withGuide());
-    store->setPref("epgAuto", "hourly");
-    EXPECT_EQ(screen.autoLabels()[screen.epgAuto()], "Off");
+    store->prefs()->set("epgAuto", "hourly");
+    EXPECT_EQ(screen.autoLabels()[screen.epgAuto()], "Off") << "an unknown value shows Off";
 
     QSignalSpy opened(&screen, &PlaylistSettingsScreen::pickerRequested);
-    screen.openAuto("playlistAuto");
+    QSignalSpy playlistShown(&screen, &PlaylistSettingsScreen::playlistAutoChanged);
+    QSignalSpy guideShown(&screen, &PlaylistSettingsScreen::epgAutoChanged);
+    screen.openAuto(PlaylistSettingsScreen::Feed::Playlist);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(screen.pickerTitle(), "Auto-update playlist");
     EXPECT_EQ(screen.choices()->chosen(), 0);
     screen.choose(2);
-    EXPECT_EQ(store->pref("playlistAuto", nullptr), "daily");
+    EXPECT_EQ(store->prefs()->value("playlistAuto", nullptr), "daily");
     EXPECT_EQ(screen.playlistAuto(), 2);
-    screen.openAuto("epgAuto");
+    EXPECT_EQ(playlistShown.size(), 1);
+    EXPECT_EQ(guideShown.size(), 0) << "only the row that changed is told";
+    screen.openAuto(PlaylistSettingsScreen::Feed::Guide);
+    EXPECT_EQ(screen.pickerTitle(), "Auto-update EPG");
     screen.choose(3);
-    EXPECT_EQ(store->pref("epgAuto", nullptr), "weekly");
+    EXPECT_EQ(store->prefs()->value("epgAuto", nullptr), "weekly");
+    EXPECT_EQ(screen.epgAuto(), 3);
+    EXPECT_EQ(guideShown.size(), 1);
+    screen.choose(1); // a picker already answered takes no second choice
+    EXPECT_EQ(screen.epgAuto(), 3);
 }
 
 } // namespace

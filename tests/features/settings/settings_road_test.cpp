@@ -52,7 +52,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     ASSERT_NE(window, nullptr);
     test::settle(800);
     // What earlier tests may have left in the store: another speed, a profile.
-    LocalStore::instance()->setDefaultSpeed(1.0);
+    LocalStore::instance()->prefs()->setPlaybackSpeed(1.0);
     LocalStore::instance()->setProfile(std::nullopt, std::nullopt);
 
     // The sidebar: Live TV, then down four to Settings.
@@ -72,8 +72,8 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     test::settle(300);
     saveShot(window, "settings-speed-picker.png");
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return LocalStore::instance()->defaultSpeed() == 1.5; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return LocalStore::instance()->prefs()->playbackSpeed() == 1.5; }, 2000));
     ASSERT_TRUE(focusReaches(window, "settingsTile3", 3000))
         << "the keys go back to the tile, not " << focusedName(window).toStdString();
 
@@ -121,7 +121,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     auto* playlist = test::findNamed(window, "playlistSettingsScreen");
     ASSERT_NE(playlist, nullptr);
     // A press while it runs cancels it, as the row says; the catalogue stays.
-    const auto lastUpdate = LocalStore::instance()->pref("playlistLastUpdate", 0);
+    const auto lastUpdate = LocalStore::instance()->prefs()->value("playlistLastUpdate", 0);
     peers->faults().set("/player_api.php?action=get_vod_streams", "hang");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(playlist->property("playlistBusy").toBool());
@@ -133,7 +133,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !playlist->property("playlistBusy").toBool(); }, 5000));
-    EXPECT_EQ(LocalStore::instance()->pref("playlistLastUpdate", 0), lastUpdate);
+    EXPECT_EQ(LocalStore::instance()->prefs()->value("playlistLastUpdate", 0), lastUpdate);
     peers->faults().clear();
 
     peers->clearRequests();
@@ -156,7 +156,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
         movieLists += action != request.query.end() && action->second == "get_vod_streams";
     }
     EXPECT_EQ(movieLists, 1u);
-    EXPECT_GT(LocalStore::instance()->pref("playlistLastUpdate", 0).get<qint64>(), 0);
+    EXPECT_GT(LocalStore::instance()->prefs()->value("playlistLastUpdate", 0).get<qint64>(), 0);
     test::settle(300);
     saveShot(window, "playlist-settings.png");
 

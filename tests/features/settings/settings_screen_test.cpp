@@ -19,7 +19,7 @@ protected:
         return own;
     }
 
-    static int rowOf(SettingsScreen& screen, const QString& action)
+    static int rowOf(SettingsScreen& screen, SettingsAction action)
     {
         const auto& tiles = screen.tiles()->tiles();
         for (qsizetype row = 0; row < tiles.size(); ++row)
@@ -27,7 +27,7 @@ protected:
                 return int(row);
         return -1;
     }
-    static QString subtitleOf(SettingsScreen& screen, const QString& action)
+    static QString subtitleOf(SettingsScreen& screen, SettingsAction action)
     {
         const int row = rowOf(screen, action);
         return row < 0 ? QString() : screen.tiles()->tiles()[row].subtitle;
@@ -52,7 +52,7 @@ TEST_F(SettingsTest, PickersShowAndStoreThePreferences)
 {
     struct Case
     {
-        const char* action;
+        SettingsAction action;
         Json stored; // under `key`, or null for none
         const char* key;
         const char* subtitle;
@@ -61,19 +61,19 @@ TEST_F(SettingsTest, PickersShowAndStoreThePreferences)
         Json expected;
     };
     const Case cases[] = {
-        {"speed", nullptr, "playbackSpeed", "1.0x", "1.0x", "2.0x", 2.0},
-        {"speed", 1, "playbackSpeed", "1.0x", "1.0x", "0.75x", 0.75},
-        {"speed", 1.25, "playbackSpeed", "1.25x", "1.25x", "1.0x", 1.0},
-        {"language", "es", "subtitleLang", "Off", "Off", "German", "de"},
-        {"language", "fr", "subtitleLang", "French", "French", "Off", "off"},
-        {"quality", nullptr, "preferredQuality", "Auto", "Auto", "Low", "Low"},
-        {"timeFormat", nullptr, "epg24h", "24-hour", "24-hour", "12-hour", false},
-        {"timeFormat", false, "epg24h", "12-hour", "12-hour", "24-hour", true},
+        {SettingsAction::Speed, nullptr, "playbackSpeed", "1.0x", "1.0x", "2.0x", 2.0},
+        {SettingsAction::Speed, 1, "playbackSpeed", "1.0x", "1.0x", "0.75x", 0.75},
+        {SettingsAction::Speed, 1.25, "playbackSpeed", "1.25x", "1.25x", "1.0x", 1.0},
+        {SettingsAction::Language, "es", "subtitleLang", "Off", "Off", "German", "de"},
+        {SettingsAction::Language, "fr", "subtitleLang", "French", "French", "Off", "off"},
+        {SettingsAction::Quality, nullptr, "preferredQuality", "Auto", "Auto", "Low", "Low"},
+        {SettingsAction::TimeFormat, nullptr, "epg24h", "24-hour", "24-hour", "12-hour", false},
+        {SettingsAction::TimeFormat, false, "epg24h", "12-hour", "12-hour", "24-hour", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.action) + " " + c.stored.dump());
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored.dump());
         if (!c.stored.is_null())
-            store->setPref(c.key, c.stored);
+            store->prefs()->set(c.key, c.stored);
         SettingsScreen screen;
         screen.setServices(services());
         EXPECT_EQ(subtitleOf(screen, c.action), c.subtitle);
@@ -83,11 +83,11 @@ TEST_F(SettingsTest, PickersShowAndStoreThePreferences)
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(marked(screen), c.marked);
         screen.choose(int(labels(screen).indexOf(c.choose)));
-        EXPECT_EQ(store->pref(c.key, nullptr), c.expected);
+        EXPECT_EQ(store->prefs()->value(c.key, nullptr), c.expected);
         EXPECT_EQ(subtitleOf(screen, c.action), c.choose) << "the tile follows the store";
 
         screen.choose(0); // a picker already answered takes no second choice
-        EXPECT_EQ(store->pref(c.key, nullptr), c.expected);
+        EXPECT_EQ(store->prefs()->value(c.key, nullptr), c.expected);
     }
 }
 
@@ -97,18 +97,19 @@ TEST_F(SettingsTest, SwitchAccountShowsWithTwoSavedLoginsAndForgetsAUserEverywhe
     {
         SettingsScreen one;
         one.setServices(services());
-        EXPECT_EQ(rowOf(one, "switchAccount"), -1) << "one saved login offers no switch";
+        EXPECT_EQ(rowOf(one, SettingsAction::SwitchAccount), -1)
+            << "one saved login offers no switch";
     }
     store->addAccount("velmora-backup", "alice", "a2");
     store->addAccount("velmora-main", "bob", "b1");
     SettingsScreen screen;
     screen.setServices(withNotices());
-    EXPECT_EQ(subtitleOf(screen, "switchAccount"), "3 saved logins");
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::SwitchAccount), "3 saved logins");
     EXPECT_EQ(screen.tiles()->tiles().last().title, "Sign Out");
     EXPECT_TRUE(screen.tiles()->tiles().last().danger);
 
     QSignalSpy opened(&screen, &SettingsScreen::accountsRequested);
-    screen.activate(rowOf(screen, "switchAccount"));
+    screen.activate(rowOf(screen, SettingsAction::SwitchAccount));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(labels(screen), QStringList({"bob", "alice", "alice"})) << "newest first";
     QStringList servers;
@@ -119,7 +120,7 @@ TEST_F(SettingsTest, SwitchAccountShowsWithTwoSavedLoginsAndForgetsAUserEverywhe
     screen.forgetAccount(1);
     ASSERT_EQ(store->savedAccounts().size(), 1u);
     EXPECT_EQ(store->savedAccounts()[0]["username"], "bob");
-    EXPECT_EQ(rowOf(screen, "switchAccount"), -1);
+    EXPECT_EQ(rowOf(screen, SettingsAction::SwitchAccount), -1);
 }
 
 TEST_F(SettingsTest, SwitchingSignsInAgainWithEmptiedCachesOrSaysWhy)
@@ -132,7 +133,7 @@ TEST_F(SettingsTest, SwitchingSignsInAgainWithEmptiedCachesOrSaysWhy)
     ContentCache::instance()->setCategories(ContentCache::Kind::Vod, {Category{"1", "Old"}});
 
     QSignalSpy switched(&screen, &SettingsScreen::switched);
-    screen.activate(rowOf(screen, "switchAccount"));
+    screen.activate(rowOf(screen, SettingsAction::SwitchAccount));
     ASSERT_EQ(labels(screen), QStringList({"duo", "duo-typo"}));
     screen.switchTo(0);
     ASSERT_TRUE(switched.wait(10000));
@@ -140,7 +141,7 @@ TEST_F(SettingsTest, SwitchingSignsInAgainWithEmptiedCachesOrSaysWhy)
     EXPECT_FALSE(ContentCache::instance()->categories(ContentCache::Kind::Vod))
         << "the old account's lists are gone";
 
-    screen.activate(rowOf(screen, "switchAccount"));
+    screen.activate(rowOf(screen, SettingsAction::SwitchAccount));
     screen.switchTo(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pins->told.isEmpty(); }, 10000));
     EXPECT_EQ(pins->told.last(), "Could not switch: Invalid username or password");
@@ -152,30 +153,30 @@ TEST_F(SettingsTest, ParentalSettingsNeedThePin)
     SettingsScreen screen;
     screen.setServices(withNotices());
     QSignalSpy newPin(&screen, &SettingsScreen::newPinRequested);
-    const int hide = rowOf(screen, "hideAdult");
+    const int hide = rowOf(screen, SettingsAction::HideAdult);
     EXPECT_EQ(screen.tiles()->tiles()[hide].icon, "eye");
 
     pins->replies = {false};
     screen.activate(hide);
     QTest::qWait(50);
-    EXPECT_FALSE(store->hideAdult()) << "a cancelled PIN leaves it as it was";
+    EXPECT_FALSE(store->prefs()->hideAdult()) << "a cancelled PIN leaves it as it was";
     pins->replies = {true};
     screen.activate(hide);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->hideAdult(); }, 2000));
-    EXPECT_EQ(subtitleOf(screen, "hideAdult"), "On — adult content hidden");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->prefs()->hideAdult(); }, 2000));
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::HideAdult), "On — adult content hidden");
     EXPECT_EQ(screen.tiles()->tiles()[hide].icon, "eye_off");
     pins->replies = {true};
     screen.activate(hide);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->hideAdult(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->prefs()->hideAdult(); }, 2000))
         << "turning it off needs the PIN too";
     EXPECT_EQ(pins->prompts, QStringList({"Enter PIN", "Enter PIN", "Enter PIN"}));
 
     pins->replies = {false};
-    screen.activate(rowOf(screen, "changePin"));
+    screen.activate(rowOf(screen, SettingsAction::ChangePin));
     QTest::qWait(50);
     EXPECT_EQ(newPin.size(), 0) << "a wrong current PIN never reaches the new-PIN dialog";
     pins->replies = {true};
-    screen.activate(rowOf(screen, "changePin"));
+    screen.activate(rowOf(screen, SettingsAction::ChangePin));
     ASSERT_TRUE(newPin.wait(2000) || newPin.size() == 1);
     EXPECT_EQ(pins->prompts.last(), "Enter current PIN");
     screen.newPinSaved();
@@ -186,25 +187,28 @@ TEST_F(SettingsTest, PagesOpenOverTheSettingsAndSignOutLeaves)
 {
     SettingsScreen screen;
     screen.setServices(services());
-    EXPECT_EQ(subtitleOf(screen, "profiles"), "Optional — sign in to sync across devices");
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::Profiles),
+              "Optional — sign in to sync across devices");
     store->setProfile(QString("p-1"), QString("Ana"));
-    EXPECT_EQ(subtitleOf(screen, "profiles"), "Signed in as Ana · synced");
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::Profiles), "Signed in as Ana · synced");
     EXPECT_EQ(SettingsScreen::version(), "Version 1.7.7");
 
-    for (const char* action : {"playlist", "multiview", "profiles"})
+    for (const SettingsAction action :
+         {SettingsAction::Playlist, SettingsAction::Multiview, SettingsAction::Profiles})
         screen.activate(rowOf(screen, action));
     EXPECT_EQ(pushed, QStringList({"/playlist-settings", "/multiview", "/profiles"}));
 
-    screen.activate(rowOf(screen, "resumeLast"));
-    EXPECT_EQ(store->pref("resumeLast", true), false);
-    EXPECT_EQ(subtitleOf(screen, "resumeLast"), "Off");
-    EXPECT_EQ(subtitleOf(screen, "autoSignIn"), "On — the last account signs in at start");
-    screen.activate(rowOf(screen, "autoSignIn"));
-    EXPECT_FALSE(store->autoSignIn());
-    EXPECT_EQ(subtitleOf(screen, "autoSignIn"), "Off");
+    screen.activate(rowOf(screen, SettingsAction::ResumeLast));
+    EXPECT_EQ(store->prefs()->value("resumeLast", true), false);
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::ResumeLast), "Off");
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::AutoSignIn),
+              "On — the last account signs in at start");
+    screen.activate(rowOf(screen, SettingsAction::AutoSignIn));
+    EXPECT_FALSE(store->prefs()->autoSignIn());
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::AutoSignIn), "Off");
 
     QSignalSpy left(&screen, &SettingsScreen::signedOut);
-    screen.activate(rowOf(screen, "signOut"));
+    screen.activate(rowOf(screen, SettingsAction::SignOut));
     ASSERT_TRUE(left.size() == 1 || left.wait(2000));
     EXPECT_FALSE(AuthService::instance()->isLoggedIn());
 }

@@ -94,6 +94,8 @@ TEST(HeldKeysWindow, LetsAHeldArrowMoveOncePerFrame)
     test::settle(HeldKeys::kFrameWaitMs + 50); // nothing drawn, the view held at its end
     sendKey(window, QEvent::KeyPress, true);
     EXPECT_EQ(moves(), 4);
+    sendKey(window, QEvent::KeyRelease, false);
+    QTest::qWait(250); // the release of a hold waits out the stray gap
     sendKey(window, QEvent::KeyPress, false);
     EXPECT_EQ(moves(), 5);
     sendKey(window, QEvent::KeyRelease, false);

@@ -1,5 +1,6 @@
 #include "core/services/local_store.h"
 #include "core/services/secret_store.h"
+#include "shared/services/held_keys.h"
 #include "shared/services/pin_gate.h"
 #include "support/answering_pin_gate.h"
 #include "support/await.h"
@@ -153,6 +154,7 @@ TEST(PinPromptWindow, TypedAtInAWindow)
     // The process's own store answers here; its PIN goes to entries of this test.
     SecretStore::instance()->setServiceName("VelmoraTV-test-pin-window-" +
                                             QUuid::createUuid().toString(QUuid::Id128));
+    HeldKeys::instance(); // as the program makes it when it starts: it cleans the keys
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     auto window = test::createQml(engine, R"(
@@ -190,7 +192,7 @@ TEST(PinPromptWindow, TypedAtInAWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 3000));
     test::settle(100);
     // Opened by a held OK: the rest of that hold, repeats and X11's stray
-    // release and press among them, answers nothing.
+    // release and press among them (made repeats by HeldKeys), answers nothing.
     const auto send = [&](QEvent::Type type, bool autoRepeat) {
         QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, "\r", autoRepeat);
         QGuiApplication::sendEvent(quickWindow, &event);

@@ -117,7 +117,7 @@ void Library::toggleFavorite(const StoredItem& item)
 {
     if (!removeById(m_favorites, item.id))
         m_favorites.prepend(item);
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Library);
 }
 
 void Library::addRecentChannel(const StoredItem& item)
@@ -185,13 +185,13 @@ void Library::createCollection(const QString& name)
     if (trimmed.isEmpty())
         return;
     findOrAddCollection(trimmed);
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Library);
 }
 
 void Library::deleteCollection(const QString& name)
 {
     m_collections.removeIf([&](const Collection& entry) { return entry.first == name; });
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Library);
 }
 
 void Library::restoreCollection(const QString& name, const QList<StoredItem>& entries,
@@ -207,7 +207,7 @@ void Library::restoreCollection(const QString& name, const QList<StoredItem>& en
             if (!containsId(existing->second, item.id))
                 existing->second.append(item);
     }
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Library);
 }
 
 void Library::addToCollection(const QString& name, const StoredItem& item)
@@ -215,7 +215,7 @@ void Library::addToCollection(const QString& name, const StoredItem& item)
     auto it = findOrAddCollection(name);
     if (!containsId(it->second, item.id))
         it->second.prepend(item);
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Library);
 }
 
 void Library::removeFromCollection(const QString& name, const QString& id)
@@ -224,7 +224,7 @@ void Library::removeFromCollection(const QString& name, const QString& id)
         if (collectionName == name)
             removeById(items, id);
     }
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Library);
 }
 
 bool Library::inCollection(const QString& name, const QString& id) const

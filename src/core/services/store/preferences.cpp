@@ -1,10 +1,42 @@
 #include "preferences.h"
 
-namespace velmora::store {
+#include <array>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+using Signal = void (Preferences::*)();
+
+// Each setting's name in the file and the signal it raises.
+const std::array<std::pair<const char*, Signal>, 11> kSignals = {{
+    {"hideAdult", &Preferences::hideAdultChanged},
+    {"resumeLast", &Preferences::resumeLastChanged},
+    {"autoSignIn", &Preferences::autoSignInChanged},
+    {"epg24h", &Preferences::epg24hChanged},
+    {"preferredQuality", &Preferences::preferredQualityChanged},
+    {"subtitleLang", &Preferences::subtitleLangChanged},
+    {"playbackSpeed", &Preferences::playbackSpeedChanged},
+    {"playlistAuto", &Preferences::playlistAutoChanged},
+    {"epgAuto", &Preferences::epgAutoChanged},
+    {"playlistLastUpdate", &Preferences::playlistLastUpdateChanged},
+    {"epgLastUpdate", &Preferences::epgLastUpdateChanged},
+}};
+
+// The auto-update choices as the file names them, in the enum's order.
+constexpr std::array<const char*, 4> kAutoUpdateNames = {"off", "startup", "daily", "weekly"};
+
+} // namespace
+
+Preferences::Preferences(store::Writer& writer, QObject* parent) : QObject(parent), m_writer(writer)
+{}
 
 void Preferences::read(const Json& prefs)
 {
-    m_prefs = Reader::object(prefs);
+    m_prefs = store::Reader::object(prefs);
+    for (const auto& [key, signal] : kSignals)
+        emit(this->*signal)();
 }
 
 Json Preferences::value(const QString& key, const Json& fallback) const
@@ -15,8 +47,19 @@ Json Preferences::value(const QString& key, const Json& fallback) const
 
 void Preferences::set(const QString& key, const Json& value)
 {
-    m_prefs[key.toStdString()] = value;
-    m_writer.changed();
+    const std::string name = key.toStdString();
+    if (const auto it = m_prefs.find(name); it != m_prefs.end() && *it == value)
+        return;
+    m_prefs[name] = value;
+    m_writer.save();
+    announce(name);
+}
+
+void Preferences::announce(const std::string& key)
+{
+    for (const auto& [name, signal] : kSignals)
+        if (key == name)
+            emit(this->*signal)();
 }
 
 QString Preferences::text(const char* key, const char* fallback) const
@@ -38,4 +81,18 @@ double Preferences::number(const char* key, double fallback) const
     return stored.is_number() ? stored.get<double>() : fallback;
 }
 
-} // namespace velmora::store
+Preferences::AutoUpdate Preferences::autoUpdate(const char* key) const
+{
+    const QString stored = text(key, "off");
+    for (std::size_t i = 0; i < kAutoUpdateNames.size(); ++i)
+        if (stored == QLatin1String(kAutoUpdateNames[i]))
+            return AutoUpdate(i);
+    return AutoUpdate::Off;
+}
+
+void Preferences::setAutoUpdate(const char* key, AutoUpdate value)
+{
+    set(QString::fromLatin1(key), kAutoUpdateNames[std::size_t(value)]);
+}
+
+} // namespace velmora

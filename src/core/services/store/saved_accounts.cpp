@@ -88,7 +88,7 @@ void SavedAccounts::remove(const QString& username)
             kept.push_back(account);
     }
     m_accounts = kept;
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Accounts);
 }
 
 void SavedAccounts::removeForServer(const QString& dnsProfileId)
@@ -101,14 +101,14 @@ void SavedAccounts::removeForServer(const QString& dnsProfileId)
             kept.push_back(account);
     }
     m_accounts = kept;
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Accounts);
 }
 
 void SavedAccounts::setProfile(const std::optional<QString>& id, const std::optional<QString>& name)
 {
     m_profileId = id;
     m_profileName = name;
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Accounts);
 }
 
 } // namespace velmora::store

@@ -8,13 +8,16 @@
 namespace velmora::store {
 
 // What a part of the store calls after it changed something: `save` writes
-// the store file; `changed` writes it and then tells the screens (the
-// library and settings rebuild, the cloud profile uploads).
+// the store file; `changed` writes it and then tells those who follow that
+// part (the library rebuilds, the cloud profile uploads): a progress save
+// every few seconds of playback must not wake the settings.
 class Writer
 {
 public:
+    enum class Part { Library, Progress, Accounts, Locks };
+
     virtual void save() = 0;
-    virtual void changed() = 0;
+    virtual void changed(Part part) = 0;
 
 protected:
     ~Writer() = default;

@@ -70,7 +70,7 @@ void WatchProgressList::save(const Report& report, qint64 nowMs)
     } else if (finished) {
         m_positions.erase(id);
     }
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Progress);
 }
 
 std::optional<qint64> WatchProgressList::resumeSeconds(const QString& contentId) const
@@ -84,7 +84,7 @@ std::optional<qint64> WatchProgressList::resumeSeconds(const QString& contentId)
 void WatchProgressList::remove(const QString& key)
 {
     m_watching.removeIf([&](const WatchProgress& entry) { return entry.key == key; });
-    m_writer.changed();
+    m_writer.changed(Writer::Part::Progress);
 }
 
 void WatchProgressList::exportTo(Json& library) const

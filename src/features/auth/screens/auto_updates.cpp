@@ -29,35 +29,40 @@ QCoro::Task<> refreshGuide(QPointer<EpgGuide> guide, QPointer<LocalStore> store,
     } catch (const std::exception&) {
     }
     if (read && store)
-        store->setPref(QStringLiteral("epgLastUpdate"), LocalStore::currentMs());
+        store->prefs()->setEpgLastUpdate(LocalStore::currentMs());
 }
 
 } // namespace
 
-bool due(const QString& mode, qint64 lastMs, qint64 nowMs)
+bool due(Preferences::AutoUpdate mode, qint64 lastMs, qint64 nowMs)
 {
-    if (mode == u"startup")
+    switch (mode) {
+    case Preferences::AutoUpdate::Startup:
         return true;
-    if (mode == u"daily")
+    case Preferences::AutoUpdate::Daily:
         return nowMs - lastMs > kDayMs;
-    if (mode == u"weekly")
+    case Preferences::AutoUpdate::Weekly:
         return nowMs - lastMs > kWeekMs;
+    case Preferences::AutoUpdate::Off:
+        break;
+    }
     return false;
 }
 
 void applyAutoUpdates(const Services& services, qint64 nowMs)
 {
     LocalStore* store = services.store;
-    if (due(store->prefText("playlistAuto", "off"), store->prefMs("playlistLastUpdate"), nowMs)) {
+    Preferences* prefs = store->prefs();
+    if (due(prefs->playlistAuto(), prefs->playlistLastUpdate(), nowMs)) {
         forgetKeptCatalogue();
         services.catalogue->invalidateCatalog();
-        store->setPref(QStringLiteral("playlistLastUpdate"), nowMs);
+        prefs->setPlaylistLastUpdate(nowMs);
     }
 
     const std::optional<QString> epgUrl = services.session->epgUrl;
     if (!epgUrl || epgUrl->isEmpty())
         return;
-    if (due(store->prefText("epgAuto", "off"), store->prefMs("epgLastUpdate"), nowMs))
+    if (due(prefs->epgAuto(), prefs->epgLastUpdate(), nowMs))
         refreshGuide(services.guide, store, *epgUrl); // runs on by itself
 }
 

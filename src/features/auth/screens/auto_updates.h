@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "core/services/store/preferences.h"
+
 #include <QtGlobal>
 
 namespace velmora {
 
 struct Services;
 
-// Whether an update in `mode` ("startup", "daily", "weekly"; anything else
-// means never) is due, given the last one at `lastMs` and the time `nowMs`.
-bool due(const QString& mode, qint64 lastMs, qint64 nowMs);
+// Whether an update in `mode` is due, given the last one at `lastMs` and
+// the time `nowMs`.
+bool due(Preferences::AutoUpdate mode, qint64 lastMs, qint64 nowMs);
 
 // Renews what is due of the playlist and the guide. Returns at once: the
 // playlist is only forgotten (screens fetch it again when they need it) and

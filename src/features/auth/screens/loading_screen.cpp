@@ -33,7 +33,8 @@ void LoadingScreen::retry()
 {
     m_errorText.clear();
     m_progress = 0;
-    emit changed();
+    emit errorTextChanged();
+    emit progressChanged();
     preload();
 }
 
@@ -43,7 +44,8 @@ void LoadingScreen::show(const QString& status, double progress)
         return;
     m_statusText = status;
     m_progress = progress;
-    emit changed();
+    emit statusChanged();
+    emit progressChanged();
 }
 
 QCoro::Task<> LoadingScreen::preload()
@@ -73,7 +75,7 @@ QCoro::Task<> LoadingScreen::preload()
     if (!self || m_closed)
         co_return;
     m_errorText = QStringLiteral("Could not load content from your server.\n") + failure;
-    emit changed();
+    emit errorTextChanged();
 }
 
 } // namespace velmora

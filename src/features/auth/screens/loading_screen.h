@@ -18,11 +18,11 @@ class LoadingScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(QString percentText READ percentText NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString percentText READ percentText NOTIFY progressChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY errorTextChanged)
 
 public:
     explicit LoadingScreen(QObject* parent = nullptr);
@@ -43,8 +43,10 @@ public:
     bool failed() const { return !m_errorText.isEmpty(); }
 
 signals:
-    void changed();
-    void finished(); // go to "/live"
+    void statusChanged();
+    void progressChanged();  // and its percentage
+    void errorTextChanged(); // and whether it failed
+    void finished();         // go to "/live"
 
 private:
     QCoro::Task<> preload();

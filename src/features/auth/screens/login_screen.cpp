@@ -35,10 +35,9 @@ void LoginScreen::open()
         m_services.notices->post(*problem, std::chrono::seconds(8));
     loadDnsProfiles();
     m_phoneSignIn = !m_services.backend->baseUrl().isEmpty();
+    emit phoneChanged();
     if (m_phoneSignIn)
         initQrSignin();
-    else
-        emit changed();
 }
 
 void LoginScreen::close()
@@ -85,7 +84,8 @@ void LoginScreen::selectServer(int index)
         m_serverError.clear(); // "Select a server" is answered
     m_addressError.clear();
     m_guideError.clear();
-    emit changed();
+    emit selectionChanged();
+    emit fieldErrorsChanged();
 }
 
 void LoginScreen::removeSelectedServer()
@@ -112,7 +112,9 @@ void LoginScreen::showServers(const QList<DnsProfile>& listed)
     m_addressError.clear();
     m_guideError.clear();
     showSavedLogins();
-    emit changed();
+    emit serversChanged();
+    emit selectionChanged();
+    emit fieldErrorsChanged();
 }
 
 void LoginScreen::showSavedLogins()
@@ -133,7 +135,7 @@ void LoginScreen::showSavedLogins()
 void LoginScreen::togglePasswordHidden()
 {
     m_passwordHidden = !m_passwordHidden;
-    emit changed();
+    emit passwordHiddenChanged();
 }
 
 // Server list -----------------------------------------------------------------
@@ -154,7 +156,7 @@ QCoro::Task<> LoginScreen::loadDnsProfiles()
     // Without a backend (or when it fails) the typed-in servers stand alone.
     showServers(profiles.value_or(QList<DnsProfile>()));
     // Once a run, at its first sign-in page: the last login signs in by itself.
-    if (m_services.auth->takeAutomaticSignIn() && m_services.store->autoSignIn() &&
+    if (m_services.auth->takeAutomaticSignIn() && m_services.store->prefs()->autoSignIn() &&
         m_savedLogins.rowCount() > 0)
         signInSaved(0);
 }
@@ -174,13 +176,14 @@ void LoginScreen::signIn(const QString& username, const QString& password, const
     const ServerAddress guideAddress = typed ? ServerAddress::guide(guide) : ServerAddress();
     m_addressError = server.problem;
     m_guideError = guideAddress.problem;
-    emit changed();
+    emit fieldErrorsChanged();
     if (!m_serverError.isEmpty() || !m_usernameError.isEmpty() || !m_passwordError.isEmpty() ||
         !m_addressError.isEmpty() || !m_guideError.isEmpty())
         return;
     m_busy = true;
     m_errorText.clear();
-    emit changed();
+    emit busyChanged();
+    emit errorTextChanged();
     if (typed) {
         std::optional<QString> epgUrl;
         if (!guideAddress.url.isEmpty())
@@ -207,7 +210,8 @@ void LoginScreen::signInSaved(int row)
     if (listed == m_profiles.cend()) {
         // The backend's list did not come, or no longer holds that server.
         m_errorText = QStringLiteral("The server of this login is not available right now.");
-        emit changed();
+        emit fieldErrorsChanged();
+        emit errorTextChanged();
         return;
     }
     m_selected = int(listed - m_profiles.cbegin());
@@ -216,12 +220,17 @@ void LoginScreen::signInSaved(int row)
     if (!login.password) {
         m_errorText = QStringLiteral("The password of this login could not be read from this "
                                      "system's protected storage. Type it to sign in.");
-        emit changed();
+        emit selectionChanged();
+        emit fieldErrorsChanged();
+        emit errorTextChanged();
         return;
     }
     m_busy = true;
     m_errorText.clear();
-    emit changed();
+    emit selectionChanged();
+    emit fieldErrorsChanged();
+    emit busyChanged();
+    emit errorTextChanged();
     finishSignIn(m_services.auth->login(login.dnsProfileId, login.username, *login.password));
 }
 
@@ -247,7 +256,8 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
         co_return;
     m_errorText = failure;
     m_busy = false;
-    emit changed();
+    emit errorTextChanged();
+    emit busyChanged();
 }
 
 QString LoginScreen::expiredText(const XtreamSession& account, const QDateTime& now)
@@ -282,7 +292,7 @@ QCoro::Task<> LoginScreen::initQrSignin()
         m_qrPayload.clear();
         m_sessionCode.clear();
         m_qrStatus = QStringLiteral("Phone sign-in is unavailable right now. Trying again…");
-        emit changed();
+        emit phoneChanged();
         m_qrRetryTimer.start(m_qrRetryDelay);
         m_qrRetryDelay =
             std::min<std::chrono::milliseconds>(m_qrRetryDelay * 2, std::chrono::minutes(1));
@@ -292,7 +302,7 @@ QCoro::Task<> LoginScreen::initQrSignin()
     m_qrPayload = info->qrPayload;
     m_sessionCode = info->sessionCode;
     m_qrStatus = QStringLiteral("Waiting for mobile sign-in…");
-    emit changed();
+    emit phoneChanged();
     startPolling();
 }
 
@@ -365,7 +375,7 @@ QCoro::Task<> LoginScreen::completePhoneSignin(PhoneSignin answer)
     if (!self || m_closed)
         co_return;
     m_errorText = QStringLiteral("Phone sign-in failed: ") + failure;
-    emit changed();
+    emit errorTextChanged();
     initQrSignin();
 }
 

@@ -24,27 +24,27 @@ class LoginScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
-    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectServer NOTIFY changed)
-    Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString serverError READ serverError NOTIFY changed)
-    Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
-    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(QVariantList servers READ servers NOTIFY serversChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectServer NOTIFY selectionChanged)
+    Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY serversChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY passwordHiddenChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString serverError READ serverError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
     // "Other server…" is chosen: the form asks for the address.
-    Q_PROPERTY(bool otherSelected READ otherSelected NOTIFY changed)
+    Q_PROPERTY(bool otherSelected READ otherSelected NOTIFY selectionChanged)
     // A typed-in server is chosen: it can be removed from the list.
-    Q_PROPERTY(bool localSelected READ localSelected NOTIFY changed)
-    Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
-    Q_PROPERTY(QString guideError READ guideError NOTIFY changed)
-    Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
+    Q_PROPERTY(bool localSelected READ localSelected NOTIFY selectionChanged)
+    Q_PROPERTY(QString addressError READ addressError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString guideError READ guideError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY phoneChanged)
     // Phone sign-in goes through the product's backend: without one it is
     // not offered.
-    Q_PROPERTY(bool phoneSignIn READ phoneSignIn NOTIFY changed)
+    Q_PROPERTY(bool phoneSignIn READ phoneSignIn NOTIFY phoneChanged)
     // What the phone panel says under its code: waiting, or why there is none.
-    Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY changed)
+    Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY phoneChanged)
     Q_PROPERTY(velmora::SavedLoginsModel* savedLogins READ savedLogins CONSTANT)
 
 public:
@@ -107,7 +107,17 @@ public:
     SavedLoginsModel* savedLogins() { return &m_savedLogins; }
 
 signals:
-    void changed();
+    // The servers listed, and whether they are still loading.
+    void serversChanged();
+    // The server chosen, and what kind it is.
+    void selectionChanged();
+    void busyChanged();
+    void passwordHiddenChanged();
+    void errorTextChanged();
+    // The reasons under the fields, set together when the form is checked.
+    void fieldErrorsChanged();
+    // The phone panel: whether it is offered, its code and what it says.
+    void phoneChanged();
     void signedIn(); // go to "/loading"
     // The form's fields take these; an empty password is to be typed.
     void fill(const QString& username, const QString& password);

@@ -48,7 +48,7 @@ QString EpgScreen::clock(const QTime& time, bool twentyFour)
 
 bool EpgScreen::twentyFour() const
 {
-    return m_services.store->epg24h();
+    return m_services.store->prefs()->epg24h();
 }
 
 QStringList EpgScreen::timeLabels() const
@@ -106,7 +106,8 @@ QCoro::Task<> EpgScreen::load()
     m_loading = false;
     m_rows.setRows(std::move(rows));
     fillCells();
-    emit changed();
+    emit loadingChanged();
+    emit channelsChanged();
 }
 
 void EpgScreen::fillCells()
@@ -118,7 +119,7 @@ void EpgScreen::fillCells()
         cells.append(cellsFor(m_services.guide->forChannel(row.channel.epgChannelId, at), start, at,
                               twentyFour()));
     m_rows.setCells(cells);
-    emit changed();
+    emit windowChanged();
 }
 
 void EpgScreen::play(int row)

@@ -23,9 +23,9 @@ class EpgScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
-    Q_PROPERTY(QStringList timeLabels READ timeLabels NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
+    Q_PROPERTY(QStringList timeLabels READ timeLabels NOTIFY windowChanged)
     Q_PROPERTY(velmora::EpgRowsModel* rows READ rows CONSTANT)
 
 public:
@@ -56,7 +56,10 @@ public:
                                  const QDateTime& start, const QDateTime& now, bool twentyFour);
 
 signals:
-    void changed();
+    void loadingChanged();
+    void channelsChanged();
+    // The time window the cells cover, and its labels.
+    void windowChanged();
 
 protected:
     void watchServices() override;

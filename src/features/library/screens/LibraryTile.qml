@@ -29,7 +29,7 @@ FocusScope {
             ok.release(event)
     }
 
-    OkHold {
+    KeyHold {
         id: ok
         onShortPress: tile.opened()
         onLongPress: tile.menu()

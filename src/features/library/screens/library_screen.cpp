@@ -13,7 +13,7 @@ LibraryScreen::LibraryScreen(QObject* parent) : Screen(parent)
 
 void LibraryScreen::watchServices()
 {
-    watch(connect(m_services.store, &LocalStore::changesChanged, this, &LibraryScreen::redraw));
+    watch(connect(m_services.store, &LocalStore::libraryChanged, this, &LibraryScreen::redraw));
     redraw();
 }
 

@@ -19,7 +19,7 @@ qint64 wholeMinutes(const QDateTime& from, const QDateTime& to)
 
 bool LiveTvScreen::twentyFour() const
 {
-    return m_services.store->epg24h();
+    return m_services.store->prefs()->epg24h();
 }
 
 QString LiveTvScreen::clockText(const QTime& time, bool twentyFour)

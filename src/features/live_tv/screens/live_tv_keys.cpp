@@ -1,63 +1,31 @@
 // The remote's keys, in the order their rules are tried.
 #include "live_tv_screen.h"
+#include "shared/services/held_keys.h"
 #include "shared/widgets/remote_keys.h"
 
 namespace velmora {
 
 // OK on the guide: a short press acts on the focused programme (see
-// activateFocused); held for the long-press time from its first key-down,
-// it opens the channel menu at once, and the rest of that hold (repeats, its
-// release) does nothing more. X11's auto-repeat sometimes sends a release and
-// a press not flagged as repeat in the middle of a hold: a release counts only
-// when no press follows within the stray gap.
-bool LiveTvScreen::handleOk(KeyPhase phase)
+// activateFocused); held for the long-press time it opens the channel menu
+// at once, and the rest of that hold (repeats, its release) does nothing
+// more. A release whose press was taken by another rule (leaving full
+// screen, closing the sidebar) finds no hold: it must not reopen what OK
+// just left.
+bool LiveTvScreen::handleOk(int key, KeyPhase phase)
 {
-    switch (phase) {
-    case KeyPhase::Down:
-        if (m_okReleaseTimer.isActive()) {
-            m_okReleaseTimer.stop(); // a stray pair: the hold goes on
-            if (!m_okLongTimer.isActive())
-                okHoldReachedLongPress(); // it got there while the release was in doubt
-        } else if (!m_okHeld) {
-            m_okHeld = true;
-            m_okHoldDone = false;
-            m_okLongTimer.start(m_timings.longPress);
-            emit okHeldChanged();
-        }
-        return true;
-    case KeyPhase::Repeat:
-        return true;
-    case KeyPhase::Up:
-        // A release whose press was taken by another rule (leaving full
-        // screen, closing the sidebar) is ignored: it must not reopen what
-        // OK just left.
-        if (m_okHeld)
-            m_okReleaseTimer.start(m_timings.strayGap);
-        return true;
-    }
+    const bool down = phase != KeyPhase::Up;
+    const std::optional<qint64> stamp = HeldKeys::stampOf(key, down);
+    if (down)
+        m_okHold.down(phase == KeyPhase::Repeat, stamp);
+    else
+        m_okHold.up(false, stamp);
     return true;
 }
 
-void LiveTvScreen::okHoldReachedLongPress()
+void LiveTvScreen::openMenuOnHold()
 {
-    // A release that came before the long-press time counts from when it came.
-    if (!m_okHeld || m_okHoldDone || m_okReleaseTimer.isActive())
-        return;
-    if (const std::optional<Channel> channel = focusedChannel()) {
-        m_okHoldDone = true;
+    if (const std::optional<Channel> channel = focusedChannel())
         openChannelMenu(*channel);
-    }
-}
-
-void LiveTvScreen::okHoldEnded()
-{
-    m_okLongTimer.stop();
-    const bool done = m_okHoldDone;
-    m_okHeld = false;
-    m_okHoldDone = false;
-    emit okHeldChanged();
-    if (!done && !m_closed)
-        activateFocused();
 }
 
 // What a remote can reach of the guide: a programme still to come offers its
@@ -87,23 +55,19 @@ void LiveTvScreen::activateFocused()
 
 // Left goes back in time through what a catch-up archive keeps, then opens
 // the categories. A held Left stops at the oldest programme instead of
-// running on into them: only a fresh press opens them, and a press that comes
-// within the stray gap of the last Left is X11's auto-repeat, not the user.
+// running on into them: only a fresh press opens them.
 void LiveTvScreen::handleLeft(KeyPhase phase)
 {
-    const bool held = phase == KeyPhase::Repeat ||
-                      (m_sinceLeft.isValid() && m_sinceLeft.elapsed() < m_timings.strayGap.count());
-    m_sinceLeft.start();
     if (programmeIndex() > 0)
         moveProgramme(-1);
-    else if (!held)
+    else if (phase != KeyPhase::Repeat)
         setSidebarOpen(true);
 }
 
 bool LiveTvScreen::onKey(int key, KeyPhase phase)
 {
     if (RemoteKeys::isOk(key) && !m_fullscreen && !m_sidebarOpen)
-        return handleOk(phase);
+        return handleOk(key, phase);
     if (phase == KeyPhase::Up)
         return false;
 

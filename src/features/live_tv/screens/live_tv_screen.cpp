@@ -9,6 +9,7 @@
 #include "shared/load_failure.h"
 #include "shared/services/notices.h"
 #include "shared/services/pin_gate.h"
+#include "shared/shown_lists.h"
 
 #include <QPointer>
 
@@ -18,7 +19,7 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     : Screen(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_windowStart = floor30(now());
-    connect(&m_reconnect, &StreamReconnect::changed, this, &LiveTvScreen::reconnectChanged);
+    connect(&m_reconnect, &StreamReconnect::stateChanged, this, &LiveTvScreen::reconnectChanged);
     connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
         if (!m_engine || m_closed || covered())
             return;
@@ -44,12 +45,21 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
     m_numberTimer.setSingleShot(true);
     connect(&m_numberTimer, &QTimer::timeout, this, &LiveTvScreen::commitNumber);
     connect(&m_reminderTimer, &QTimer::timeout, this, &LiveTvScreen::checkReminders);
-    m_okLongTimer.setSingleShot(true);
-    connect(&m_okLongTimer, &QTimer::timeout, this, &LiveTvScreen::okHoldReachedLongPress);
-    m_okReleaseTimer.setSingleShot(true);
-    connect(&m_okReleaseTimer, &QTimer::timeout, this, &LiveTvScreen::okHoldEnded);
+    m_okHold.setLongPressMs(int(m_timings.longPress.count()));
+    connect(&m_okHold, &KeyHold::heldChanged, this, &LiveTvScreen::okHeldChanged);
+    connect(&m_okHold, &KeyHold::longPress, this, &LiveTvScreen::openMenuOnHold);
+    connect(&m_okHold, &KeyHold::shortPress, this, [this] {
+        if (!m_closed)
+            activateFocused();
+    });
     m_minuteTimer.setSingleShot(true);
     connect(&m_minuteTimer, &QTimer::timeout, this, &LiveTvScreen::minuteTick);
+}
+
+void LiveTvScreen::setTimings(const Timings& timings)
+{
+    m_timings = timings;
+    m_okHold.setLongPressMs(int(timings.longPress.count()));
 }
 
 LiveTvScreen::~LiveTvScreen()
@@ -114,8 +124,7 @@ void LiveTvScreen::close()
     m_numberTimer.stop();
     m_reminderTimer.stop();
     m_minuteTimer.stop();
-    m_okLongTimer.stop();
-    m_okReleaseTimer.stop();
+    m_okHold.cancel();
     m_menuChannel.reset();
     if (m_reorder) {
         m_reorder.reset();
@@ -236,20 +245,16 @@ QCoro::Task<> LiveTvScreen::loadCategories()
         co_return;
     }
     LocalStore* store = m_services.store;
-    const bool hideAdult = store->pref(QStringLiteral("hideAdult"), false) == true;
     QList<Category> list{{kFavoritesId, QStringLiteral("★ Favorites")},
                          {kRecentId, QStringLiteral("🕒 Recent")}};
-    for (const Category& category : *provider)
-        if (!hideAdult || !LocalStore::isAdultName(category.name))
-            list.append(category);
+    list += shownCategories(std::move(*provider), *store->prefs());
 
     int start = 2;
     const QList<StoredItem> favorites = store->favorites();
     const bool hasFavoriteChannel =
         std::any_of(favorites.begin(), favorites.end(),
                     [](const StoredItem& item) { return item.kind == u"channel"; });
-    if (store->pref(QStringLiteral("resumeLast"), true) == true &&
-        !store->recentChannels().isEmpty())
+    if (store->prefs()->resumeLast() && !store->recentChannels().isEmpty())
         start = 1;
     else if (hasFavoriteChannel || list.size() < 3)
         start = 0;
@@ -343,8 +348,7 @@ QList<Channel> LiveTvScreen::fromStored(const QList<StoredItem>& items) const
 {
     QList<Channel> list;
     for (const StoredItem& item : items) {
-        Channel channel{item.id,       item.name,    m_services.session->liveUrl(item.id),
-                        item.imageUrl, std::nullopt, false};
+        Channel channel = keptChannel(item, *m_services.session);
         if (m_allChannels) {
             if (const auto known = m_allChannels->constFind(item.id);
                 known != m_allChannels->constEnd()) {

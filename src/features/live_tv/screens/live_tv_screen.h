@@ -9,6 +9,7 @@
 #include "core/services/store_records.h"
 #include "guide_row_model.h"
 #include "shared/screens/screen.h"
+#include "shared/services/key_hold.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -79,8 +80,6 @@ public:
         std::chrono::milliseconds numberCommit{1500};
         std::chrono::milliseconds longPress{1200};
         std::chrono::milliseconds reminderCheck{30000};
-        // A release followed by a press within this is X11's auto-repeat, not the user.
-        std::chrono::milliseconds strayGap{100};
         // A channel that shows no picture for this long after it was opened
         // is told as not responding (in full screen; the preview goes black).
         std::chrono::milliseconds openTimeout{18000};
@@ -91,7 +90,7 @@ public:
 
     // Set before open(); tests shorten the timers, fix the clock and use
     // services of their own.
-    void setTimings(const Timings& timings) { m_timings = timings; }
+    void setTimings(const Timings& timings);
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     Q_INVOKABLE void open();
@@ -232,7 +231,7 @@ public:
     bool loading() const { return m_loading; }
     bool channelsLoading() const { return m_channelsLoading; }
     bool sidebarOpen() const { return m_sidebarOpen; }
-    bool okHeld() const { return m_okHeld; }
+    bool okHeld() const { return m_okHold.held(); }
     bool fullscreen() const { return m_fullscreen; }
     QString numberBuffer() const { return m_numberBuffer; }
     std::optional<QString> previewChannelId() const { return m_previewChannelId; }
@@ -296,10 +295,9 @@ private:
     // The channel shown failed for good: its last picture goes, and why is kept.
     void showPlayError(const QString& text);
     void clearPlayError();
-    bool handleOk(KeyPhase phase);
+    bool handleOk(int key, KeyPhase phase);
     void handleLeft(KeyPhase phase);
-    void okHoldReachedLongPress();
-    void okHoldEnded();
+    void openMenuOnHold();
     void activateFocused();
 
     Timings m_timings;
@@ -353,11 +351,7 @@ private:
 
     QString m_numberBuffer;
     QTimer m_numberTimer;
-    bool m_okHeld = false;     // OK is down on the guide (stray release/press pairs included)
-    bool m_okHoldDone = false; // this hold opened the menu: the rest of it does nothing
-    QTimer m_okLongTimer;
-    QTimer m_okReleaseTimer;
-    QElapsedTimer m_sinceLeft; // since the last Left press or repeat
+    KeyHold m_okHold; // OK on the guide: a short press acts, a long one opens the menu
 
     std::optional<Channel> m_menuChannel;
     std::unique_ptr<ChannelOrderModel> m_reorder;

@@ -16,7 +16,7 @@ ScreenPage {
     // "Play" has the keys first; "Retry" or "Go Back" when there is no movie.
     Connections {
         target: page.screen
-        function onMovieChanged() {
+        function onLoadingChanged() {
             if (!page.screen.loading && page.activeFocus)
                 (page.screen.found ? playButton : page.screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
         }

@@ -16,7 +16,7 @@ void VodDetailScreen::setMovieId(const QString& id)
     if (id == m_id)
         return;
     m_id = id;
-    emit movieChanged();
+    emit movieIdChanged();
 }
 
 QCoro::Task<> VodDetailScreen::load()
@@ -36,6 +36,8 @@ QCoro::Task<> VodDetailScreen::load()
     m_failure = failure;
     m_loading = false;
     emit movieChanged();
+    emit failureChanged();
+    emit loadingChanged();
 }
 
 void VodDetailScreen::retry()
@@ -44,7 +46,8 @@ void VodDetailScreen::retry()
         return;
     m_loading = true;
     m_failure = {};
-    emit movieChanged();
+    emit failureChanged();
+    emit loadingChanged();
     load();
 }
 

@@ -20,13 +20,13 @@ class VodDetailScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QString movieId READ movieId WRITE setMovieId NOTIFY movieChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY movieChanged)
+    Q_PROPERTY(QString movieId READ movieId WRITE setMovieId NOTIFY movieIdChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool found READ found NOTIFY movieChanged)
     // Why nothing is shown: "Movie not found", "Could not reach the provider" or
     // "The provider answered with an error"; the last two offer Retry.
-    Q_PROPERTY(QString failure READ failure NOTIFY movieChanged)
-    Q_PROPERTY(bool canRetry READ canRetry NOTIFY movieChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY failureChanged)
     Q_PROPERTY(QString title READ title NOTIFY movieChanged)
     Q_PROPERTY(QString artwork READ artwork NOTIFY movieChanged)
     Q_PROPERTY(QStringList genres READ genres NOTIFY movieChanged)
@@ -73,6 +73,12 @@ public:
     const std::optional<ContentItem>& movie() const { return m_movie; }
 
 signals:
+    void movieIdChanged();
+    void loadingChanged();
+    // Why nothing is shown, and whether Retry is offered.
+    void failureChanged();
+    // Whether a movie was found, and each of its facts: they come in one
+    // answer.
     void movieChanged();
 
 private:

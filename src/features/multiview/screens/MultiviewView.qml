@@ -20,7 +20,7 @@ ScreenPage {
         function onLeaveRequested() { AppRouter.back() }
     }
 
-    OkHold {
+    KeyHold {
         id: okHold
         onShortPress: page.screen.pressOk()
         onLongPress: page.screen.holdOk()

@@ -8,6 +8,7 @@
 #include "core/services/xtream_session.h"
 #include "shared/services/notices.h"
 #include "shared/services/pin_gate.h"
+#include "shared/shown_lists.h"
 
 namespace velmora {
 
@@ -51,8 +52,7 @@ QList<Channel> MultiviewScreen::favoriteChannels() const
     QList<Channel> list;
     for (const StoredItem& item : m_services.store->favorites())
         if (item.kind == u"channel")
-            list.append(Channel{item.id, item.name, m_services.session->liveUrl(item.id),
-                                item.imageUrl, std::nullopt, false});
+            list.append(keptChannel(item, *m_services.session));
     return list;
 }
 
@@ -67,10 +67,7 @@ QCoro::Task<std::optional<Category>> MultiviewScreen::firstLiveCategory()
         QCoro::Task<QList<Category>> fetching = m_services.catalogue->getLiveCategories();
         list = co_await std::move(fetching);
     }
-    // "Hide adult categories" holds here as on every screen that lists them.
-    if (m_services.store->hideAdult())
-        list.removeIf(
-            [](const Category& category) { return LocalStore::isAdultName(category.name); });
+    list = shownCategories(std::move(list), *m_services.store->prefs());
     if (list.isEmpty())
         co_return std::nullopt;
     co_return list.first();

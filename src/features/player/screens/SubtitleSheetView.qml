@@ -108,14 +108,14 @@ VlmDialog {
         delegate: ItemDelegate {
             id: row
             required property int index
-            required property string kind
+            required property int kind
             required property string label
             required property string badge
             required property bool selected
             required property bool choosable
 
             width: ListView.view.width
-            height: kind === "search" ? 64 : Math.max(52, rowText.implicitHeight + 20)
+            height: kind === SubtitleRows.Search ? 64 : Math.max(52, rowText.implicitHeight + 20)
             enabled: choosable
             focusPolicy: Qt.NoFocus
             highlighted: ListView.isCurrentItem && choosable
@@ -126,11 +126,11 @@ VlmDialog {
 
             background: Rectangle {
                 radius: 6
-                color: row.kind !== "search" && (row.highlighted || row.hovered)
+                color: row.kind !== SubtitleRows.Search && (row.highlighted || row.hovered)
                        ? VlmColors.field : "transparent"
                 // The divider above the online part.
                 Rectangle {
-                    visible: row.kind === "search" || row.kind === "status"
+                    visible: row.kind === SubtitleRows.Search || row.kind === SubtitleRows.Status
                     width: parent.width
                     height: 1
                     color: VlmColors.field
@@ -140,7 +140,7 @@ VlmDialog {
             contentItem: Item {
                 // The online search's button.
                 Rectangle {
-                    visible: row.kind === "search"
+                    visible: row.kind === SubtitleRows.Search
                     anchors.centerIn: parent
                     width: searchRow.implicitWidth + 32
                     height: 40
@@ -167,16 +167,16 @@ VlmDialog {
                 }
 
                 RowLayout {
-                    visible: row.kind !== "search"
+                    visible: row.kind !== SubtitleRows.Search
                     anchors.fill: parent
                     spacing: 12
                     VlmSpinner {
-                        visible: row.kind === "status" && dialog.sheet.busy
+                        visible: row.kind === SubtitleRows.Status && dialog.sheet.busy
                         Layout.preferredWidth: 20
                         Layout.preferredHeight: 20
                     }
                     VlmIcon {
-                        visible: row.kind !== "status"
+                        visible: row.kind !== SubtitleRows.Status
                         size: 20
                         name: row.selected ? "check" : "subtitles"
                         color: row.selected ? VlmColors.accent : VlmColors.textSecondary
@@ -186,7 +186,7 @@ VlmDialog {
                         Layout.fillWidth: true
                         text: row.label
                         font: AppTheme.bodyLarge
-                        color: row.kind === "status" ? VlmColors.textSecondary
+                        color: row.kind === SubtitleRows.Status ? VlmColors.textSecondary
                                : row.selected ? VlmColors.accent : VlmColors.white
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

@@ -39,7 +39,7 @@ void PlayerScreen::setOverlayHeld(bool held)
     if (held == m_overlayHeld)
         return;
     m_overlayHeld = held;
-    emit changed();
+    emit overlayHeldChanged();
     resetHideTimer();
 }
 
@@ -49,7 +49,7 @@ void PlayerScreen::showControls(bool visible)
         return;
     m_controlsVisible = visible;
     placeSubtitles();
-    emit changed();
+    emit controlsVisibleChanged();
 }
 
 // Subtitles move up while the controls show, so that neither hides the other.
@@ -72,7 +72,7 @@ void PlayerScreen::onPlaying()
             m_pausedFor.invalidate();
         }
     }
-    emit changed();
+    emit playingChanged();
 }
 
 QString PlayerScreen::liveBadge() const
@@ -119,7 +119,7 @@ void PlayerScreen::togglePlayPause()
 void PlayerScreen::setSpeed(double rate)
 {
     m_speed = rate;
-    emit changed();
+    emit speedChanged();
     if (m_engine)
         m_engine->setRate(rate);
     resetHideTimer();
@@ -129,7 +129,7 @@ void PlayerScreen::setSleep(int minutes)
 {
     m_sleepTimer.stop();
     m_sleepMinutes = minutes;
-    emit changed();
+    emit sleepMinutesChanged();
     if (minutes > 0)
         m_sleepTimer.start(m_timings.sleepMinute * minutes);
     resetHideTimer();
@@ -141,7 +141,8 @@ void PlayerScreen::cycleAspect()
             : m_fit == u"cover" ? QStringLiteral("fill")
                                 : QStringLiteral("contain");
     m_aspectMessage = QStringLiteral("Aspect: ") + fitLabel(m_fit);
-    emit changed();
+    emit fitChanged();
+    emit aspectMessageChanged();
     m_aspectTimer.start(m_timings.aspectMessage);
     resetHideTimer();
 }
@@ -157,7 +158,7 @@ void PlayerScreen::toggleMute()
         m_engine->setVolume(m_volumeBeforeMute);
     }
     m_muted = !m_muted;
-    emit changed();
+    emit mutedChanged();
 }
 
 void PlayerScreen::openSubtitleMenu()
@@ -181,7 +182,7 @@ bool PlayerScreen::handleKey(int key, bool autoRepeat)
             return;
         m_engine->setVolume(std::clamp(int(std::lround(m_volume * 100)) + step, 0, 100));
         m_volumeTimer.start(m_timings.volumeShown);
-        emit changed();
+        emit volumeShownChanged();
     };
     if (RemoteKeys::isOk(key)) {
         togglePlayPause();

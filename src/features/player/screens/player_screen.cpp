@@ -24,14 +24,14 @@ PlayerScreen::PlayerScreen(QObject* parent) : Screen(parent)
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] { showControls(false); });
     m_volumeTimer.setSingleShot(true);
-    connect(&m_volumeTimer, &QTimer::timeout, this, &PlayerScreen::changed);
+    connect(&m_volumeTimer, &QTimer::timeout, this, &PlayerScreen::volumeShownChanged);
     connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreen::saveProgress);
     m_sleepTimer.setSingleShot(true);
     connect(&m_sleepTimer, &QTimer::timeout, this, [this] {
         if (m_engine)
             m_engine->pause();
         m_sleepMinutes = 0;
-        emit changed();
+        emit sleepMinutesChanged();
     });
     m_openTimer.setSingleShot(true);
     connect(&m_openTimer, &QTimer::timeout, this, [this] {
@@ -47,7 +47,8 @@ PlayerScreen::PlayerScreen(QObject* parent) : Screen(parent)
         if (!m_reconnect.dropped(false))
             showError(kStreamGoneText);
     });
-    connect(&m_reconnect, &StreamReconnect::changed, this, &PlayerScreen::changed);
+    connect(&m_reconnect, &StreamReconnect::stateChanged, this,
+            &PlayerScreen::reconnectTextChanged);
     connect(&m_reconnect, &StreamReconnect::reopen, this, [this] {
         keepPlaceForReopen();
         if (m_engine)
@@ -58,7 +59,7 @@ PlayerScreen::PlayerScreen(QObject* parent) : Screen(parent)
     m_aspectTimer.setSingleShot(true);
     connect(&m_aspectTimer, &QTimer::timeout, this, [this] {
         m_aspectMessage.clear();
-        emit changed();
+        emit aspectMessageChanged();
     });
 }
 
@@ -89,14 +90,17 @@ void PlayerScreen::open(QWindow* window)
     config.logLevel = QStringLiteral("warn");
     config.demuxerBytes = 32 * 1024 * 1024;
     m_engine = std::make_unique<VideoEngine>(config);
-    if (const auto variant = variantFor(m_services.store->preferredQuality()))
+    if (const auto variant = variantFor(m_services.store->prefs()->preferredQuality()))
         m_engine->setOption("hls-bitrate", *variant);
     emit engineChanged();
+    emit playingChanged();
+    emit bufferingChanged();
 
     openStream();
-    m_speed = m_services.store->defaultSpeed();
+    m_speed = m_services.store->prefs()->playbackSpeed();
     if (m_speed != 1.0)
         m_engine->setRate(m_speed);
+    emit speedChanged();
     subscribe();
     resetHideTimer();
     startProgressTracking();
@@ -130,6 +134,8 @@ void PlayerScreen::close()
     m_closed = true;
     m_engine.reset();
     emit engineChanged();
+    emit playingChanged();
+    emit bufferingChanged();
     leaveImmersive();
 }
 
@@ -192,7 +198,7 @@ void PlayerScreen::subscribe()
     });
     connect(engine, &VideoEngine::volumeChanged, this, [this] {
         m_volume = m_engine->volume() / 100.0;
-        emit changed();
+        emit volumeChanged();
     });
     connect(engine, &VideoEngine::bufferingChanged, this, [this] {
         m_buffering = m_engine->isBuffering();
@@ -202,14 +208,14 @@ void PlayerScreen::subscribe()
             m_stallTimer.start(m_timings.stallTimeout);
         else
             m_stallTimer.stop();
-        emit changed();
+        emit bufferingChanged();
     });
     connect(engine, &VideoEngine::playingChanged, this, &PlayerScreen::onPlaying);
     connect(engine, &VideoEngine::tracksChanged, this, &PlayerScreen::onTracks);
     connect(engine, &VideoEngine::currentTracksChanged, this, [this] {
         m_currentAudioId = m_engine->currentAudioId();
         m_currentSubtitleId = m_engine->currentSubtitleId();
-        emit changed();
+        emit currentTracksChanged();
     });
 }
 
@@ -223,7 +229,9 @@ void PlayerScreen::openStream()
     m_started = false;
     m_behind = 0; // live comes back at now
     m_pausedFor.invalidate();
-    emit changed();
+    emit errorChanged();
+    emit bufferingChanged();
+    emit playingChanged(); // the badge is at now again
     m_engine->open(m_args.url);
     if (!m_reconnect.active()) // a reopen has its own watch
         m_openTimer.start(m_timings.openTimeout);
@@ -263,7 +271,7 @@ void PlayerScreen::showError(const QString& message)
     if (m_engine)
         m_engine->stop();
     m_error = message;
-    emit changed();
+    emit errorChanged();
 }
 
 // Engine reports --------------------------------------------------------------
@@ -278,7 +286,7 @@ void PlayerScreen::onPosition()
         m_playedToEnd = false; // watching again from further back
     if (m_position > 0 && !m_started) {
         m_started = true;
-        emit changed();
+        emit bufferingChanged();
         resetHideTimer();
     }
     if (m_position > 0) {
@@ -292,7 +300,7 @@ void PlayerScreen::onPosition()
     const bool wanted = remaining >= 1 && remaining <= 25 && nextEpisodeUrl().has_value();
     if (wanted != m_showUpNext) {
         m_showUpNext = wanted;
-        emit changed();
+        emit showUpNextChanged();
         emit timeChanged(); // "Skip Intro" never shows beside the card
     }
 }

@@ -40,30 +40,30 @@ class PlayerScreen : public velmora::Screen
     Q_PROPERTY(double position READ position NOTIFY timeChanged)
     Q_PROPERTY(double duration READ duration NOTIFY timeChanged)
     Q_PROPERTY(bool canSkipIntro READ canSkipIntro NOTIFY timeChanged)
-    Q_PROPERTY(bool showUpNext READ showUpNext NOTIFY changed)
-    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    Q_PROPERTY(bool showUpNext READ showUpNext NOTIFY showUpNextChanged)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
     // A menu open or a drag on the seek bar: the overlay stays up meanwhile.
-    Q_PROPERTY(bool overlayHeld READ overlayHeld WRITE setOverlayHeld NOTIFY changed)
+    Q_PROPERTY(bool overlayHeld READ overlayHeld WRITE setOverlayHeld NOTIFY overlayHeldChanged)
     // The volume level shows for a moment after Up or Down changed it.
-    Q_PROPERTY(bool volumeShown READ volumeShown NOTIFY changed)
+    Q_PROPERTY(bool volumeShown READ volumeShown NOTIFY volumeShownChanged)
     // "● LIVE", or "Paused" / "-0:42" when a live stream is paused or behind.
-    Q_PROPERTY(QString liveBadge READ liveBadge NOTIFY changed)
-    Q_PROPERTY(double volume READ volume NOTIFY changed)
-    Q_PROPERTY(bool muted READ muted NOTIFY changed)
-    Q_PROPERTY(bool buffering READ buffering NOTIFY changed)
-    Q_PROPERTY(bool playing READ playing NOTIFY changed)
-    Q_PROPERTY(double speed READ speed NOTIFY changed)
-    Q_PROPERTY(QString speedLabel READ speedLabel NOTIFY changed)
-    Q_PROPERTY(QString fit READ fit NOTIFY changed)
-    Q_PROPERTY(int sleepMinutes READ sleepMinutes NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString liveBadge READ liveBadge NOTIFY playingChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(QString speedLabel READ speedLabel NOTIFY speedChanged)
+    Q_PROPERTY(QString fit READ fit NOTIFY fitChanged)
+    Q_PROPERTY(int sleepMinutes READ sleepMinutes NOTIFY sleepMinutesChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     // "Reconnecting…" while a stream that dropped is brought back.
-    Q_PROPERTY(QString reconnectText READ reconnectText NOTIFY changed)
-    Q_PROPERTY(QString aspectMessage READ aspectMessage NOTIFY changed)
-    Q_PROPERTY(QVariantList streamAudioTracks READ streamAudioTracks NOTIFY changed)
-    Q_PROPERTY(QVariantList streamSubtitleTracks READ streamSubtitleTracks NOTIFY changed)
-    Q_PROPERTY(QString currentAudioId READ currentAudioId NOTIFY changed)
-    Q_PROPERTY(QString currentSubtitleId READ currentSubtitleId NOTIFY changed)
+    Q_PROPERTY(QString reconnectText READ reconnectText NOTIFY reconnectTextChanged)
+    Q_PROPERTY(QString aspectMessage READ aspectMessage NOTIFY aspectMessageChanged)
+    Q_PROPERTY(QVariantList streamAudioTracks READ streamAudioTracks NOTIFY tracksChanged)
+    Q_PROPERTY(QVariantList streamSubtitleTracks READ streamSubtitleTracks NOTIFY tracksChanged)
+    Q_PROPERTY(QString currentAudioId READ currentAudioId NOTIFY currentTracksChanged)
+    Q_PROPERTY(QString currentSubtitleId READ currentSubtitleId NOTIFY currentTracksChanged)
     Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
     Q_PROPERTY(QVariantList sleepTimes READ sleepTimes CONSTANT)
 
@@ -178,8 +178,26 @@ public:
 signals:
     void argsChanged();
     void engineChanged();
-    void changed();
     void timeChanged();
+    void showUpNextChanged();
+    void controlsVisibleChanged();
+    void overlayHeldChanged();
+    void volumeShownChanged();
+    // Playing or paused, and the live badge that follows it.
+    void playingChanged();
+    void volumeChanged();
+    void mutedChanged();
+    void bufferingChanged();
+    void speedChanged();
+    void fitChanged();
+    void sleepMinutesChanged();
+    void errorChanged();
+    void reconnectTextChanged();
+    void aspectMessageChanged();
+    // The stream's audio and subtitle tracks.
+    void tracksChanged();
+    // The audio and subtitle tracks in use.
+    void currentTracksChanged();
     // The view answers these through the router.
     void leaveRequested();
     void replaceRequested(const QString& location);

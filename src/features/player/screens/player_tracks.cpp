@@ -65,7 +65,7 @@ void PlayerScreen::onTracks()
         return;
     m_audioTracks = m_engine->audioTracks();
     m_subtitleTracks = m_engine->subtitleTracks();
-    emit changed();
+    emit tracksChanged();
     restoreAudio();
     applyDefaultSubtitle(m_subtitleTracks);
     // The engine places a track it has just read at the bottom again, even
@@ -129,7 +129,7 @@ void PlayerScreen::applyDefaultSubtitle(const QVariantList& tracks)
             return;
         }
     }
-    const QString preferred = m_services.store->subtitleLang();
+    const QString preferred = m_services.store->prefs()->subtitleLang();
     if (preferred == u"off" || preferred.isEmpty()) {
         // A track the stream marks as default shows unless it is turned off.
         m_engine->selectSubtitle(QStringLiteral("no"));

@@ -19,7 +19,7 @@ QVariant SubtitleRows::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[index.row()];
     switch (role) {
     case KindRole:
-        return row.kind;
+        return int(row.kind);
     case LabelRole:
         return row.label;
     case BadgeRole:
@@ -27,7 +27,7 @@ QVariant SubtitleRows::data(const QModelIndex& index, int role) const
     case SelectedRole:
         return row.selected;
     case ChoosableRole:
-        return row.kind != u"status";
+        return row.kind != Kind::Status;
     default:
         return {};
     }
@@ -70,7 +70,8 @@ void SubtitleSheet::setPlayer(PlayerScreen* player)
     if (m_player) {
         m_service = m_player->services().subtitles;
         m_notices = m_player->services().notices;
-        connect(m_player, &PlayerScreen::changed, this, &SubtitleSheet::rebuildRows);
+        connect(m_player, &PlayerScreen::tracksChanged, this, &SubtitleSheet::rebuildRows);
+        connect(m_player, &PlayerScreen::currentTracksChanged, this, &SubtitleSheet::rebuildRows);
     }
     rebuildRows();
     emit playerChanged();
@@ -102,40 +103,41 @@ void SubtitleSheet::setState(bool busy, bool searched, const QString& status)
     m_searched = searched;
     m_status = status;
     rebuildRows();
-    emit changed();
+    emit searchChanged();
 }
 
 void SubtitleSheet::rebuildRows()
 {
     using Row = SubtitleRows::Row;
-    const auto row = [](const char* kind, const QString& label) {
+    const auto row = [](SubtitleRows::Kind kind, const QString& label) {
         Row r;
-        r.kind = QString::fromLatin1(kind);
+        r.kind = kind;
         r.label = label;
         return r;
     };
     QList<Row> rows;
     const QString current = m_player ? m_player->currentSubtitleId() : QString();
-    Row off = row("off", QStringLiteral("Off"));
+    Row off = row(SubtitleRows::Kind::Off, QStringLiteral("Off"));
     off.selected = current.isEmpty() || current == u"no";
     rows.append(off);
     if (m_player) {
         for (const QVariant& value : m_player->streamSubtitleTracks()) {
             const QVariantMap track = value.toMap();
-            Row embedded = row("track", trackLabel(track));
+            Row embedded = row(SubtitleRows::Kind::Track, trackLabel(track));
             embedded.id = track.value(QStringLiteral("id")).toString();
             embedded.selected = embedded.id == current;
             rows.append(embedded);
         }
     }
     if (m_busy)
-        rows.append(row("status", m_status.isEmpty() ? QStringLiteral("Working…") : m_status));
+        rows.append(row(SubtitleRows::Kind::Status,
+                        m_status.isEmpty() ? QStringLiteral("Working…") : m_status));
     else if (!m_searched)
-        rows.append(row("search", QStringLiteral("Download subtitles online")));
+        rows.append(row(SubtitleRows::Kind::Search, QStringLiteral("Download subtitles online")));
     else if (!m_status.isEmpty())
-        rows.append(row("status", m_status));
+        rows.append(row(SubtitleRows::Kind::Status, m_status));
     for (int i = 0; i < m_hits.size(); ++i) {
-        Row hit = row("hit", m_hits[i].label);
+        Row hit = row(SubtitleRows::Kind::Hit, m_hits[i].label);
         hit.badge = m_hits[i].lang.toUpper();
         hit.hit = i;
         rows.append(hit);
@@ -145,7 +147,8 @@ void SubtitleSheet::rebuildRows()
 
 bool SubtitleSheet::choosable(int row) const
 {
-    return row >= 0 && row < m_rows.rows().size() && m_rows.rows()[row].kind != u"status";
+    return row >= 0 && row < m_rows.rows().size() &&
+           m_rows.rows()[row].kind != SubtitleRows::Kind::Status;
 }
 
 void SubtitleSheet::choose(int index)
@@ -153,15 +156,15 @@ void SubtitleSheet::choose(int index)
     if (index < 0 || index >= m_rows.rows().size() || !m_player)
         return;
     const SubtitleRows::Row row = m_rows.rows()[index];
-    if (row.kind == u"off") {
+    if (row.kind == SubtitleRows::Kind::Off) {
         m_player->subtitlesOff();
         emit closeRequested();
-    } else if (row.kind == u"track") {
+    } else if (row.kind == SubtitleRows::Kind::Track) {
         m_player->selectSubtitle(row.id);
         emit closeRequested();
-    } else if (row.kind == u"search" && !m_busy && !m_searched) {
+    } else if (row.kind == SubtitleRows::Kind::Search && !m_busy && !m_searched) {
         searchOnline();
-    } else if (row.kind == u"hit" && !m_busy && row.hit < m_hits.size()) {
+    } else if (row.kind == SubtitleRows::Kind::Hit && !m_busy && row.hit < m_hits.size()) {
         pick(m_hits[row.hit]);
     }
 }

@@ -23,9 +23,13 @@ class SubtitleRows : public QAbstractListModel
 
 public:
     enum Role { KindRole = Qt::UserRole + 1, LabelRole, BadgeRole, SelectedRole, ChoosableRole };
+    // "Off", one of the stream's tracks, the search button, the search's
+    // status, one of its hits.
+    enum class Kind { Off, Track, Search, Status, Hit };
+    Q_ENUM(Kind)
     struct Row
     {
-        QString kind; // "off", "track", "search", "status", "hit"
+        Kind kind = Kind::Off;
         QString label;
         QString badge; // the hit's language in capitals
         bool selected = false;
@@ -56,9 +60,9 @@ class SubtitleSheet : public QObject
 
     Q_PROPERTY(velmora::PlayerScreen* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(velmora::SubtitleRows* rows READ rows CONSTANT)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool searched READ searched NOTIFY changed)
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY searchChanged)
+    Q_PROPERTY(bool searched READ searched NOTIFY searchChanged)
+    Q_PROPERTY(QString status READ status NOTIFY searchChanged)
 
 public:
     explicit SubtitleSheet(QObject* parent = nullptr);
@@ -82,7 +86,8 @@ public:
 
 signals:
     void playerChanged();
-    void changed();
+    // The online search's state, set at once: running, done, what it says.
+    void searchChanged();
     void closeRequested();
 
 private:

@@ -24,15 +24,10 @@ ScreenPage {
     readonly property bool idle: page.screen.query === ""
     readonly property bool showingHits: !idle && grid.count > 0 && (!page.screen.searching || page.screen.partial)
 
-    // X11's auto-repeat sometimes comes as presses not flagged as repeats: a
-    // press within 100 ms of the last one of the same key is part of a hold,
-    // and a hold does not carry the keys out of the grid.
-    property var lastPressAt: ({})
+    // A hold does not carry the keys out of the grid: only a fresh press
+    // does (HeldKeys flags all of a hold's repeats, X11's stray pairs too).
     function freshPress(event) {
-        const now = Date.now()
-        const last = page.lastPressAt[event.key] ?? 0
-        page.lastPressAt[event.key] = now
-        return !event.isAutoRepeat && now - last > 100
+        return !event.isAutoRepeat
     }
 
     function focusField() {

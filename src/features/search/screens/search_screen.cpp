@@ -19,7 +19,7 @@ SearchScreen::SearchScreen(QObject* parent)
 
 void SearchScreen::watchServices()
 {
-    watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::changed, this,
+    watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::stateChanged, this,
                   &SearchScreen::followIndex));
 }
 

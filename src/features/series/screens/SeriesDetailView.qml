@@ -19,7 +19,7 @@ ScreenPage {
     // Later, once the list that shows with the series is made.
     Connections {
         target: page.screen
-        function onSeriesChanged() {
+        function onLoadingChanged() {
             if (!page.screen.loading)
                 firstFocus.start()
         }

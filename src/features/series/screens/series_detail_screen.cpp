@@ -19,7 +19,7 @@ void SeriesDetailScreen::watchServices()
 {
     // The player moves the continue-watching entry on while this page waits
     // under it; coming back, "Resume" names the episode reached.
-    watch(connect(m_services.store, &LocalStore::changesChanged, this,
+    watch(connect(m_services.store, &LocalStore::progressChanged, this,
                   &SeriesDetailScreen::findResumePoint));
 }
 
@@ -28,7 +28,7 @@ void SeriesDetailScreen::setSeriesId(const QString& id)
     if (id == m_id)
         return;
     m_id = id;
-    emit seriesChanged();
+    emit seriesIdChanged();
 }
 
 QCoro::Task<> SeriesDetailScreen::load()
@@ -53,6 +53,8 @@ QCoro::Task<> SeriesDetailScreen::load()
         m_season = m_resume->first; // the page opens on the season being watched
     showSeason();
     emit seriesChanged();
+    emit failureChanged();
+    emit loadingChanged();
     emit seasonChanged();
 }
 
@@ -62,7 +64,8 @@ void SeriesDetailScreen::retry()
         return;
     m_loading = true;
     m_failure = {};
-    emit seriesChanged();
+    emit failureChanged();
+    emit loadingChanged();
     load();
 }
 

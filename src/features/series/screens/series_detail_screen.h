@@ -24,13 +24,13 @@ class SeriesDetailScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QString seriesId READ seriesId WRITE setSeriesId NOTIFY seriesChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY seriesChanged)
+    Q_PROPERTY(QString seriesId READ seriesId WRITE setSeriesId NOTIFY seriesIdChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool found READ found NOTIFY seriesChanged)
     // Why nothing is shown: "Series not found", "Could not reach the provider" or
     // "The provider answered with an error"; the last two offer Retry.
-    Q_PROPERTY(QString failure READ failure NOTIFY seriesChanged)
-    Q_PROPERTY(bool canRetry READ canRetry NOTIFY seriesChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY failureChanged)
     Q_PROPERTY(QString title READ title NOTIFY seriesChanged)
     Q_PROPERTY(QString artwork READ artwork NOTIFY seriesChanged)
     Q_PROPERTY(QString poster READ poster NOTIFY seriesChanged)
@@ -98,6 +98,12 @@ public:
     const std::optional<SeriesDetail>& series() const { return m_series; }
 
 signals:
+    void seriesIdChanged();
+    void loadingChanged();
+    // Why nothing is shown, and whether Retry is offered.
+    void failureChanged();
+    // Whether a series was found, and each of its facts: they come in one
+    // answer.
     void seriesChanged();
     void seasonChanged();
     void resumeChanged();

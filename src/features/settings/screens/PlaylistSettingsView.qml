@@ -109,7 +109,7 @@ ScreenPage {
                     iconName: "schedule"
                     title: "Auto-update playlist"
                     value: page.screen.autoLabels[page.screen.playlistAuto]
-                    onClicked: page.screen.openAuto("playlistAuto")
+                    onClicked: page.screen.openAuto(PlaylistSettingsScreen.Playlist)
                     onActiveFocusChanged: if (activeFocus) scroller.reveal(this)
                     KeyNavigation.down: updateEpg
                 }
@@ -140,7 +140,7 @@ ScreenPage {
                     iconName: "schedule"
                     title: "Auto-update EPG"
                     value: page.screen.autoLabels[page.screen.epgAuto]
-                    onClicked: page.screen.openAuto("epgAuto")
+                    onClicked: page.screen.openAuto(PlaylistSettingsScreen.Guide)
                     onActiveFocusChanged: {
                         // The last row: show the account card under it too.
                         if (!activeFocus)

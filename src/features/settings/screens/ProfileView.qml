@@ -18,8 +18,8 @@ ScreenPage {
     required property ProfileScreen screen
     Connections {
         target: page.screen
-        // Told of every change: the keys move only when the view does.
-        function onChanged() {
+        // The keys move only when the view does.
+        function onProfileChanged() {
             if (page.screen.signedIn === page.shownSignedIn)
                 return
             page.shownSignedIn = page.screen.signedIn

@@ -15,15 +15,9 @@ namespace velmora {
 
 namespace {
 
-struct AutoChoice
-{
-    const char* value;
-    const char* label;
-};
-constexpr AutoChoice kAutoChoices[] = {{"off", "Off"},
-                                       {"startup", "Every time the app opens"},
-                                       {"daily", "Once a day"},
-                                       {"weekly", "Once a week"}};
+// In the order of Preferences::AutoUpdate.
+constexpr const char* kAutoLabels[] = {"Off", "Every time the app opens", "Once a day",
+                                       "Once a week"};
 
 } // namespace
 
@@ -95,14 +89,6 @@ QString PlaylistSettingsScreen::expiryWarningFor(const XtreamSession& session, c
     return QStringLiteral("This account expires %1. Contact your provider to renew it.").arg(when);
 }
 
-int PlaylistSettingsScreen::autoIndex(const QString& stored)
-{
-    for (int i = 0; i < int(std::size(kAutoChoices)); ++i)
-        if (stored == QLatin1String(kAutoChoices[i].value))
-            return i;
-    return 0;
-}
-
 PlaylistSettingsScreen::PlaylistSettingsScreen(QObject* parent) : Screen(parent)
 {
     watchServices();
@@ -110,62 +96,68 @@ PlaylistSettingsScreen::PlaylistSettingsScreen(QObject* parent) : Screen(parent)
 
 void PlaylistSettingsScreen::watchServices()
 {
-    watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::changed, this,
-                  &PlaylistSettingsScreen::progressChanged));
+    const Preferences* prefs = m_services.store->prefs();
+    watch(connect(prefs, &Preferences::playlistAutoChanged, this,
+                  &PlaylistSettingsScreen::playlistAutoChanged));
+    watch(connect(prefs, &Preferences::epgAutoChanged, this,
+                  &PlaylistSettingsScreen::epgAutoChanged));
+    watch(connect(prefs, &Preferences::playlistLastUpdateChanged, this,
+                  &PlaylistSettingsScreen::lastUpdatesChanged));
+    watch(connect(prefs, &Preferences::epgLastUpdateChanged, this,
+                  &PlaylistSettingsScreen::lastUpdatesChanged));
+    watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::stateChanged, this,
+                  &PlaylistSettingsScreen::playlistProgressChanged));
     watch(connect(m_services.guide, &EpgGuide::progressChanged, this,
-                  &PlaylistSettingsScreen::progressChanged));
-    rebuild();
-}
-
-void PlaylistSettingsScreen::rebuild()
-{
+                  &PlaylistSettingsScreen::epgProgressChanged));
     m_account.setChoices(accountRows(*m_services.session), -1);
-    emit changed();
+    emit expiryWarningChanged();
 }
 
 QStringList PlaylistSettingsScreen::autoLabels() const
 {
     QStringList labels;
-    for (const AutoChoice& choice : kAutoChoices)
-        labels.append(QString::fromUtf8(choice.label));
+    for (const char* label : kAutoLabels)
+        labels.append(QString::fromUtf8(label));
     return labels;
 }
 
 int PlaylistSettingsScreen::playlistAuto() const
 {
-    return autoIndex(m_services.store->prefText("playlistAuto", "off"));
+    return int(m_services.store->prefs()->playlistAuto());
 }
 
 int PlaylistSettingsScreen::epgAuto() const
 {
-    return autoIndex(m_services.store->prefText("epgAuto", "off"));
+    return int(m_services.store->prefs()->epgAuto());
 }
 
-void PlaylistSettingsScreen::setAuto(const QString& key, int index)
+void PlaylistSettingsScreen::setAuto(Feed feed, int index)
 {
-    if ((key != u"playlistAuto" && key != u"epgAuto") || index < 0 ||
-        index >= int(std::size(kAutoChoices)))
+    if (index < 0 || index >= int(std::size(kAutoLabels)))
         return;
-    m_services.store->setPref(key, kAutoChoices[index].value);
-    rebuild();
+    const auto choice = Preferences::AutoUpdate(index);
+    Preferences* prefs = m_services.store->prefs();
+    if (feed == Feed::Guide)
+        prefs->setEpgAuto(choice);
+    else
+        prefs->setPlaylistAuto(choice);
 }
 
-void PlaylistSettingsScreen::openAuto(const QString& key)
+void PlaylistSettingsScreen::openAuto(Feed feed)
 {
-    if (key != u"playlistAuto" && key != u"epgAuto")
-        return;
-    m_autoKey = key;
+    m_picking = feed;
     QList<SettingsChoiceModel::Choice> choices;
     for (const QString& label : autoLabels())
         choices.append({label, {}});
-    m_choices.setChoices(std::move(choices), key == u"epgAuto" ? epgAuto() : playlistAuto());
-    emit changed();
+    m_choices.setChoices(std::move(choices), feed == Feed::Guide ? epgAuto() : playlistAuto());
+    emit pickerTitleChanged();
     emit pickerRequested();
 }
 
 void PlaylistSettingsScreen::choose(int index)
 {
-    setAuto(std::exchange(m_autoKey, QString()), index);
+    if (const std::optional<Feed> feed = std::exchange(m_picking, std::nullopt))
+        setAuto(*feed, index);
 }
 
 QString PlaylistSettingsScreen::playlistProgress() const
@@ -185,6 +177,20 @@ void PlaylistSettingsScreen::cancelPlaylist()
     m_services.catalogue->cancelBuild();
 }
 
+void PlaylistSettingsScreen::setPlaylistBusy(bool busy)
+{
+    m_playlistBusy = busy;
+    emit playlistBusyChanged();
+    emit playlistProgressChanged();
+}
+
+void PlaylistSettingsScreen::setEpgBusy(bool busy)
+{
+    m_epgBusy = busy;
+    emit epgBusyChanged();
+    emit epgProgressChanged();
+}
+
 QString PlaylistSettingsScreen::epgProgress() const
 {
     return m_epgBusy ? m_services.guide->progressText() : QString();
@@ -195,8 +201,8 @@ QString PlaylistSettingsScreen::lastUpdates() const
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const LocalStore& store = *m_services.store;
     return QStringLiteral("Last playlist update: ") +
-           fmtAgo(store.prefMs("playlistLastUpdate"), now) +
-           QStringLiteral("   ·   Last EPG update: ") + fmtAgo(store.prefMs("epgLastUpdate"), now);
+           fmtAgo(store.prefs()->playlistLastUpdate(), now) +
+           QStringLiteral("   ·   Last EPG update: ") + fmtAgo(store.prefs()->epgLastUpdate(), now);
 }
 
 QString PlaylistSettingsScreen::expiryWarning() const
@@ -208,9 +214,7 @@ QCoro::Task<> PlaylistSettingsScreen::reloadPlaylist()
 {
     if (m_playlistBusy)
         co_return;
-    m_playlistBusy = true;
-    emit changed();
-    emit progressChanged();
+    setPlaylistBusy(true);
     m_playlistCancelled = false;
     QPointer<PlaylistSettingsScreen> self(this);
     const Services services = m_services;
@@ -225,17 +229,14 @@ QCoro::Task<> PlaylistSettingsScreen::reloadPlaylist()
     if (done) {
         // The rows and category lists are asked for anew, from the new lists.
         forgetKeptCatalogue();
-        services.store->setPref(QStringLiteral("playlistLastUpdate"),
-                                QDateTime::currentMSecsSinceEpoch());
+        services.store->prefs()->setPlaylistLastUpdate(QDateTime::currentMSecsSinceEpoch());
     }
     if (!self)
         co_return;
     services.notices->post(done                  ? QStringLiteral("Playlist updated")
                            : m_playlistCancelled ? QStringLiteral("Playlist update cancelled")
                                                  : QStringLiteral("Could not update playlist"));
-    m_playlistBusy = false;
-    rebuild();
-    emit progressChanged();
+    setPlaylistBusy(false);
 }
 
 QCoro::Task<> PlaylistSettingsScreen::reloadEpg()
@@ -247,9 +248,7 @@ QCoro::Task<> PlaylistSettingsScreen::reloadEpg()
     }
     if (m_epgBusy)
         co_return;
-    m_epgBusy = true;
-    emit changed();
-    emit progressChanged();
+    setEpgBusy(true);
     QPointer<PlaylistSettingsScreen> self(this);
     const Services services = m_services;
     bool done = false;
@@ -260,15 +259,12 @@ QCoro::Task<> PlaylistSettingsScreen::reloadEpg()
     } catch (const std::exception&) { // the network's, the store's or the parser's
     }
     if (done)
-        services.store->setPref(QStringLiteral("epgLastUpdate"),
-                                QDateTime::currentMSecsSinceEpoch());
+        services.store->prefs()->setEpgLastUpdate(QDateTime::currentMSecsSinceEpoch());
     if (!self)
         co_return;
     services.notices->post(done ? QStringLiteral("EPG updated")
                                 : QStringLiteral("Could not update EPG"));
-    m_epgBusy = false;
-    rebuild();
-    emit progressChanged();
+    setEpgBusy(false);
 }
 
 } // namespace velmora

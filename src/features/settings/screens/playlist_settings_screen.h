@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 #include <qcorotask.h>
 
 namespace velmora {
@@ -22,19 +23,24 @@ class PlaylistSettingsScreen : public velmora::Screen
     QML_UNCREATABLE("Made by the router")
 
     Q_PROPERTY(QStringList autoLabels READ autoLabels CONSTANT)
-    Q_PROPERTY(int playlistAuto READ playlistAuto NOTIFY changed)
-    Q_PROPERTY(int epgAuto READ epgAuto NOTIFY changed)
-    Q_PROPERTY(bool playlistBusy READ playlistBusy NOTIFY changed)
-    Q_PROPERTY(bool epgBusy READ epgBusy NOTIFY changed)
-    Q_PROPERTY(QString playlistProgress READ playlistProgress NOTIFY progressChanged)
-    Q_PROPERTY(QString epgProgress READ epgProgress NOTIFY progressChanged)
-    Q_PROPERTY(QString lastUpdates READ lastUpdates NOTIFY changed)
-    Q_PROPERTY(QString expiryWarning READ expiryWarning NOTIFY changed)
+    // Places among autoLabels, in the order of Preferences::AutoUpdate.
+    Q_PROPERTY(int playlistAuto READ playlistAuto NOTIFY playlistAutoChanged)
+    Q_PROPERTY(int epgAuto READ epgAuto NOTIFY epgAutoChanged)
+    Q_PROPERTY(bool playlistBusy READ playlistBusy NOTIFY playlistBusyChanged)
+    Q_PROPERTY(bool epgBusy READ epgBusy NOTIFY epgBusyChanged)
+    Q_PROPERTY(QString playlistProgress READ playlistProgress NOTIFY playlistProgressChanged)
+    Q_PROPERTY(QString epgProgress READ epgProgress NOTIFY epgProgressChanged)
+    Q_PROPERTY(QString lastUpdates READ lastUpdates NOTIFY lastUpdatesChanged)
+    Q_PROPERTY(QString expiryWarning READ expiryWarning NOTIFY expiryWarningChanged)
     Q_PROPERTY(velmora::SettingsChoiceModel* account READ account CONSTANT)
     Q_PROPERTY(velmora::SettingsChoiceModel* choices READ choices CONSTANT)
-    Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY changed)
+    Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY pickerTitleChanged)
 
 public:
+    // What is fetched anew: the catalogue or the guide.
+    enum class Feed { Playlist, Guide };
+    Q_ENUM(Feed)
+
     static constexpr int kWarnDays = 7;
 
     // "never", "just now", "5m ago", "3h ago", "2d ago".
@@ -46,10 +52,6 @@ public:
     static QList<SettingsChoiceModel::Choice> accountRows(const XtreamSession& session);
     // "" unless the account ends within a week (or has ended).
     static QString expiryWarningFor(const XtreamSession& session, const QDateTime& now);
-    // The stored automatic-reload value's place among the choices; 0 ("off")
-    // for one not offered.
-    static int autoIndex(const QString& stored);
-
     explicit PlaylistSettingsScreen(QObject* parent = nullptr);
 
     QStringList autoLabels() const;
@@ -65,14 +67,14 @@ public:
     SettingsChoiceModel* choices() { return &m_choices; }
     QString pickerTitle() const
     {
-        return m_autoKey == u"epgAuto" ? QStringLiteral("Auto-update EPG")
-                                       : QStringLiteral("Auto-update playlist");
+        return m_picking == Feed::Guide ? QStringLiteral("Auto-update EPG")
+                                        : QStringLiteral("Auto-update playlist");
     }
 
-    // `key`: "playlistAuto" or "epgAuto"; `index` among autoLabels.
-    Q_INVOKABLE void setAuto(const QString& key, int index);
-    // Offers the choices of `key` in `choices`; choose() stores one.
-    Q_INVOKABLE void openAuto(const QString& key);
+    // `index` among autoLabels.
+    Q_INVOKABLE void setAuto(velmora::PlaylistSettingsScreen::Feed feed, int index);
+    // Offers the choices for `feed` in `choices`; choose() stores one.
+    Q_INVOKABLE void openAuto(velmora::PlaylistSettingsScreen::Feed feed);
     Q_INVOKABLE void choose(int index);
     // Each does nothing while its own reload runs.
     Q_INVOKABLE void updatePlaylist() { reloadPlaylist(); }
@@ -84,19 +86,27 @@ public:
     QCoro::Task<> reloadEpg();
 
 signals:
-    void changed();
-    void progressChanged();
+    void playlistAutoChanged();
+    void epgAutoChanged();
+    void playlistBusyChanged();
+    void epgBusyChanged();
+    void playlistProgressChanged();
+    void epgProgressChanged();
+    void lastUpdatesChanged();
+    void expiryWarningChanged();
+    void pickerTitleChanged();
     void pickerRequested();
 
 protected:
     void watchServices() override;
 
 private:
-    void rebuild();
+    void setPlaylistBusy(bool busy);
+    void setEpgBusy(bool busy);
 
     SettingsChoiceModel m_account;
     SettingsChoiceModel m_choices;
-    QString m_autoKey;
+    std::optional<Feed> m_picking; // whose choices `choices` offers
     bool m_playlistBusy = false;
     bool m_playlistCancelled = false;
     bool m_epgBusy = false;

@@ -32,8 +32,9 @@ ProfileScreen::ProfileScreen(QObject* parent) : Screen(parent)
 
 void ProfileScreen::watchServices()
 {
-    watch(connect(m_services.store, &LocalStore::changesChanged, this, &ProfileScreen::changed));
-    emit changed();
+    watch(connect(m_services.store, &LocalStore::accountsChanged, this,
+                  &ProfileScreen::profileChanged));
+    emit profileChanged();
 }
 
 void ProfileScreen::open()
@@ -57,7 +58,8 @@ void ProfileScreen::toggleMode()
 {
     m_createMode = !m_createMode;
     m_errorText.clear();
-    emit changed();
+    emit createModeChanged();
+    emit errorTextChanged();
 }
 
 QString ProfileScreen::failureText(const std::exception& error)
@@ -77,7 +79,8 @@ QCoro::Task<> ProfileScreen::send(QString username, QString password, QString di
         co_return;
     m_busy = true;
     m_errorText.clear();
-    emit changed();
+    emit busyChanged();
+    emit errorTextChanged();
     QPointer<ProfileScreen> self(this);
     const QString user = username.trimmed();
     QString failure;
@@ -100,7 +103,8 @@ QCoro::Task<> ProfileScreen::send(QString username, QString password, QString di
     m_errorText = failure;
     if (failure.isEmpty())
         m_poll.stop();
-    emit changed();
+    emit busyChanged();
+    emit errorTextChanged();
 }
 
 QCoro::Task<> ProfileScreen::sync()
@@ -108,7 +112,7 @@ QCoro::Task<> ProfileScreen::sync()
     if (m_syncing)
         co_return;
     m_syncing = true;
-    emit changed();
+    emit syncingChanged();
     QPointer<ProfileScreen> self(this);
     ProfileService* profiles = m_services.profiles;
     Notices* notices = m_services.notices;
@@ -124,7 +128,7 @@ QCoro::Task<> ProfileScreen::sync()
                                    : QStringLiteral("Could not sync: ") + failed,
                   4s);
     m_syncing = false;
-    emit changed();
+    emit syncingChanged();
 }
 
 void ProfileScreen::signOut()
@@ -132,7 +136,8 @@ void ProfileScreen::signOut()
     m_services.profiles->logout();
     m_createMode = false;
     m_errorText.clear();
-    emit changed();
+    emit createModeChanged();
+    emit errorTextChanged();
     startLink();
 }
 
@@ -152,7 +157,7 @@ QCoro::Task<> ProfileScreen::startLink()
     m_linkCode = optionalText(answer, "code").value_or(QString());
     // One poll at a time, whatever came before.
     m_poll.start();
-    emit changed();
+    emit qrPayloadChanged();
 }
 
 QCoro::Task<> ProfileScreen::pollLink()
@@ -182,7 +187,7 @@ QCoro::Task<> ProfileScreen::pollLink()
                                             optionalText(answer, "displayName"));
         co_await std::move(recording);
         if (self)
-            emit changed();
+            emit profileChanged();
     } else if (status == u"expired") {
         m_poll.stop();
         m_linkCode.clear();

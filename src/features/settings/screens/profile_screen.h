@@ -21,13 +21,13 @@ class ProfileScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
-    Q_PROPERTY(bool createMode READ createMode NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY profileChanged)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY profileChanged)
+    Q_PROPERTY(bool createMode READ createMode NOTIFY createModeChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString qrPayload READ qrPayload NOTIFY qrPayloadChanged)
 
 public:
     static constexpr std::chrono::seconds kPollInterval{3};
@@ -64,7 +64,13 @@ public:
     static QString failureText(const std::exception& error);
 
 signals:
-    void changed();
+    // Whether a profile is signed in, and its name.
+    void profileChanged();
+    void createModeChanged();
+    void busyChanged();
+    void syncingChanged();
+    void errorTextChanged();
+    void qrPayloadChanged();
 
 protected:
     void watchServices() override;

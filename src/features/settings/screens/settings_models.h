@@ -5,6 +5,23 @@
 
 namespace velmora {
 
+// What a settings tile does when chosen.
+enum class SettingsAction {
+    Playlist,
+    Quality,
+    Language,
+    Speed,
+    Multiview,
+    ResumeLast,
+    TimeFormat,
+    ChangePin,
+    HideAdult,
+    Profiles,
+    AutoSignIn,
+    SwitchAccount,
+    SignOut,
+};
+
 // One row of the settings page: what it shows and the action it runs.
 struct SettingsTile
 {
@@ -12,7 +29,7 @@ struct SettingsTile
     QString icon;
     QString title;
     QString subtitle;
-    QString action;
+    SettingsAction action;
     bool danger = false;
     bool operator==(const SettingsTile&) const = default;
 };

@@ -66,7 +66,15 @@ SettingsScreen::SettingsScreen(QObject* parent) : Screen(parent)
 
 void SettingsScreen::watchServices()
 {
-    watch(connect(m_services.store, &LocalStore::changesChanged, this, &SettingsScreen::rebuild));
+    // The tiles show these settings, the profile and the saved logins; a
+    // progress save during playback does not touch them.
+    const Preferences* prefs = m_services.store->prefs();
+    for (const auto shown : {&Preferences::hideAdultChanged, &Preferences::resumeLastChanged,
+                             &Preferences::autoSignInChanged, &Preferences::epg24hChanged,
+                             &Preferences::preferredQualityChanged,
+                             &Preferences::subtitleLangChanged, &Preferences::playbackSpeedChanged})
+        watch(connect(prefs, shown, this, &SettingsScreen::rebuild));
+    watch(connect(m_services.store, &LocalStore::accountsChanged, this, &SettingsScreen::rebuild));
     rebuild();
 }
 
@@ -76,39 +84,46 @@ QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
                   interface = QStringLiteral("Interface"),
                   parental = QStringLiteral("Parental Controls"),
                   account = QStringLiteral("Account");
-    const bool resume = store.pref(QStringLiteral("resumeLast"), true) == true;
-    const bool hideAdult = store.hideAdult();
+    const bool resume = store.prefs()->resumeLast();
+    const bool hideAdult = store.prefs()->hideAdult();
     const auto profile = store.profileId();
 
     QList<SettingsTile> tiles = {
         {content, "playlist", "Playlist & EPG", "Update content, auto-update, account info",
-         "playlist"},
-        {playback, "quality", "Preferred Quality", store.preferredQuality(), "quality"},
-        {playback, "subtitles", "Default Subtitle Language", languageLabel(store.subtitleLang()),
-         "language"},
-        {playback, "speed", "Default Playback Speed", speedText(store.defaultSpeed()), "speed"},
-        {interface, "grid", "Multi-Screen", "Watch 2 / 4 / 6 / 9 channels", "multiview"},
+         SettingsAction::Playlist},
+        {playback, "quality", "Preferred Quality", store.prefs()->preferredQuality(),
+         SettingsAction::Quality},
+        {playback, "subtitles", "Default Subtitle Language",
+         languageLabel(store.prefs()->subtitleLang()), SettingsAction::Language},
+        {playback, "speed", "Default Playback Speed", speedText(store.prefs()->playbackSpeed()),
+         SettingsAction::Speed},
+        {interface, "grid", "Multi-Screen", "Watch 2 / 4 / 6 / 9 channels",
+         SettingsAction::Multiview},
         {interface, "history", "Resume Last Channel",
-         onOff(resume, "On — start on your last channel"), "resumeLast"},
+         onOff(resume, "On — start on your last channel"), SettingsAction::ResumeLast},
         {interface, "schedule", "EPG Time Format",
-         store.epg24h() ? QStringLiteral("24-hour") : QStringLiteral("12-hour"), "timeFormat"},
-        {parental, "lock", "Change PIN", "Default is 5739 — set a 4-digit PIN", "changePin"},
+         store.prefs()->epg24h() ? QStringLiteral("24-hour") : QStringLiteral("12-hour"),
+         SettingsAction::TimeFormat},
+        {parental, "lock", "Change PIN", "Default is 5739 — set a 4-digit PIN",
+         SettingsAction::ChangePin},
         {parental, hideAdult ? "eye_off" : "eye", "Hide Adult Categories",
-         onOff(hideAdult, "On — adult content hidden"), "hideAdult"},
+         onOff(hideAdult, "On — adult content hidden"), SettingsAction::HideAdult},
         {account, "person", "Profiles",
          profile ? QStringLiteral("Signed in as ") + store.profileName().value_or(*profile) +
                        QStringLiteral(" · synced")
                  : QStringLiteral("Optional — sign in to sync across devices"),
-         "profiles"},
+         SettingsAction::Profiles},
     };
     tiles.append({account, "login", "Sign In Automatically",
-                  onOff(store.autoSignIn(), "On — the last account signs in at start"),
-                  "autoSignIn"});
+                  onOff(store.prefs()->autoSignIn(), "On — the last account signs in at start"),
+                  SettingsAction::AutoSignIn});
     const qsizetype saved = qsizetype(store.savedAccounts().size());
     if (saved > 1)
         tiles.append({account, "switch_account", "Switch Account",
-                      QString::number(saved) + QStringLiteral(" saved logins"), "switchAccount"});
-    tiles.append({account, "logout", "Sign Out", "Return to the login screen", "signOut", true});
+                      QString::number(saved) + QStringLiteral(" saved logins"),
+                      SettingsAction::SwitchAccount});
+    tiles.append({account, "logout", "Sign Out", "Return to the login screen",
+                  SettingsAction::SignOut, true});
     return tiles;
 }
 
@@ -121,35 +136,48 @@ void SettingsScreen::activate(int row)
 {
     if (row < 0 || row >= m_tiles.tiles().size())
         return;
-    const QString action = m_tiles.tiles()[row].action;
-    LocalStore* store = m_services.store;
-    if (action == u"playlist")
+    Preferences* prefs = m_services.store->prefs();
+    switch (m_tiles.tiles()[row].action) {
+    case SettingsAction::Playlist:
         m_services.navigator.push(QStringLiteral("/playlist-settings"));
-    else if (action == u"multiview")
+        break;
+    case SettingsAction::Multiview:
         m_services.navigator.push(QStringLiteral("/multiview"));
-    else if (action == u"profiles")
+        break;
+    case SettingsAction::Profiles:
         m_services.navigator.push(QStringLiteral("/profiles"));
-    else if (action == u"quality")
+        break;
+    case SettingsAction::Quality:
         openPicker(Picker::Quality);
-    else if (action == u"language")
+        break;
+    case SettingsAction::Language:
         openPicker(Picker::Language);
-    else if (action == u"speed")
+        break;
+    case SettingsAction::Speed:
         openPicker(Picker::Speed);
-    else if (action == u"timeFormat")
+        break;
+    case SettingsAction::TimeFormat:
         openPicker(Picker::TimeFormat);
-    else if (action == u"switchAccount")
+        break;
+    case SettingsAction::SwitchAccount:
         openPicker(Picker::Accounts);
-    else if (action == u"resumeLast")
-        store->setPref(QStringLiteral("resumeLast"),
-                       !(store->pref(QStringLiteral("resumeLast"), true) == true));
-    else if (action == u"autoSignIn")
-        store->setAutoSignIn(!store->autoSignIn());
-    else if (action == u"changePin")
+        break;
+    case SettingsAction::ResumeLast:
+        prefs->setResumeLast(!prefs->resumeLast());
+        break;
+    case SettingsAction::AutoSignIn:
+        prefs->setAutoSignIn(!prefs->autoSignIn());
+        break;
+    case SettingsAction::ChangePin:
         changePin();
-    else if (action == u"hideAdult")
+        break;
+    case SettingsAction::HideAdult:
         toggleHideAdult();
-    else if (action == u"signOut")
+        break;
+    case SettingsAction::SignOut:
         signOut();
+        break;
+    }
 }
 
 void SettingsScreen::openPicker(Picker picker)
@@ -162,12 +190,12 @@ void SettingsScreen::openPicker(Picker picker)
         m_pickerTitle = QStringLiteral("Preferred Quality");
         for (const QString& quality : qualities())
             choices.append({quality, {}});
-        chosen = int(qualities().indexOf(store.preferredQuality()));
+        chosen = int(qualities().indexOf(store.prefs()->preferredQuality()));
         break;
     case Picker::Language:
         m_pickerTitle = QStringLiteral("Default Subtitle Language");
         for (const Language& language : languages()) {
-            if (languageLabel(store.subtitleLang()) == QLatin1String(language.label))
+            if (languageLabel(store.prefs()->subtitleLang()) == QLatin1String(language.label))
                 chosen = int(choices.size());
             choices.append({QString::fromLatin1(language.label), {}});
         }
@@ -175,7 +203,7 @@ void SettingsScreen::openPicker(Picker picker)
     case Picker::Speed:
         m_pickerTitle = QStringLiteral("Default Playback Speed");
         for (double speed : speeds()) {
-            if (speedText(speed) == speedText(store.defaultSpeed()))
+            if (speedText(speed) == speedText(store.prefs()->playbackSpeed()))
                 chosen = int(choices.size());
             choices.append({speedText(speed), {}});
         }
@@ -183,7 +211,7 @@ void SettingsScreen::openPicker(Picker picker)
     case Picker::TimeFormat:
         m_pickerTitle = QStringLiteral("EPG Time Format");
         choices = {{QStringLiteral("24-hour"), {}}, {QStringLiteral("12-hour"), {}}};
-        chosen = store.epg24h() ? 0 : 1;
+        chosen = store.prefs()->epg24h() ? 0 : 1;
         break;
     case Picker::Accounts:
         m_pickerTitle = QStringLiteral("Switch Account");
@@ -212,16 +240,16 @@ void SettingsScreen::choose(int row)
     LocalStore* store = m_services.store;
     switch (std::exchange(m_picker, Picker::None)) {
     case Picker::Quality:
-        store->setPreferredQuality(qualities()[row]);
+        store->prefs()->setPreferredQuality(qualities()[row]);
         break;
     case Picker::Language:
-        store->setSubtitleLang(QString::fromLatin1(languages()[row].code));
+        store->prefs()->setSubtitleLang(QString::fromLatin1(languages()[row].code));
         break;
     case Picker::Speed:
-        store->setDefaultSpeed(speeds()[row]);
+        store->prefs()->setPlaybackSpeed(speeds()[row]);
         break;
     case Picker::TimeFormat:
-        store->setEpg24h(row == 0);
+        store->prefs()->setEpg24h(row == 0);
         break;
     case Picker::Accounts:
         switchAccount(row);
@@ -296,7 +324,7 @@ QCoro::Task<> SettingsScreen::toggleHideAdult()
     LocalStore* store = m_services.store;
     QCoro::Task<bool> asking = m_services.pins->verify(QStringLiteral("Enter PIN"));
     if (co_await std::move(asking))
-        store->setHideAdult(!store->hideAdult());
+        store->prefs()->setHideAdult(!store->prefs()->hideAdult());
 }
 
 QCoro::Task<> SettingsScreen::signOut()
