@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -9,8 +11,10 @@ using namespace velmora;
 
 namespace {
 
-// A desktop's screen saver on the test's private session bus.
-class FakeScreenSaver : public QObject
+// A desktop's screen saver on the test's session bus. Other tests run beside
+// this one on the same bus and may show video meanwhile: only the calls of
+// this process count.
+class FakeScreenSaver : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
@@ -21,10 +25,21 @@ public:
 public slots:
     uint Inhibit(const QString& application, const QString& reason)
     {
-        calls.append("Inhibit " + application + " / " + reason);
+        if (fromThisProcess())
+            calls.append("Inhibit " + application + " / " + reason);
         return 42;
     }
-    void UnInhibit(uint cookie) { calls.append("UnInhibit " + QString::number(cookie)); }
+    void UnInhibit(uint cookie)
+    {
+        if (fromThisProcess())
+            calls.append("UnInhibit " + QString::number(cookie));
+    }
+
+private:
+    bool fromThisProcess() const
+    {
+        return message().service() == QDBusConnection::sessionBus().baseService();
+    }
 };
 
 TEST(DisplayAwake, OneInhibitionWhileAnyVideoIsShown)
