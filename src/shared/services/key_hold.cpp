@@ -2,18 +2,14 @@
 
 #include "held_keys.h"
 
-#include <QElapsedTimer>
 #include <QVariant>
 
 namespace velmora {
 
 KeyHold::KeyHold(QObject* parent) : QObject(parent)
 {
-    m_clock = [started = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }()] { return started.elapsed(); };
+    m_started.start();
+    m_clock = [this] { return m_started.elapsed(); };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &KeyHold::check);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -63,6 +64,7 @@ private:
     static bool isRepeat(QObject* keyEvent);
     void decide(bool isLong);
 
+    QElapsedTimer m_started; // the clock until a test sets its own
     Clock m_clock;
     QTimer m_timer;
     int m_longPressMs = kLongPressMs;

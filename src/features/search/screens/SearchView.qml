@@ -24,12 +24,6 @@ ScreenPage {
     readonly property bool idle: page.screen.query === ""
     readonly property bool showingHits: !idle && grid.count > 0 && (!page.screen.searching || page.screen.partial)
 
-    // A hold does not carry the keys out of the grid: only a fresh press
-    // does (HeldKeys flags all of a hold's repeats, X11's stray pairs too).
-    function freshPress(event) {
-        return !event.isAutoRepeat
-    }
-
     function focusField() {
         page.keysAt = field
         field.forceActiveFocus()
@@ -350,8 +344,9 @@ ScreenPage {
                     if (!event.isAutoRepeat)
                         page.screen.open(grid.currentIndex)
                 } else if (event.key === Qt.Key_Left) {
-                    // At the first column a fresh press goes on to the sidebar.
-                    const fresh = page.freshPress(event)
+                    // At the first column a fresh press goes on to the sidebar;
+                    // a hold does not carry the keys out of the grid.
+                    const fresh = !event.isAutoRepeat
                     event.accepted = column > 0 || !fresh
                     if (column > 0)
                         grid.move(-1)
@@ -361,7 +356,7 @@ ScreenPage {
                         grid.move(1)
                 } else if (event.key === Qt.Key_Up) {
                     event.accepted = true
-                    const fresh = page.freshPress(event)
+                    const fresh = !event.isAutoRepeat
                     if (grid.currentIndex >= grid.columns)
                         grid.move(-grid.columns)
                     else if (fresh)
