@@ -134,6 +134,8 @@ void holdKey(QQuickWindow* window, int key, int ms)
             sendKey(window, QEvent::KeyRelease, key, false);
             sendKey(window, QEvent::KeyPress, key, false);
         } else {
+            // Qt reads each X11 repeat as a release and a press, both flagged.
+            sendKey(window, QEvent::KeyRelease, key, true);
             sendKey(window, QEvent::KeyPress, key, true);
         }
     }

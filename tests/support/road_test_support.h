@@ -54,8 +54,8 @@ bool at(const QString& location, int ms = 5000);
 // Key presses for each character of `text` (Latin-1 only).
 void typeText(QQuickWindow* window, const QString& text);
 
-// Holds `key` down for `ms` as X11 delivers a hold: repeats every 40 ms,
-// and now and then a release and a press not flagged as repeats. The key
+// Holds `key` down for `ms` as X11 delivers a hold: a flagged release and
+// press every 40 ms, and now and then a pair not flagged as repeats. The key
 // stays down: releaseKey() lets it go.
 void holdKey(QQuickWindow* window, int key, int ms = 1600);
 void releaseKey(QQuickWindow* window, int key);

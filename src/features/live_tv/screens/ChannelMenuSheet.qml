@@ -27,7 +27,8 @@ Popup {
         if (menu.channelId !== undefined && !opened) {
             current = 0
             open()
-        } else if (menu.channelId === undefined && opened) {
+        } else if (menu.channelId === undefined && visible) {
+            // Also while it is still rising: `opened` comes after the transition.
             close()
         }
     }
@@ -69,16 +70,23 @@ Popup {
         spacing: 0
 
         // The OK that opened the menu by being held is the guide's until it is
-        // let go: its repeats and stray presses must not choose an entry.
+        // let go: its repeats and stray presses must not choose an entry, and
+        // only its real release (not the halves of X11's repeats) ends it.
+        // A repeat never chooses: a choice takes a fresh press.
         Keys.onReleased: event => {
             if (RemoteKeys.ok(event.key) && sheet.screen.okHeld) {
-                sheet.screen.keyUp(event.key)
+                if (!event.isAutoRepeat)
+                    sheet.screen.keyUp(event.key)
                 event.accepted = true
             }
         }
         Keys.onPressed: event => {
             if (RemoteKeys.ok(event.key) && sheet.screen.okHeld) {
                 sheet.screen.keyDown(event.key, event.isAutoRepeat)
+                event.accepted = true
+                return
+            }
+            if (RemoteKeys.ok(event.key) && event.isAutoRepeat) {
                 event.accepted = true
                 return
             }
