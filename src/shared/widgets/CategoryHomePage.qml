@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora
 
@@ -48,8 +49,11 @@ ScreenPage {
         preferredHighlightBegin: 40
         preferredHighlightEnd: height - 40
         highlightMoveDuration: 200
-        header: ContinueWatchingHeader {}
-        footer: Item { width: rows.width; height: 40 }
+        // From its own file: a list cannot make a header declared in a
+        // bound file (Qt 6.4). The list owns the component, or the
+        // JavaScript heap would collect it under the list.
+        header: Qt.createComponent("ContinueWatchingHeader.qml", Component.PreferSynchronous, rows)
+        bottomMargin: 40
         delegate: FocusScope {
             id: entry
             required property int index
@@ -71,24 +75,13 @@ ScreenPage {
         }
     }
 
-    // The gap and the continue-watching row above the categories.
-    component ContinueWatchingHeader: FocusScope {
-        width: rows.width
-        height: 12 + continueWatching.implicitHeight
-        readonly property bool takesFocus: continueWatching.takesFocus
-        function takeKeys() { continueWatching.forceActiveFocus() }
-        Component.onCompleted: page.continueWatchingHeader = this
-        ContinueWatchingRowView {
-            id: continueWatching
-            objectName: "continueWatching"
-            y: 12
-            width: parent.width
-            kind: page.continueWatchingKind
-        }
+    readonly property ContinueWatchingHeader continueWatchingHeader:
+        rows.headerItem as ContinueWatchingHeader
+    Binding {
+        target: page.continueWatchingHeader
+        property: "kind"
+        value: page.continueWatchingKind
     }
-
-    // The list's header, once made (its type is not one the list can name).
-    property var continueWatchingHeader: null
     // Whether the keys are on the continue-watching row above the categories.
     property bool onContinueWatching: false
 

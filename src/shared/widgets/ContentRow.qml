@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora
 
@@ -62,48 +63,17 @@ FocusScope {
             }
             onLongPressed: row.longPressed()
         }
-        footer: Item {
-            width: 166
-            height: 225
-            property alias tile: seeAllTile
-            Rectangle {
-                id: seeAllTile
-                objectName: "seeAllTile"
-                x: 16
-                y: 14
-                width: 150
-                height: 225
-                radius: AppTheme.cardRadius
-                color: activeFocus ? VlmColors.accentFocus : VlmColors.card
-                border.width: activeFocus ? 2 : 0
-                border.color: VlmColors.accent
-                Text {
-                    anchors.centerIn: parent
-                    text: "See all →"
-                    font: AppTheme.bodyMedium
-                    color: seeAllTile.activeFocus ? VlmColors.white : VlmColors.accent
-                }
-                TapHandler { onTapped: row.seeAll() }
-                Keys.onPressed: event => {
-                    if (RemoteKeys.ok(event.key)) {
-                        event.accepted = true
-                        if (!event.isAutoRepeat)
-                            row.seeAll()
-                    } else if (event.key === Qt.Key_Left) {
-                        event.accepted = true
-                        cards.forceActiveFocus()
-                        cards.positionViewAtEnd()
-                    }
-                }
-            }
-        }
+        // From its own file: a list cannot make a footer declared in a
+        // bound file (Qt 6.4). The list owns the component, or the
+        // JavaScript heap would collect it under the list.
+        footer: Qt.createComponent("SeeAllTile.qml", Component.PreferSynchronous, cards)
         Keys.onPressed: event => {
             if (RemoteKeys.ok(event.key)) {
                 ok.press(event)
             } else if (event.key === Qt.Key_Right && cards.currentIndex === cards.count - 1
                        && !event.isAutoRepeat) {
                 event.accepted = true
-                cards.footerItem.tile.forceActiveFocus()
+                row.seeAllFooter.tile.forceActiveFocus()
                 cards.positionViewAtEnd()
             }
         }
@@ -111,6 +81,12 @@ FocusScope {
             if (RemoteKeys.ok(event.key))
                 ok.release(event)
         }
+    }
+
+    readonly property SeeAllTile seeAllFooter: cards.footerItem as SeeAllTile
+    Connections {
+        target: row.seeAllFooter
+        function onChosen() { row.seeAll() }
     }
 
     KeyHold {

@@ -66,6 +66,8 @@ QVariantMap requiredProperties(const QString& file)
         static LibraryActions actions;
         return {{"choices", QVariant::fromValue<QObject*>(actions.collections())}};
     }
+    if (file.endsWith(u"/PickerSection.qml"))
+        return {{"section", "News"}};
     if (file.endsWith(u"/LibraryTile.qml"))
         return {{"index", 0}, {"name", "Dune"}, {"image", QString()}};
     return {};

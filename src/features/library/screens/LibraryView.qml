@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -34,34 +35,11 @@ ScreenPage {
         preferredHighlightEnd: height - 40
         highlightMoveDuration: 200
         currentIndex: -1
-        header: FocusScope {
-            id: headerRow
-            focus: true
-            width: rows.width
-            height: 96
-            Component.onCompleted: page.newButton = newButton
-            Text {
-                x: 40
-                anchors.verticalCenter: parent.verticalCenter
-                text: "LIBRARY"
-                font.family: AppTheme.displayFamily
-                font.pixelSize: 30
-                font.bold: true
-                font.letterSpacing: 2
-                color: VlmColors.white
-            }
-            VlmButton {
-                id: newButton
-                objectName: "newCollectionButton"
-                anchors { right: parent.right; rightMargin: 40; verticalCenter: parent.verticalCenter }
-                text: "New collection"
-                icon.source: "qrc:/icons/add.svg"
-                focus: true
-                handler: () => newDialog.open()
-                Keys.onDownPressed: page.moveRow(1)
-            }
-        }
-        footer: Item { width: rows.width; height: 40 }
+        // From its own file: a list cannot make a header declared in a
+        // bound file (Qt 6.4). The list owns the component, or the
+        // JavaScript heap would collect it under the list.
+        header: Qt.createComponent("LibraryHeader.qml", Component.PreferSynchronous, rows)
+        bottomMargin: 40
 
         delegate: FocusScope {
             id: section
@@ -179,7 +157,13 @@ ScreenPage {
         lineHeight: 1.3
     }
 
-    property Item newButton: null
+    readonly property LibraryHeader libraryHeader: rows.headerItem as LibraryHeader
+    readonly property Item newButton: libraryHeader ? libraryHeader.newButton : null
+    Connections {
+        target: page.libraryHeader
+        function onNewCollection() { newDialog.open() }
+        function onDown() { page.moveRow(1) }
+    }
 
     function moveRow(step) {
         const next = rows.currentIndex + step

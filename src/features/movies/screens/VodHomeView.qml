@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Velmora
 
 // "/movies": Continue Watching, then a row per movie category.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora
 
@@ -72,17 +73,10 @@ Item {
             preferredHighlightEnd: height * 0.7
             highlightRangeMode: ListView.ApplyRange
             section.property: "section"
-            section.delegate: Text {
-                required property string section
-                leftPadding: 20
-                topPadding: 12
-                bottomPadding: 6
-                text: section
-                color: VlmColors.textMuted
-                font.pixelSize: 12
-                font.capitalization: Font.AllUppercase
-                font.letterSpacing: 1
-            }
+            // From its own file: a list cannot make a section heading declared in a
+            // bound file (Qt 6.4). The list owns the component, or the
+            // JavaScript heap would collect it under the list.
+            section.delegate: Qt.createComponent("PickerSection.qml", Component.PreferSynchronous, list)
             delegate: Rectangle {
                 id: row
                 required property int index

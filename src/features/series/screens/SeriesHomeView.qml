@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Velmora
 
 // "/series": Continue Watching for series, then a row per series category.

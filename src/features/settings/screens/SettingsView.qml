@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -47,27 +48,11 @@ ScreenPage {
         highlightMoveDuration: 150
         // The last tile brings the footer (the version) into view with it.
         onCurrentIndexChanged: if (currentIndex === count - 1) page.later(tiles.positionViewAtEnd)
-        header: Item {
-            width: tiles.width
-            height: 112
-            Rectangle {
-                id: bar
-                y: 44
-                width: 4
-                height: 28
-                radius: 2
-                AccentGradient { anchors.fill: parent; radius: 2 }
-            }
-            Text {
-                anchors { left: bar.right; leftMargin: 12; verticalCenter: bar.verticalCenter }
-                text: "SETTINGS"
-                font.family: AppTheme.displayFamily
-                font.pixelSize: 28
-                font.bold: true
-                font.letterSpacing: 2
-                color: VlmColors.white
-            }
-        }
+        // From its own file: a list cannot make a header or footer declared in a
+        // bound file (Qt 6.4). The list owns the component, or the
+        // JavaScript heap would collect it under the list.
+        header: Qt.createComponent("SettingsHeading.qml", Component.PreferSynchronous, tiles)
+        footer: Qt.createComponent("SettingsFooter.qml", Component.PreferSynchronous, tiles)
         delegate: SettingsTile {
             width: tiles.width
             focus: ListView.isCurrentItem
@@ -84,40 +69,12 @@ ScreenPage {
                 }
             }
         }
-        footer: Column {
-            width: tiles.width
-            topPadding: 40
-            bottomPadding: 48
-            spacing: 10
-            AccentGradient {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 48
-                height: 48
-                radius: 12
-                Text {
-                    anchors.centerIn: parent
-                    text: "▶"
-                    font.pixelSize: 24
-                    color: VlmColors.white
-                }
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Velmora TV"
-                font.family: AppTheme.displayFamily
-                font.pixelSize: 16
-                font.bold: true
-                font.letterSpacing: 2
-                color: VlmColors.white
-            }
-            Text {
-                objectName: "settingsVersion"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: page.screen.version
-                font.pixelSize: 12
-                color: VlmColors.textMuted
-            }
-        }
+    }
+
+    Binding {
+        target: tiles.footerItem as SettingsFooter
+        property: "version"
+        value: page.screen.version
     }
 
     SettingsPicker {
