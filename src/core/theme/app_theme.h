@@ -43,6 +43,8 @@ class AppTheme : public QObject
     Q_PROPERTY(int guideWindowMinutes MEMBER guideWindowMinutes CONSTANT)
     Q_PROPERTY(int guideChannelColumn MEMBER guideChannelColumn CONSTANT)
     Q_PROPERTY(int guideRowHeight MEMBER guideRowHeight CONSTANT)
+    Q_PROPERTY(int guidePageHalfHours MEMBER guidePageHalfHours CONSTANT)
+    Q_PROPERTY(int guidePageHalfHourWidth MEMBER guidePageHalfHourWidth CONSTANT)
 
 public:
     using QObject::QObject;
@@ -81,6 +83,8 @@ public:
     static constexpr int guideWindowMinutes = guide::kWindowMinutes;
     static constexpr int guideChannelColumn = guide::kChannelColumn;
     static constexpr int guideRowHeight = guide::kRowHeight;
+    static constexpr int guidePageHalfHours = guide::kPageHalfHours;
+    static constexpr int guidePageHalfHourWidth = guide::kPageHalfHourWidth;
 };
 
 } // namespace velmora

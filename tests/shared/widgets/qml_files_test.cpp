@@ -2,6 +2,7 @@
 #include "app/screen_factory.h"
 #include "core/router/route_table.h"
 #include "features/movies/screens/vod_home_screen.h"
+#include "shared/programme_places.h"
 #include "shared/widgets/library_actions.h"
 #include "support/qml_test_support.h"
 
@@ -27,13 +28,13 @@ QVariantMap requiredProperties(const QString& file)
                 {"archive", true},
                 {"focused", true},
                 {"guideLoading", false},
-                {"programmes", QVariantList{QVariantMap{{"index", 0},
-                                                        {"startMinute", 0},
-                                                        {"minutes", 30},
-                                                        {"title", "News"},
-                                                        {"focused", true},
-                                                        {"past", false},
-                                                        {"catchup", false}}}}};
+                {"programmes",
+                 QVariantList{QVariantMap{{"index", 0},
+                                          {"place", QVariant::fromValue(ProgrammePlace{0, 0, 30})},
+                                          {"title", "News"},
+                                          {"focused", true},
+                                          {"past", false},
+                                          {"catchup", false}}}}};
     if (file.endsWith(u"/EpisodeTile.qml"))
         return {{"index", 0},         {"number", 3},       {"title", "Pilot"},
                 {"still", QString()}, {"duration", "42m"}, {"plot", "A start."},

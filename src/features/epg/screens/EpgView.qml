@@ -12,7 +12,7 @@ ScreenPage {
     required property EpgScreen screen
 
     readonly property int step: 320
-    readonly property int barWidth: 12 * 160
+    readonly property int barWidth: AppTheme.guidePageHalfHours * AppTheme.guidePageHalfHourWidth
     property real scrollX: 0
 
     Component.onCompleted: {
@@ -78,8 +78,8 @@ ScreenPage {
                 delegate: Text {
                     required property int index
                     required property string modelData
-                    x: index * 160 - page.scrollX + 8
-                    width: 160
+                    x: index * AppTheme.guidePageHalfHourWidth - page.scrollX + 8
+                    width: AppTheme.guidePageHalfHourWidth
                     height: 40
                     verticalAlignment: Text.AlignVCenter
                     text: modelData

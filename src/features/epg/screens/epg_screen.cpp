@@ -5,6 +5,7 @@
 #include "core/services/iptv_service.h"
 #include "core/services/local_store.h"
 #include "shared/clock_text.h"
+#include "shared/programme_places.h"
 
 #include <QPointer>
 
@@ -55,7 +56,7 @@ QStringList EpgScreen::timeLabels() const
 {
     const QDateTime start = windowStart(now());
     QStringList labels;
-    for (int i = 0; i < kLabels; ++i)
+    for (int i = 0; i < guide::kPageHalfHours; ++i)
         labels.append(clock(start.addSecs(i * 30 * 60).time(), twentyFour()));
     return labels;
 }
@@ -63,24 +64,20 @@ QStringList EpgScreen::timeLabels() const
 QVariantList EpgScreen::cellsFor(const std::optional<QList<EpgEntry>>& programmes,
                                  const QDateTime& start, const QDateTime& now, bool twentyFour)
 {
-    const QDateTime end = start.addSecs(kLabels * 30 * 60);
-    const double pixelsPerSecond = kLabelWidth / 1800.0;
+    const double pixelsPerMinute = guide::kPageHalfHourWidth / 30.0;
+    const QList<EpgEntry> list = programmes.value_or(QList<EpgEntry>());
     QVariantList cells;
-    for (const EpgEntry& programme : programmes.value_or(QList<EpgEntry>())) {
-        const QDateTime from = std::max(programme.start, start);
-        const QDateTime to = std::min(programme.stop, end);
-        if (from >= to)
-            continue;
-        const qint64 x = qRound64(start.secsTo(from) * pixelsPerSecond);
-        const qint64 right = qRound64(start.secsTo(to) * pixelsPerSecond);
+    for (const ProgrammePlace& place : placeProgrammes(list, start, guide::kPageWindowMinutes)) {
+        const EpgEntry& programme = list[place.index];
         const QString times = clock(programme.start.time(), twentyFour) + QStringLiteral(" – ") +
                               clock(programme.stop.time(), twentyFour);
-        cells.append(cell(programme.title, times, x, right - x,
+        cells.append(cell(programme.title, times, qRound64(place.x(pixelsPerMinute)),
+                          qRound64(place.width(pixelsPerMinute, 0)),
                           programme.start <= now && now < programme.stop));
     }
     if (!cells.isEmpty())
         return cells;
-    const int width = 2 * kLabelWidth;
+    const int width = 2 * guide::kPageHalfHourWidth;
     for (int i = 0; i < kPlaceholderCells; ++i)
         cells.append(
             cell(i == 0 ? QStringLiteral("Now Playing") : QStringLiteral("Scheduled Program"),

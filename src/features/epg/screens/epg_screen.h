@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/epg_entry.h"
+#include "core/theme/guide_metrics.h"
 #include "epg_rows_model.h"
 #include "shared/screens/screen.h"
 
@@ -29,9 +30,7 @@ class EpgScreen : public velmora::Screen
     Q_PROPERTY(velmora::EpgRowsModel* rows READ rows CONSTANT)
 
 public:
-    static constexpr int kLabels = 12;
-    static constexpr int kLabelWidth = 160; // pixels per half hour
-    static constexpr int kPlaceholderCells = kLabels / 2;
+    static constexpr int kPlaceholderCells = guide::kPageHalfHours / 2;
 
     explicit EpgScreen(QObject* parent = nullptr);
 

@@ -120,10 +120,9 @@ Item {
             delegate: Rectangle {
                 id: block
                 required property var modelData
-                x: modelData.startMinute * row.pixelsPerMinute
+                x: modelData.place.x(row.pixelsPerMinute)
                 y: 3
-                // A 2-pixel gap between neighbours.
-                width: Math.max(0, modelData.minutes * row.pixelsPerMinute - 2)
+                width: modelData.place.width(row.pixelsPerMinute) // less the gap to the next
                 height: programmes.height - 6
                 radius: 4
                 // Ended programmes are dimmed, the block as well as its title.

@@ -4,6 +4,7 @@
 #include "core/theme/guide_metrics.h"
 #include "live_tv_screen.h"
 #include "shared/clock_text.h"
+#include "shared/programme_places.h"
 
 namespace velmora {
 
@@ -55,35 +56,6 @@ QString LiveTvScreen::timingText(const EpgEntry& programme, const QDateTime& now
     return QStringLiteral("%1 min left").arg(left);
 }
 
-QList<LiveTvScreen::Placed> LiveTvScreen::placeInWindow(const QList<EpgEntry>& programmes,
-                                                        const QDateTime& windowStart)
-{
-    const QDateTime windowEnd = windowStart.addSecs(guide::kWindowMinutes * 60);
-    QList<Placed> placed;
-    for (qsizetype i = 0; i < programmes.size(); ++i) {
-        const EpgEntry& programme = programmes[i];
-        if (!(programme.stop > windowStart && programme.start < windowEnd))
-            continue;
-        const qint64 first =
-            programme.start < windowStart ? 0 : wholeMinutes(windowStart, programme.start);
-        const qint64 last = programme.stop > windowEnd ? guide::kWindowMinutes
-                                                       : wholeMinutes(windowStart, programme.stop);
-        placed.append(Placed{int(i), int(first), int(last - first)});
-    }
-    return placed;
-}
-
-QList<LiveTvScreen::Block> LiveTvScreen::blocksFor(const QList<EpgEntry>& programmes,
-                                                   const QDateTime& windowStart,
-                                                   double pixelsPerMinute)
-{
-    QList<Block> blocks;
-    for (const Placed& place : placeInWindow(programmes, windowStart))
-        blocks.append(Block{place.index, place.startMinute * pixelsPerMinute,
-                            std::max(0.0, place.minutes * pixelsPerMinute - 2)});
-    return blocks;
-}
-
 QVariantList LiveTvScreen::programmeBlocks(int row) const
 {
     if (row < 0 || row >= channels().size())
@@ -93,12 +65,12 @@ QVariantList LiveTvScreen::programmeBlocks(int row) const
     const int focusedProgramme = rowFocused(row) ? programmeIndexIn(programmes) : -1;
     const QDateTime current = now();
     QVariantList list;
-    for (const Placed& place : placeInWindow(programmes, m_windowStart)) {
+    for (const ProgrammePlace& place :
+         placeProgrammes(programmes, m_windowStart, guide::kWindowMinutes)) {
         const EpgEntry& programme = programmes[place.index];
         list.append(QVariantMap{
             {QStringLiteral("index"), place.index},
-            {QStringLiteral("startMinute"), place.startMinute},
-            {QStringLiteral("minutes"), place.minutes},
+            {QStringLiteral("place"), QVariant::fromValue(place)},
             {QStringLiteral("title"), programme.title},
             {QStringLiteral("focused"), place.index == focusedProgramme},
             {QStringLiteral("past"), programme.stop < current},

@@ -139,24 +139,6 @@ public:
     QDateTime windowStart() const { return m_windowStart; }
     static QDateTime floor30(const QDateTime& time);
 
-    // What the view draws: a programme's place in the window, in whole
-    // minutes from its start, and in pixels with the gap between blocks.
-    struct Placed
-    {
-        int index; // the programme's position in the row's list
-        int startMinute;
-        int minutes;
-    };
-    static QList<Placed> placeInWindow(const QList<EpgEntry>& programmes,
-                                       const QDateTime& windowStart);
-    struct Block
-    {
-        int index;    // the programme's position in the row's list
-        double x;     // from the start of the programme area
-        double width; // with the 2-pixel gap taken off, never below 0
-    };
-    static QList<Block> blocksFor(const QList<EpgEntry>& programmes, const QDateTime& windowStart,
-                                  double pixelsPerMinute);
     // On the 12-hour clock ("9:15 PM") unless `twentyFour` ("21:15").
     static QString clockText(const QTime& time, bool twentyFour = false);
     static QString dateLabel(const QDateTime& time, bool twentyFour = false);
