@@ -39,6 +39,11 @@ class AppTheme : public QObject
     Q_PROPERTY(int buttonPaddingH MEMBER buttonPaddingH CONSTANT)
     Q_PROPERTY(int buttonPaddingV MEMBER buttonPaddingV CONSTANT)
     Q_PROPERTY(int themeChangeMs MEMBER themeChangeMs CONSTANT)
+    Q_PROPERTY(int pageTitleSize MEMBER pageTitleSize CONSTANT)
+    Q_PROPERTY(int pageSpinnerSize MEMBER pageSpinnerSize CONSTANT)
+    Q_PROPERTY(int inlineSpinnerSize MEMBER inlineSpinnerSize CONSTANT)
+    Q_PROPERTY(int posterCardWidth MEMBER posterCardWidth CONSTANT)
+    Q_PROPERTY(qreal posterCardRatio MEMBER posterCardRatio CONSTANT)
     // The programme guide's geometry (guide_metrics.h).
     Q_PROPERTY(int guideWindowMinutes MEMBER guideWindowMinutes CONSTANT)
     Q_PROPERTY(int guideChannelColumn MEMBER guideChannelColumn CONSTANT)
@@ -80,6 +85,15 @@ public:
     static constexpr int buttonPaddingH = 24;
     static constexpr int buttonPaddingV = 14;
     static constexpr int themeChangeMs = 200;
+    // A page's title ("SETTINGS", a category's name), and the spinner of a
+    // page that loads; the small one sits in a line of text or a button.
+    static constexpr int pageTitleSize = 28;
+    static constexpr int pageSpinnerSize = 36;
+    static constexpr int inlineSpinnerSize = 18;
+    // A poster card in a row; grids fit as many columns as cards this wide
+    // allow. Its width to its height with the title under it.
+    static constexpr int posterCardWidth = 150;
+    static constexpr qreal posterCardRatio = 0.6;
     static constexpr int guideWindowMinutes = guide::kWindowMinutes;
     static constexpr int guideChannelColumn = guide::kChannelColumn;
     static constexpr int guideRowHeight = guide::kRowHeight;

@@ -15,7 +15,7 @@ Item {
     signal tapped()
     signal longPressed()
 
-    width: 150
+    width: AppTheme.posterCardWidth
     implicitHeight: box.height + caption.height + 8
 
     // Made only for the focused card: rows pass by by the dozen under a
@@ -41,7 +41,7 @@ Item {
     PosterImage {
         id: box
         objectName: "poster"
-        width: 150
+        width: AppTheme.posterCardWidth
         height: 225
         radius: AppTheme.cardRadius
         url: card.poster

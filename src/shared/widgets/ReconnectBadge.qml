@@ -21,8 +21,8 @@ Rectangle {
         spacing: 10
         VlmSpinner {
             anchors.verticalCenter: parent.verticalCenter
-            width: 18
-            height: 18
+            width: AppTheme.inlineSpinnerSize
+            height: AppTheme.inlineSpinnerSize
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

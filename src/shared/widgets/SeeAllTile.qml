@@ -11,7 +11,7 @@ Item {
 
     signal chosen()
 
-    width: 166
+    width: AppTheme.posterCardWidth + 16
     height: 225
 
     Rectangle {
@@ -19,7 +19,7 @@ Item {
         objectName: "seeAllTile"
         x: 16
         y: 14
-        width: 150
+        width: AppTheme.posterCardWidth
         height: 225
         radius: AppTheme.cardRadius
         color: activeFocus ? VlmColors.accentFocus : VlmColors.card

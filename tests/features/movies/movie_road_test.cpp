@@ -89,10 +89,12 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     EXPECT_EQ(cell(columns - 1).top(), cell(0).top());
     EXPECT_NEAR(cell(columns - 1).right(), grid->width() - 20, columns);
     EXPECT_EQ(cell(columns).left(), cell(0).left());
+    // Down lands straight below, or on the last card of a short last row.
+    const int below = std::min(1 + columns, grid->property("count").toInt() - 1);
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_EQ(focusedName(window), "cell" + QString::number(columns + 1));
+    EXPECT_EQ(focusedName(window), "cell" + QString::number(below));
     QTest::keyClick(window, Qt::Key_Up);
-    EXPECT_EQ(focusedName(window), "cell1");
+    EXPECT_EQ(focusedName(window), "cell" + QString::number(below - columns));
     window->resize(wide);
     test::settle(1500);
     saveShot(window, "movies-browse.png");

@@ -26,8 +26,8 @@ FocusScope {
         visible: root.loading
         VlmSpinner {
             anchors.centerIn: parent
-            width: 18
-            height: 18
+            width: AppTheme.inlineSpinnerSize
+            height: AppTheme.inlineSpinnerSize
         }
     }
 

@@ -28,8 +28,8 @@ ScreenPage {
 
     VlmSpinner {
         anchors.centerIn: parent
-        width: 36
-        height: 36
+        width: AppTheme.pageSpinnerSize
+        height: AppTheme.pageSpinnerSize
         visible: page.screen.loading
     }
 
@@ -51,7 +51,7 @@ ScreenPage {
             anchors { left: bar.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
             text: "TV GUIDE"
             font.family: AppTheme.displayFamily
-            font.pixelSize: 26
+            font.pixelSize: AppTheme.pageTitleSize
             font.bold: true
             font.letterSpacing: 2
             color: VlmColors.white

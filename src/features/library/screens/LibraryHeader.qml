@@ -21,7 +21,7 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         text: "LIBRARY"
         font.family: AppTheme.displayFamily
-        font.pixelSize: 30
+        font.pixelSize: AppTheme.pageTitleSize
         font.bold: true
         font.letterSpacing: 2
         color: VlmColors.white

@@ -38,8 +38,8 @@ ScreenPage {
 
     VlmSpinner {
         anchors.centerIn: parent
-        width: 36
-        height: 36
+        width: AppTheme.pageSpinnerSize
+        height: AppTheme.pageSpinnerSize
         visible: page.screen.loading
     }
 

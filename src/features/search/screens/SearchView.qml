@@ -230,8 +230,8 @@ ScreenPage {
             visible: !page.idle && page.screen.searching && !page.showingHits
             VlmSpinner {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 36
-                height: 36
+                width: AppTheme.pageSpinnerSize
+                height: AppTheme.pageSpinnerSize
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -290,85 +290,25 @@ ScreenPage {
             }
         }
 
-        GridView {
+        PosterGrid {
             id: grid
             objectName: "searchGrid"
-            // Cards at most 160 wide, 16 apart, 20 between rows, width to
-            // height 0.58. Each cell holds its card and the gap after it, so
-            // the last gap makes up the right margin; whole pixels, so that
-            // the grid fits as many columns as the keys count.
-            readonly property real area: width - leftMargin - rightMargin
-            readonly property int columns: Math.max(1, Math.ceil(area / (160 + 16)))
-            readonly property real cardWidth: Math.floor(area / columns) - 16
             anchors { top: partialBanner.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
             visible: page.showingHits
             leftMargin: 24
             rightMargin: 8
             topMargin: 4
             bottomMargin: 32
-            clip: true
             model: page.screen.results
             currentIndex: -1
-            keyNavigationEnabled: false
-            cellWidth: cardWidth + 16
-            cellHeight: cardWidth / 0.58 + 20
-            cacheBuffer: 400
-            highlightRangeMode: GridView.ApplyRange
-            preferredHighlightBegin: 8
-            preferredHighlightEnd: height - 32
-            boundsBehavior: Flickable.StopAtBounds
+            showsKind: true
+            cellName: "hit"
             // New hits start again at the first one.
             onCountChanged: currentIndex = activeFocus && count > 0 ? 0 : -1
             onVisibleChanged: if (!visible && activeFocus) page.focusField()
             onActiveFocusChanged: if (activeFocus) page.keysAt = grid
-            delegate: PosterCard {
-                id: cell
-                required property int index
-                objectName: "hit" + index
-                width: grid.cardWidth
-                height: grid.cellHeight - 20
-                focused: GridView.isCurrentItem && grid.activeFocus
-                onOpen: {
-                    grid.currentIndex = cell.index
-                    page.screen.open(cell.index)
-                }
-            }
-
-            function move(by) {
-                grid.currentIndex = Math.max(0, Math.min(grid.count - 1, grid.currentIndex + by))
-            }
-
-            Keys.onPressed: event => {
-                const column = grid.currentIndex % grid.columns
-                if (RemoteKeys.ok(event.key)) {
-                    event.accepted = true
-                    if (!event.isAutoRepeat)
-                        page.screen.open(grid.currentIndex)
-                } else if (event.key === Qt.Key_Left) {
-                    // At the first column a fresh press goes on to the sidebar;
-                    // a hold does not carry the keys out of the grid.
-                    const fresh = !event.isAutoRepeat
-                    event.accepted = column > 0 || !fresh
-                    if (column > 0)
-                        grid.move(-1)
-                } else if (event.key === Qt.Key_Right) {
-                    event.accepted = true
-                    if (column < grid.columns - 1)
-                        grid.move(1)
-                } else if (event.key === Qt.Key_Up) {
-                    event.accepted = true
-                    const fresh = !event.isAutoRepeat
-                    if (grid.currentIndex >= grid.columns)
-                        grid.move(-grid.columns)
-                    else if (fresh)
-                        page.focusField()
-                } else if (event.key === Qt.Key_Down) {
-                    event.accepted = true
-                    // The last row may be short: Down lands on its last card.
-                    if (Math.floor(grid.currentIndex / grid.columns) < Math.floor((grid.count - 1) / grid.columns))
-                        grid.move(grid.columns)
-                }
-            }
+            onOpened: index => page.screen.open(index)
+            onUpFromTop: page.focusField()
         }
     }
 }

@@ -18,7 +18,7 @@ Item {
         anchors { left: bar.right; leftMargin: 12; verticalCenter: bar.verticalCenter }
         text: "SETTINGS"
         font.family: AppTheme.displayFamily
-        font.pixelSize: 28
+        font.pixelSize: AppTheme.pageTitleSize
         font.bold: true
         font.letterSpacing: 2
         color: VlmColors.white

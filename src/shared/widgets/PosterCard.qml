@@ -2,15 +2,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora
 
-// One hit of a search: the poster with a "SERIES" or "MOVIE" badge and the
-// title under it. Grows a little under the mouse pointer; the grid's current
-// card wears the focus ring.
+// A title in a poster grid: the poster (with a "SERIES" or "MOVIE" badge when
+// the grid shows kinds) and the title under it. Grows a little under the
+// mouse pointer; the grid's current card wears the focus ring.
 Item {
     id: card
 
     required property string title
     required property string poster
-    required property bool isSeries
+    property bool isSeries: false
+    property bool showsKind: false
     property bool focused: false
 
     signal open()
@@ -24,7 +25,7 @@ Item {
         height: parent.height - 44
         radius: AppTheme.cardRadius
         url: card.poster
-        decodeWidth: 320
+        decodeWidth: 340
         placeholderIcon: card.isSeries ? "tv" : "film"
         ring: card.focused ? 2 : 0
 
@@ -32,6 +33,7 @@ Item {
             x: 8
             y: 8
             z: 1
+            visible: card.showsKind
             width: badge.implicitWidth + 12
             height: badge.implicitHeight + 4
             radius: 4
