@@ -30,6 +30,8 @@ protected:
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AnsweringPinGate> pins;
     QStringList pushed;
+    QStringList backed; // "back", or "back /home"
+    QStringList went;   // where the whole stack was replaced
 
     void SetUp() override
     {
@@ -56,6 +58,10 @@ protected:
         own.store = store.get();
         own.pins = &pins->gate;
         own.navigator.push = [this](const QString& location) { pushed.append(location); };
+        own.navigator.go = [this](const QString& location) { went.append(location); };
+        own.navigator.back = [this](const QString& home) {
+            backed.append((QStringLiteral("back ") + home).trimmed());
+        };
         return own;
     }
 

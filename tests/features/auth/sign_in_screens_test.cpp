@@ -13,6 +13,7 @@
 #include "features/auth/screens/login_screen.h"
 #include "shared/services/notices.h"
 #include "support/await.h"
+#include "support/navigator_log.h"
 #include "support/peers_fixture.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ class SignInScreensTest : public ::testing::Test
 protected:
     test::RunningPeers peers;
     QString base = QString::fromStdString(peers->baseUrl());
+    test::NavigatorLog navigation;
 
     void SetUp() override
     {
@@ -67,6 +69,9 @@ protected:
     std::unique_ptr<LoginScreen> openLogin()
     {
         auto screen = std::make_unique<LoginScreen>();
+        Services services = Services::instances();
+        services.navigator = navigation.navigator();
+        screen->setServices(services);
         screen->setPollInterval(100ms);
         screen->open();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->loadingServers(); }, 5000));
@@ -103,6 +108,7 @@ TEST_F(SignInScreensTest, TheLastServerIsPreselectedAndAnExpiredAccountIsTold)
     QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
     screen->signIn("expired", "expired");
     ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000));
+    EXPECT_EQ(navigation.moves, QStringList{"go /loading"});
     ASSERT_EQ(told.count(), 1);
     const QString text = told[0][1].toString();
     EXPECT_TRUE(text.startsWith("This account expired on ")) << text.toStdString();
@@ -459,6 +465,9 @@ protected:
     std::unique_ptr<LoadingScreen> loading()
     {
         auto screen = std::make_unique<LoadingScreen>();
+        Services services = Services::instances();
+        services.navigator = navigation.navigator();
+        screen->setServices(services);
         screen->setReadyPause(50ms);
         return screen;
     }
@@ -476,6 +485,7 @@ TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
         EXPECT_EQ(screen->statusText(), "Loading channel list…");
         EXPECT_EQ(screen->percentText(), "50%");
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+        EXPECT_EQ(navigation.moves.last(), "go /live");
         EXPECT_EQ(screen->statusText(), "Ready");
         EXPECT_EQ(screen->percentText(), "100%");
         EXPECT_EQ(count("/player_api.php", "get_live_categories"), pass);

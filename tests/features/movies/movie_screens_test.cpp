@@ -231,9 +231,8 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
     series.openItem(0);
     EXPECT_EQ(pushed, QStringList{"/series/" + series.items()->items()[0].id});
 
-    AppRouter::instance()->go("/browse?type=series");
     series.back();
-    EXPECT_EQ(AppRouter::instance()->location(), "/series") << "no page below: the type's home";
+    EXPECT_EQ(backed, QStringList{"back /series"}) << "with no page below: the type's home";
 
     // A list that could not be had says why and is asked again by Retry.
     EXPECT_EQ(series.failure(), "");

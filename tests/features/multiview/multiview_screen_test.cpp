@@ -306,7 +306,6 @@ TEST_F(MultiviewTest, TheRemoteWalksTheGridTheBarAndThePicker)
 {
     const QList<Channel> favourites = addFavourites(4);
     auto screen = openScreen();
-    QSignalSpy left(screen.get(), &MultiviewScreen::leaveRequested);
 
     struct Step
     {
@@ -356,9 +355,9 @@ TEST_F(MultiviewTest, TheRemoteWalksTheGridTheBarAndThePicker)
     ASSERT_EQ(screen->pickerCell(), 1);
     EXPECT_TRUE(screen->handleKey(Qt::Key_Escape, false));
     EXPECT_EQ(screen->pickerCell(), -1);
-    EXPECT_EQ(left.size(), 0);
+    EXPECT_TRUE(backed.isEmpty());
     EXPECT_TRUE(screen->handleKey(Qt::Key_Escape, false));
-    EXPECT_EQ(left.size(), 1);
+    EXPECT_EQ(backed, QStringList{"back"});
 }
 
 } // namespace

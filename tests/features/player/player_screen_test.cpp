@@ -9,6 +9,7 @@
 #include "features/player/screens/subtitle_sheet.h"
 #include "shared/services/notices.h"
 #include "support/await.h"
+#include "support/navigator_log.h"
 #include "support/own_service_name.h"
 #include "support/peers_fixture.h"
 
@@ -30,6 +31,7 @@ protected:
     QString base = QString::fromStdString(peers->baseUrl());
     QTemporaryDir folder;
     std::unique_ptr<LocalStore> store;
+    test::NavigatorLog navigation;
 
     void SetUp() override
     {
@@ -53,6 +55,7 @@ protected:
         player->setEngineConfig(config);
         Services services = Services::instances();
         services.store = store.get();
+        services.navigator = navigation.navigator();
         player->setServices(services);
         player->setTimings(timings);
         player->setPlayerArgs(args);
@@ -538,7 +541,6 @@ TEST_F(PlayerScreenTest, TheNextEpisodeIsTakenOnceWithTheQueuedValues)
     PlayerArgs args = movie(first.url, "e1");
     args.type = "episode";
     auto player = screen(args);
-    QSignalSpy replaced(player.get(), &PlayerScreen::replaceRequested);
     player->open();
     ASSERT_TRUE(started(*player));
     player->engine()->seek(19);
@@ -546,10 +548,11 @@ TEST_F(PlayerScreenTest, TheNextEpisodeIsTakenOnceWithTheQueuedValues)
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->engine()->isCompleted(); }, 10000));
     player->goNextEpisode();
     QTest::qWait(100);
-    ASSERT_EQ(replaced.count(), 1);
+    ASSERT_EQ(navigation.moves.size(), 1);
+    ASSERT_TRUE(navigation.moves[0].startsWith("replace ")) << navigation.moves[0].toStdString();
     EXPECT_TRUE(player->navigatedNext());
 
-    const auto match = matchRoute(replaced.first().first().toString());
+    const auto match = matchRoute(navigation.moves[0].mid(8));
     ASSERT_TRUE(match);
     const QVariantMap next = match->args;
     EXPECT_EQ(next.value("url"), second.url);
@@ -708,7 +711,6 @@ TEST_F(PlayerScreenTest, TheTracksChosenForATitleComeBackWhenItPlaysAgain)
 TEST_F(PlayerScreenTest, KeysAndControls)
 {
     auto player = screen(movie(longMovie(), "keys"));
-    QSignalSpy leave(player.get(), &PlayerScreen::leaveRequested);
     player->open();
     // Checked before the picture starts: on a loaded machine the start can
     // take longer than the overlay's short test delay.
@@ -775,7 +777,7 @@ TEST_F(PlayerScreenTest, KeysAndControls)
 
     EXPECT_TRUE(player->handleKey(Qt::Key_Escape, false));
     EXPECT_TRUE(player->handleKey(Qt::Key_Back, false));
-    EXPECT_EQ(leave.count(), 2);
+    EXPECT_EQ(navigation.moves, QStringList({"back", "back"}));
 }
 
 TEST_F(PlayerScreenTest, ARouteWithoutTypePlaysAsLive)

@@ -5,6 +5,7 @@
 #include "core/services/subtitle_addon_service.h"
 #include "faults.h"
 #include "features/player/screens/player_screen.h"
+#include "support/navigator_log.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 
@@ -277,9 +278,12 @@ TEST_F(PlayerViewWindow, TheErrorScreenIsDrivenByKeys)
     EXPECT_TRUE(back->hasActiveFocus());
     test::settle(300);
     quickWindow->grabWindow().save(QStringLiteral(VELMORA_ARTIFACTS_DIR "/player-error.png"));
-    QSignalSpy leave(screen, &PlayerScreen::leaveRequested);
+    test::NavigatorLog navigation;
+    Services services = screen->services();
+    services.navigator = navigation.navigator();
+    screen->setServices(services);
     QTest::keyClick(quickWindow, Qt::Key_Return);
-    EXPECT_EQ(leave.count(), 1) << "OK on Back leaves";
+    EXPECT_EQ(navigation.moves, QStringList{"back"}) << "OK on Back leaves";
 }
 
 TEST_F(PlayerViewWindow, ClosingWhileTheStreamOpensReleasesEverything)

@@ -137,6 +137,7 @@ TEST_F(SettingsTest, SwitchingSignsInAgainWithEmptiedCachesOrSaysWhy)
     ASSERT_EQ(labels(screen), QStringList({"duo", "duo-typo"}));
     screen.switchTo(0);
     ASSERT_TRUE(switched.wait(10000));
+    EXPECT_EQ(went, QStringList{"/loading"});
     EXPECT_EQ(XtreamSession::instance()->username, "duo");
     EXPECT_FALSE(ContentCache::instance()->categories(ContentCache::Kind::Vod))
         << "the old account's lists are gone";
@@ -210,6 +211,7 @@ TEST_F(SettingsTest, PagesOpenOverTheSettingsAndSignOutLeaves)
     QSignalSpy left(&screen, &SettingsScreen::signedOut);
     screen.activate(rowOf(screen, SettingsAction::SignOut));
     ASSERT_TRUE(left.size() == 1 || left.wait(2000));
+    EXPECT_EQ(went, QStringList{"/login"});
     EXPECT_FALSE(AuthService::instance()->isLoggedIn());
 }
 

@@ -12,11 +12,6 @@ ScreenPage {
     Component.onCompleted: page.screen.start()
     Component.onDestruction: page.screen.close()
 
-    Connections {
-        target: page.screen
-        function onFinished() { AppRouter.go("/live") }
-    }
-
     Rectangle {
         anchors.fill: parent
         color: VlmColors.background

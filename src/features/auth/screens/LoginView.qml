@@ -46,7 +46,6 @@ ScreenPage {
 
     Connections {
         target: page.screen
-        function onSignedIn() { AppRouter.go("/loading") }
         function onFill(name, secret) {
             username.text = name
             password.text = secret

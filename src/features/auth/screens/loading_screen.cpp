@@ -66,8 +66,10 @@ QCoro::Task<> LoadingScreen::preload()
         pause.setSingleShot(true);
         pause.start(m_readyPause);
         co_await pause;
-        if (self && !m_closed)
+        if (self && !m_closed) {
             emit finished();
+            m_services.navigator.go(QStringLiteral("/live"));
+        }
         co_return;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());

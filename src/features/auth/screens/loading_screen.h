@@ -46,7 +46,7 @@ signals:
     void statusChanged();
     void progressChanged();  // and its percentage
     void errorTextChanged(); // and whether it failed
-    void finished();         // go to "/live"
+    void finished();         // then the screen goes on to "/live"
 
 private:
     QCoro::Task<> preload();

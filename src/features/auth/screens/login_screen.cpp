@@ -247,6 +247,7 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
             if (!expired.isEmpty())
                 m_services.notices->post(expired, std::chrono::seconds(10));
             emit signedIn(); // busy stays set: the screen is left
+            m_services.navigator.go(QStringLiteral("/loading"));
         }
         co_return;
     } catch (const std::exception& error) {
@@ -365,8 +366,10 @@ QCoro::Task<> LoginScreen::completePhoneSignin(PhoneSignin answer)
                     m_services.auth->login(std::move(dnsProfileId), username, password);
                 co_await std::move(login);
             }
-            if (self && !m_closed)
+            if (self && !m_closed) {
                 emit signedIn();
+                m_services.navigator.go(QStringLiteral("/loading"));
+            }
             co_return;
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());

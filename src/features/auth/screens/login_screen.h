@@ -118,7 +118,7 @@ signals:
     void fieldErrorsChanged();
     // The phone panel: whether it is offered, its code and what it says.
     void phoneChanged();
-    void signedIn(); // go to "/loading"
+    void signedIn(); // then the screen goes on to "/loading"
     // The form's fields take these; an empty password is to be typed.
     void fill(const QString& username, const QString& password);
 

@@ -26,12 +26,7 @@ ScreenPage {
         color: VlmColors.background
     }
 
-    VlmSpinner {
-        anchors.centerIn: parent
-        width: AppTheme.pageSpinnerSize
-        height: AppTheme.pageSpinnerSize
-        visible: page.screen.loading
-    }
+    PageSpinner { visible: page.screen.loading }
 
     Item {
         id: header

@@ -36,12 +36,7 @@ ScreenPage {
         onTapped: page.forceActiveFocus()
     }
 
-    VlmSpinner {
-        anchors.centerIn: parent
-        width: AppTheme.pageSpinnerSize
-        height: AppTheme.pageSpinnerSize
-        visible: page.screen.loading
-    }
+    PageSpinner { visible: page.screen.loading }
 
     Column {
         anchors.fill: parent

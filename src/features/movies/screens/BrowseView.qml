@@ -55,32 +55,17 @@ ScreenPage {
         }
     }
 
-    VlmSpinner {
-        anchors.centerIn: parent
-        width: AppTheme.pageSpinnerSize
-        height: AppTheme.pageSpinnerSize
-        visible: page.screen.loading
-    }
-    Column {
-        anchors.centerIn: parent
-        spacing: 16
+    PageSpinner { visible: page.screen.loading }
+    PageFailure {
+        id: failure
+        objectName: "browseEmpty"
         visible: !page.screen.loading && grid.count === 0
-        Text {
-            objectName: "browseEmpty"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: page.screen.failure !== "" ? page.screen.failure : "Nothing here"
-            font: AppTheme.bodyLarge
-            color: VlmColors.textMuted
-        }
-        VlmButton {
-            id: retryButton
-            objectName: "retry"
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: page.screen.canRetry
-            text: "Retry"
-            // The page keeps the keys while the answer comes.
-            handler: () => { page.forceActiveFocus(); page.screen.retry() }
-        }
+        text: page.screen.failure !== "" ? page.screen.failure : "Nothing here"
+        canRetry: page.screen.canRetry
+        offersGoBack: false
+        showsIcon: false
+        // The page keeps the keys while the answer comes.
+        onRetry: { page.forceActiveFocus(); page.screen.retry() }
     }
 
     // A failed list offers Retry to the keys; a filled one, the grid.
@@ -89,8 +74,8 @@ ScreenPage {
         function onLoadingChanged() {
             if (page.screen.loading || !page.activeFocus)
                 return
-            if (retryButton.visible)
-                retryButton.forceActiveFocus()
+            if (grid.count === 0)
+                failure.takeKeys()
             else
                 grid.forceActiveFocus()
         }

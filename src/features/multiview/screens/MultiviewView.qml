@@ -16,11 +16,6 @@ ScreenPage {
     }
     Component.onDestruction: page.screen.close()
 
-    Connections {
-        target: page.screen
-        function onLeaveRequested() { AppRouter.back() }
-    }
-
     KeyHold {
         id: okHold
         onShortPress: page.screen.pressOk()
@@ -90,7 +85,7 @@ ScreenPage {
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             width: 44
             focusRing: page.screen.focusedButton === 0
-            onTapped: AppRouter.back()
+            onTapped: page.screen.leave()
             VlmIcon {
                 anchors.centerIn: parent
                 name: "back"

@@ -67,7 +67,7 @@ bool MultiviewScreen::handleKey(int key, bool autoRepeat)
         if (m_pickerCell >= 0)
             closePicker();
         else
-            emit leaveRequested();
+            leave();
         return true;
     }
     if (m_pickerCell >= 0) {
@@ -106,7 +106,7 @@ void MultiviewScreen::pressOk()
     } else if (!m_focusInBar) {
         tapCell(m_focusedCell);
     } else if (m_focusedButton == 0) {
-        emit leaveRequested();
+        leave();
     } else {
         changeLayout(layouts().at(m_focusedButton - 1).toInt());
     }
@@ -233,6 +233,11 @@ void MultiviewScreen::pick(int row)
         startCell(changed);
     }
     setActive(cell);
+}
+
+void MultiviewScreen::leave()
+{
+    m_services.navigator.back(QString());
 }
 
 } // namespace velmora

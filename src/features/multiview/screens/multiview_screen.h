@@ -78,6 +78,8 @@ public:
     // presses of OK apart and calls pressOk or holdOk.
     Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
     Q_INVOKABLE void pressOk();
+    // Back to the page under multiview.
+    Q_INVOKABLE void leave();
     Q_INVOKABLE void holdOk();
     Q_INVOKABLE void focusCell(int cell);
 
@@ -114,7 +116,6 @@ signals:
     void pickerChanged();
     void pickerRowChanged();
     // The view answers it through the router.
-    void leaveRequested();
 
 protected:
     void rest() override;

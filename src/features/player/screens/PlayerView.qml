@@ -19,8 +19,6 @@ ScreenPage {
 
     Connections {
         target: page.screen
-        function onLeaveRequested() { AppRouter.back() }
-        function onReplaceRequested(location) { AppRouter.replace(location) }
         function onSubtitleMenuRequested() { subtitleDialog.open() }
     }
 

@@ -169,7 +169,7 @@ void PlayerScreen::openSubtitleMenu()
 
 void PlayerScreen::leave()
 {
-    emit leaveRequested();
+    m_services.navigator.back(QString());
 }
 
 bool PlayerScreen::handleKey(int key, bool autoRepeat)

@@ -423,7 +423,7 @@ void PlayerScreen::goNextEpisode()
     if (!next || m_navigatedNext)
         return;
     m_navigatedNext = true;
-    emit replaceRequested(*next);
+    m_services.navigator.replace(*next);
 }
 
 bool PlayerScreen::canSkipIntro() const

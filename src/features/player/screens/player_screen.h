@@ -199,8 +199,6 @@ signals:
     // The audio and subtitle tracks in use.
     void currentTracksChanged();
     // The view answers these through the router.
-    void leaveRequested();
-    void replaceRequested(const QString& location);
     void subtitleMenuRequested();
 
 protected:

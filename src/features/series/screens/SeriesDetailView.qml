@@ -38,7 +38,7 @@ ScreenPage {
         if (!page.activeFocus)
             return
         if (!page.screen.found)
-            (page.screen.canRetry ? retryButton : goBackButton).forceActiveFocus()
+            failure.takeKeys()
         else if (page.screen.resumeLabel !== "" || !page.focusEpisodes())
             page.focusButtons()
     }
@@ -80,43 +80,16 @@ ScreenPage {
         color: VlmColors.background
     }
 
-    VlmSpinner {
-        anchors.centerIn: parent
-        width: AppTheme.pageSpinnerSize
-        height: AppTheme.pageSpinnerSize
-        visible: page.screen.loading
-    }
+    PageSpinner { visible: page.screen.loading }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 16
+    PageFailure {
+        id: failure
         visible: !page.screen.loading && !page.screen.found
-        VlmIcon { anchors.horizontalCenter: parent.horizontalCenter; size: 48; name: "error"; color: VlmColors.error }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            objectName: "failureText"
-            text: page.screen.failure !== "" ? page.screen.failure : "Series not found"
-            font: AppTheme.titleLarge
-            color: VlmColors.white
-        }
-        VlmButton {
-            id: retryButton
-            objectName: "retry"
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: page.screen.canRetry
-            text: "Retry"
-            // The page keeps the keys while the answer comes.
-            handler: () => { page.forceActiveFocus(); page.screen.retry() }
-            KeyNavigation.down: goBackButton
-        }
-        VlmButton {
-            id: goBackButton
-            objectName: "goBack"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Go Back"
-            KeyNavigation.up: retryButton.visible ? retryButton : null
-            handler: () => page.screen.back()
-        }
+        text: page.screen.failure !== "" ? page.screen.failure : "Series not found"
+        canRetry: page.screen.canRetry
+        // The page keeps the keys while the answer comes.
+        onRetry: { page.forceActiveFocus(); page.screen.retry() }
+        onGoBack: page.screen.back()
     }
 
     // The header above the episodes, once made.

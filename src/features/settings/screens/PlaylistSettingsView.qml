@@ -35,7 +35,7 @@ ScreenPage {
             updatePlaylist.forceActiveFocus()
     }
 
-    function leave() { AppRouter.back("/settings") }
+    function leave() { page.screen.back() }
 
     Keys.onPressed: event => {
         if (RemoteKeys.back(event.key)) {

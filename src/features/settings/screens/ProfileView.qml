@@ -46,7 +46,7 @@ ScreenPage {
         else
             username.input.forceActiveFocus()
     }
-    function leave() { AppRouter.back("/settings") }
+    function leave() { page.screen.back() }
     function submit() { page.screen.submit(username.text, password.text, displayName.text) }
 
     Keys.onPressed: event => {

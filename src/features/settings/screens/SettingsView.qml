@@ -21,8 +21,6 @@ ScreenPage {
         function onPickerRequested() { picker.open() }
         function onAccountsRequested() { accounts.open() }
         function onNewPinRequested() { newPin.open() }
-        function onSwitched() { AppRouter.go("/loading") }
-        function onSignedOut() { AppRouter.go("/login") }
     }
 
     Component.onCompleted: page.forceActiveFocus()

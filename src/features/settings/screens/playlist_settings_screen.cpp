@@ -267,4 +267,9 @@ QCoro::Task<> PlaylistSettingsScreen::reloadEpg()
     setEpgBusy(false);
 }
 
+void PlaylistSettingsScreen::back()
+{
+    m_services.navigator.back(QStringLiteral("/settings"));
+}
+
 } // namespace velmora

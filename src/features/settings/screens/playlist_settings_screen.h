@@ -76,6 +76,8 @@ public:
     // Offers the choices for `feed` in `choices`; choose() stores one.
     Q_INVOKABLE void openAuto(velmora::PlaylistSettingsScreen::Feed feed);
     Q_INVOKABLE void choose(int index);
+    // Back to the page under it, or to Settings.
+    Q_INVOKABLE void back();
     // Each does nothing while its own reload runs.
     Q_INVOKABLE void updatePlaylist() { reloadPlaylist(); }
     // Stops the playlist's download; the catalogue in use stays.

@@ -195,4 +195,9 @@ QCoro::Task<> ProfileScreen::pollLink()
     }
 }
 
+void ProfileScreen::back()
+{
+    m_services.navigator.back(QStringLiteral("/settings"));
+}
+
 } // namespace velmora

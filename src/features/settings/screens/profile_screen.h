@@ -36,6 +36,8 @@ public:
 
     // Starts the phone link when no profile is signed in.
     Q_INVOKABLE void open();
+    // Back to the page under it, or to Settings.
+    Q_INVOKABLE void back();
 
     bool signedIn() const;
     QString profileName() const;

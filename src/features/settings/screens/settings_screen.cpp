@@ -301,8 +301,10 @@ QCoro::Task<> SettingsScreen::switchAccount(int row)
             services.notices->post(QStringLiteral("Could not switch: ") + error.message());
         co_return;
     }
-    if (self)
+    if (self) {
         emit switched();
+        m_services.navigator.go(QStringLiteral("/loading"));
+    }
 }
 
 QCoro::Task<> SettingsScreen::changePin()
@@ -332,8 +334,10 @@ QCoro::Task<> SettingsScreen::signOut()
     QPointer<SettingsScreen> self(this);
     QCoro::Task<> leaving = m_services.auth->logout();
     co_await std::move(leaving);
-    if (self)
+    if (self) {
         emit signedOut();
+        m_services.navigator.go(QStringLiteral("/login"));
+    }
 }
 
 } // namespace velmora

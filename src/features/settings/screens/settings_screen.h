@@ -68,6 +68,7 @@ signals:
     void accountsRequested();
     void newPinRequested();
     // Where the view goes next.
+    // Then the screen goes on to "/loading" or "/login".
     void switched();
     void signedOut();
 
