@@ -38,9 +38,13 @@ Item {
                 if (!event.isAutoRepeat)
                     footer.chosen()
             } else if (event.key === Qt.Key_Left && footer.ListView.view) {
+                // Back to the last card: the list's own focus would come
+                // straight back here, the item it last gave the keys to.
                 event.accepted = true
-                footer.ListView.view.forceActiveFocus()
-                footer.ListView.view.positionViewAtEnd()
+                const cards = footer.ListView.view
+                if (cards.currentItem)
+                    cards.currentItem.forceActiveFocus()
+                cards.positionViewAtEnd()
             }
         }
     }

@@ -62,6 +62,10 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     for (int i = 0; i < 500 && focusedName(window) != "seeAllTile"; ++i)
         QTest::keyClick(window, Qt::Key_Right);
     ASSERT_EQ(focusedName(window), "seeAllTile");
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_TRUE(focusedName(window).startsWith("card")) << "Left goes back to the last card";
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(focusedName(window), "seeAllTile");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return AppRouter::instance()->location().startsWith("/browse?type=vod&catId="); },

@@ -33,23 +33,10 @@ ScreenPage {
         visible: !page.screen.loading
         width: parent.width
         height: 72
-        Rectangle {
-            id: bar
+        PageTitle {
             x: 24
             anchors.verticalCenter: parent.verticalCenter
-            width: 4
-            height: 26
-            radius: 2
-            AccentGradient { anchors.fill: parent; radius: 2 }
-        }
-        Text {
-            anchors { left: bar.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            text: "TV GUIDE"
-            font.family: AppTheme.displayFamily
-            font.pixelSize: AppTheme.pageTitleSize
-            font.bold: true
-            font.letterSpacing: 2
-            color: VlmColors.white
+            text: "TV Guide"
         }
         Text {
             objectName: "epgCount"

@@ -16,15 +16,10 @@ FocusScope {
     width: ListView.view ? ListView.view.width : 0
     height: 96
 
-    Text {
+    PageTitle {
         x: 40
         anchors.verticalCenter: parent.verticalCenter
-        text: "LIBRARY"
-        font.family: AppTheme.displayFamily
-        font.pixelSize: AppTheme.pageTitleSize
-        font.bold: true
-        font.letterSpacing: 2
-        color: VlmColors.white
+        text: "Library"
     }
     VlmButton {
         id: newButton

@@ -6,21 +6,8 @@ import Velmora
 Item {
     width: ListView.view ? ListView.view.width : 0
     height: 112
-    Rectangle {
-        id: bar
+    PageTitle {
         y: 44
-        width: 4
-        height: 28
-        radius: 2
-        AccentGradient { anchors.fill: parent; radius: 2 }
-    }
-    Text {
-        anchors { left: bar.right; leftMargin: 12; verticalCenter: bar.verticalCenter }
-        text: "SETTINGS"
-        font.family: AppTheme.displayFamily
-        font.pixelSize: AppTheme.pageTitleSize
-        font.bold: true
-        font.letterSpacing: 2
-        color: VlmColors.white
+        text: "Settings"
     }
 }
