@@ -55,14 +55,14 @@ TEST(ScreenFactory, TheRouterHandsEachPageItsScreenWithTypedArguments)
     router.push(QStringLiteral("/browse?type=series&catId=200&title=Drama%20%26%20Crime"));
     auto* browse = qobject_cast<BrowseScreen*>(shownPage(router).screen);
     ASSERT_NE(browse, nullptr);
-    EXPECT_EQ(browse->type(), "series");
+    EXPECT_EQ(browse->type(), ContentKind::Series);
     EXPECT_EQ(browse->catId(), "200");
     EXPECT_EQ(browse->title(), "Drama & Crime");
 
     PlayerArgs args;
     args.url = QStringLiteral("http://127.0.0.1:1/movie/a b.mp4");
     args.title = QStringLiteral("Evening Film");
-    args.type = QStringLiteral("vod");
+    args.type = PlaybackKind::Movie;
     args.contentId = QStringLiteral("9");
     router.push(args.toLocation());
     auto* player = qobject_cast<PlayerScreen*>(shownPage(router).screen);

@@ -204,7 +204,7 @@ void expectNoPasswordAtRest(const std::string& prefix)
     film.url = XtreamSession::instance()->movieUrl(QString::number(movie.id),
                                                    QString::fromStdString(movie.extension()));
     film.title = "A movie";
-    film.type = "vod";
+    film.type = PlaybackKind::Movie;
     film.contentId = QString::number(movie.id);
     film.poster = base + "/images/cover/" + *film.contentId + ".jpg";
     ASSERT_TRUE(film.url.contains(kPassword)) << "the address played carries the account";
@@ -215,7 +215,7 @@ void expectNoPasswordAtRest(const std::string& prefix)
     PlayerArgs episode;
     episode.url = XtreamSession::instance()->episodeUrl(QString::number(show * 100 + 11), "mp4");
     episode.title = "S1 E1";
-    episode.type = "episode";
+    episode.type = PlaybackKind::Episode;
     episode.contentId = QString::number(show * 100 + 11);
     episode.key = "series:" + QString::number(show);
     episode.ctitle = "A series";
@@ -224,7 +224,8 @@ void expectNoPasswordAtRest(const std::string& prefix)
     ASSERT_EQ(store->continueWatching().size(), 2) << "both were saved to resume";
     EXPECT_EQ(store->continueWatching().last().imageUrl, film.poster)
         << "a kept picture comes back whole";
-    const StoredItem channel{"1001", "live", "A channel", base + "/images/logo/1001.png"};
+    const StoredItem channel{"1001", ContentKind::Channel, "A channel",
+                             base + "/images/logo/1001.png"};
     store->toggleFavorite(channel);
     EXPECT_EQ(store->favorites().first().imageUrl, channel.imageUrl);
 

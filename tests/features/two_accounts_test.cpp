@@ -79,7 +79,7 @@ protected:
     static QList<ContentItem> row(const QString& categoryId)
     {
         LazyCategoryRow made;
-        made.setInputs(categoryId, QStringLiteral("Row"), QStringLiteral("vod"));
+        made.setInputs(categoryId, QStringLiteral("Row"), ContentKind::Movie);
         made.start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !made.loading(); }, 10000));
         return made.items()->items();
@@ -105,7 +105,7 @@ TEST_F(TwoAccountsTest, TheSecondAccountSeesOnlyItsOwn)
     signIn(baseA, "demo", "demo");
     const QString guideA = session->xmltvUrl();
     const QList<Category> categoriesA =
-        test::await(catalogue->cachedCategories(ContentCache::Kind::Vod));
+        test::await(catalogue->cachedCategories(ContentKind::Movie));
     ASSERT_FALSE(categoriesA.isEmpty());
     const QString category = categoriesA.first().id;
     const QList<ContentItem> rowA = row(category);
@@ -116,7 +116,7 @@ TEST_F(TwoAccountsTest, TheSecondAccountSeesOnlyItsOwn)
     const QString filmA = rowA.first().title;
 
     test::await(AuthService::instance()->logout());
-    EXPECT_EQ(ContentCache::instance()->categories(ContentCache::Kind::Vod), std::nullopt);
+    EXPECT_EQ(ContentCache::instance()->categories(ContentKind::Movie), std::nullopt);
     EXPECT_FALSE(LazyCategoryRow::cached("vod:" + category));
     EXPECT_FALSE(catalogue->indexReady());
     EXPECT_TRUE(catalogue->vodIndex().empty());
@@ -126,7 +126,7 @@ TEST_F(TwoAccountsTest, TheSecondAccountSeesOnlyItsOwn)
     // every address is its own.
     signIn(baseB, "viewer", "Zq8vT3xK");
     const QString prefixB = baseB + "/movie/viewer/Zq8vT3xK/";
-    test::await(catalogue->cachedCategories(ContentCache::Kind::Vod));
+    test::await(catalogue->cachedCategories(ContentKind::Movie));
     EXPECT_EQ(asked(panelB, "get_vod_categories"), 1u);
     const QList<ContentItem> rowB = row(category);
     ASSERT_FALSE(rowB.isEmpty());
@@ -148,7 +148,7 @@ TEST_F(TwoAccountsTest, TheSecondAccountSeesOnlyItsOwn)
     for (const SearchResultItem& hit : hits.items) {
         EXPECT_TRUE(hit.streamUrl.value_or(prefixB).startsWith(prefixB))
             << hit.streamUrl->toStdString();
-        if (hit.kind == u"vod") {
+        if (hit.kind == ContentKind::Movie) {
             EXPECT_EQ(hit.title.toStdString(), nameOf(panelB, hit.id));
         }
     }
@@ -183,7 +183,7 @@ TEST_F(TwoAccountsTest, TheSecondAccountSeesOnlyItsOwn)
 TEST_F(TwoAccountsTest, AFailedSwitchKeepsTheAccountInUse)
 {
     signIn(baseB, "viewer", "Zq8vT3xK");
-    test::await(catalogue->cachedCategories(ContentCache::Kind::Vod));
+    test::await(catalogue->cachedCategories(ContentKind::Movie));
     test::await(catalogue->ensureSearchIndex());
     const QString liveUrl = session->liveUrl("1001");
     ASSERT_TRUE(liveUrl.startsWith(baseB + "/live/viewer/Zq8vT3xK/"));
@@ -203,7 +203,7 @@ TEST_F(TwoAccountsTest, AFailedSwitchKeepsTheAccountInUse)
         EXPECT_TRUE(AuthService::instance()->isLoggedIn());
         EXPECT_EQ(session->liveUrl("1001"), liveUrl) << failure.message.toStdString();
         EXPECT_TRUE(catalogue->indexReady()) << "its catalogue is kept";
-        EXPECT_NE(ContentCache::instance()->categories(ContentCache::Kind::Vod), std::nullopt);
+        EXPECT_NE(ContentCache::instance()->categories(ContentKind::Movie), std::nullopt);
     }
 
     // Signing in again as the same account keeps what was built for it.

@@ -19,12 +19,14 @@ int main(int argc, char* argv[])
     const QByteArray mode(argv[2]);
     if (mode == "before-rename") {
         store.setBeforeCommitHook([] { std::raise(SIGKILL); });
-        store.toggleFavorite({"new", "vod", "Written but never committed", std::nullopt});
+        store.toggleFavorite(
+            {"new", velmora::ContentKind::Movie, "Written but never committed", std::nullopt});
         return 3; // not reached
     }
     for (int i = 0;; ++i) {
         const QString id = QString::number(i % 50);
-        store.toggleFavorite({id, "vod", QString("Movie %1 ").arg(i).repeated(20), std::nullopt});
-        store.addRecentChannel({id, "channel", "Channel " + id, std::nullopt});
+        store.toggleFavorite({id, velmora::ContentKind::Movie,
+                              QString("Movie %1 ").arg(i).repeated(20), std::nullopt});
+        store.addRecentChannel({id, velmora::ContentKind::Channel, "Channel " + id, std::nullopt});
     }
 }

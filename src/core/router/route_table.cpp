@@ -111,7 +111,7 @@ PlayerArgs PlayerArgs::fromQuery(const QUrlQuery& query)
     PlayerArgs args;
     args.url = itemOr(query, "url", QString());
     args.title = itemOr(query, "title", QString());
-    args.type = itemOr(query, "type", "live");
+    args.type = playbackFromText(itemOr(query, "type", "live")).value_or(args.type);
     args.contentId = optionalItem(query, "contentId");
     args.poster = optionalItem(query, "poster");
     args.key = optionalItem(query, "key");
@@ -126,7 +126,7 @@ PlayerArgs PlayerArgs::fromQuery(const QUrlQuery& query)
 
 QVariantMap PlayerArgs::toVariantMap() const
 {
-    QVariantMap map{{"url", url}, {"title", title}, {"type", type}};
+    QVariantMap map{{"url", url}, {"title", title}, {"type", playbackText(type)}};
     const auto put = [&map](const char* key, const auto& value) {
         if (value)
             map.insert(QString::fromLatin1(key), *value);
@@ -146,7 +146,7 @@ PlayerArgs PlayerArgs::fromVariantMap(const QVariantMap& map)
     PlayerArgs args;
     args.url = map.value("url").toString();
     args.title = map.value("title").toString();
-    args.type = map.value("type", args.type).toString();
+    args.type = playbackFromText(map.value("type").toString()).value_or(args.type);
     const auto text = [&map](const char* key) -> std::optional<QString> {
         const QVariant value = map.value(QString::fromLatin1(key));
         return value.isValid() ? std::optional(value.toString()) : std::nullopt;
@@ -179,7 +179,7 @@ QString PlayerArgs::toLocation() const
     };
     put("url", url);
     put("title", title);
-    put("type", type);
+    put("type", playbackText(type));
     put("contentId", contentId);
     put("poster", poster);
     put("key", key);
@@ -190,16 +190,26 @@ QString PlayerArgs::toLocation() const
     return QStringLiteral("/player?") + items.join(u'&');
 }
 
-QString contentDetailLocation(const QString& type, const QString& id)
+QString contentDetailLocation(ContentKind kind, const QString& id)
 {
-    return (type == u"series" ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
+    return (kind == ContentKind::Series ? QStringLiteral("/series/") : QStringLiteral("/movies/")) +
            QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
+
+namespace {
+
+// A browse page lists movies unless it is told series.
+ContentKind browsedKind(const QString& text)
+{
+    return kindFromText(text) == ContentKind::Series ? ContentKind::Series : ContentKind::Movie;
+}
+
+} // namespace
 
 BrowseArgs BrowseArgs::fromQuery(const QUrlQuery& query)
 {
     BrowseArgs args;
-    args.type = itemOr(query, "type", args.type);
+    args.type = browsedKind(itemOr(query, "type", QString()));
     args.catId = itemOr(query, "catId", args.catId);
     args.title = itemOr(query, "title", args.title);
     return args;
@@ -207,7 +217,7 @@ BrowseArgs BrowseArgs::fromQuery(const QUrlQuery& query)
 
 QVariantMap BrowseArgs::toVariantMap() const
 {
-    return {{"type", type}, {"catId", catId}, {"title", title}};
+    return {{"type", kindText(type)}, {"catId", catId}, {"title", title}};
 }
 
 QString BrowseArgs::toLocation() const
@@ -215,14 +225,14 @@ QString BrowseArgs::toLocation() const
     const auto encoded = [](const QString& value) {
         return QString::fromLatin1(QUrl::toPercentEncoding(value));
     };
-    return QStringLiteral("/browse?type=") + encoded(type) + QStringLiteral("&catId=") +
+    return QStringLiteral("/browse?type=") + encoded(kindText(type)) + QStringLiteral("&catId=") +
            encoded(catId) + QStringLiteral("&title=") + encoded(title);
 }
 
 BrowseArgs BrowseArgs::fromVariantMap(const QVariantMap& map)
 {
     BrowseArgs args;
-    args.type = map.value(QStringLiteral("type"), args.type).toString();
+    args.type = browsedKind(map.value(QStringLiteral("type")).toString());
     args.catId = map.value(QStringLiteral("catId"), args.catId).toString();
     args.title = map.value(QStringLiteral("title"), args.title).toString();
     return args;

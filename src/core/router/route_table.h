@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/content_kind.h"
+
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
@@ -48,7 +50,7 @@ struct PlayerArgs
 {
     QString url;
     QString title;
-    QString type = QStringLiteral("live");
+    PlaybackKind type = PlaybackKind::Live;
     std::optional<QString> contentId;
     std::optional<QString> poster;
     std::optional<QString> key;
@@ -65,14 +67,14 @@ struct PlayerArgs
     QString toLocation() const;
 };
 
-// The detail page of a title: "/series/ID" for a series ("series"), else
-// "/movies/ID", the id percent-encoded.
-QString contentDetailLocation(const QString& type, const QString& id);
+// The detail page of a title: "/series/ID" for a series, else "/movies/ID",
+// the id percent-encoded.
+QString contentDetailLocation(ContentKind kind, const QString& id);
 
 // Arguments of "/browse".
 struct BrowseArgs
 {
-    QString type = QStringLiteral("vod");
+    ContentKind type = ContentKind::Movie; // movies or series
     QString catId;
     QString title = QStringLiteral("Browse");
 

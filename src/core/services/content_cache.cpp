@@ -8,12 +8,12 @@ ContentCache* ContentCache::instance()
     return cache;
 }
 
-const std::optional<QList<Category>>& ContentCache::categories(Kind kind) const
+const std::optional<QList<Category>>& ContentCache::categories(ContentKind kind) const
 {
     return m_lists[int(kind)];
 }
 
-void ContentCache::setCategories(Kind kind, QList<Category> list)
+void ContentCache::setCategories(ContentKind kind, QList<Category> list)
 {
     m_lists[int(kind)] = std::move(list);
 }

@@ -1,23 +1,22 @@
 #pragma once
 
 #include "catalogue_records.h"
+#include "content_kind.h"
 
 #include <optional>
 
 namespace velmora {
 
-// The three category lists, kept for the run so that moving between screens
-// does not fetch them again. Screens reach them through XtreamService's
-// cached calls; only the lists are kept here.
+// The three category lists (of channels, movies and series), kept for the run so that moving
+// between screens does not fetch them again. Screens reach them through XtreamService's cached
+// calls; only the lists are kept here.
 class ContentCache
 {
 public:
-    enum class Kind { Live, Vod, Series };
-
     static ContentCache* instance();
 
-    const std::optional<QList<Category>>& categories(Kind kind) const;
-    void setCategories(Kind kind, QList<Category> list);
+    const std::optional<QList<Category>>& categories(ContentKind kind) const;
+    void setCategories(ContentKind kind, QList<Category> list);
     void clear();
 
 private:

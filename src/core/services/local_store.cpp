@@ -206,7 +206,7 @@ void LocalStore::changed(Part part)
     }
 }
 
-void LocalStore::toggleCatLock(const QString& kind, const QString& id)
+void LocalStore::toggleCatLock(LockKind kind, const QString& id)
 {
     m_locks.toggle(kind, id);
     emit locksChanged();

@@ -188,22 +188,16 @@ public:
         return m_reminders.popDue(nowMs);
     }
 
-    // Parental locks. Lock keys are kind + ":" + id.
-    static QString lockKey(const QString& kind, const QString& id)
+    // Parental locks. Lock keys are the kind's text + ":" + id.
+    static QString lockKey(LockKind kind, const QString& id)
     {
         return store::ParentalLocks::lockKey(kind, id);
     }
-    bool isCatLocked(const QString& kind, const QString& id) const
-    {
-        return m_locks.isLocked(kind, id);
-    }
-    bool isChannelLocked(const QString& id) const
-    {
-        return isCatLocked(QStringLiteral("channel"), id);
-    }
-    void toggleCatLock(const QString& kind, const QString& id);
-    void unlockSession(const QString& kind, const QString& id) { m_locks.unlockForRun(kind, id); }
-    bool isCatUnlocked(const QString& kind, const QString& id) const
+    bool isCatLocked(LockKind kind, const QString& id) const { return m_locks.isLocked(kind, id); }
+    bool isChannelLocked(const QString& id) const { return isCatLocked(LockKind::Channel, id); }
+    void toggleCatLock(LockKind kind, const QString& id);
+    void unlockSession(LockKind kind, const QString& id) { m_locks.unlockForRun(kind, id); }
+    bool isCatUnlocked(LockKind kind, const QString& id) const
     {
         return m_locks.isUnlockedForRun(kind, id);
     }

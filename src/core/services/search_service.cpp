@@ -39,7 +39,7 @@ SearchResults SearchService::resultsOf(const std::vector<index::Hit>& hits)
         SearchResultItem item;
         item.id = utf8Text(row[0]);
         item.title = row.size() > 2 ? utf8Text(row[2]) : QString();
-        item.kind = movie ? QStringLiteral("vod") : QStringLiteral("series");
+        item.kind = movie ? ContentKind::Movie : ContentKind::Series;
         if (row.size() > 3 && !row[3].empty())
             item.posterUrl = utf8Text(row[3]);
         if (movie && row.size() > 4)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content_kind.h"
 #include "core/catalogue_index/index_rows.h"
 
 #include <QList>
@@ -13,7 +14,7 @@ struct SearchResultItem
 {
     QString id;
     QString title;
-    QString kind; // "vod" or "series"
+    ContentKind kind = ContentKind::Movie; // a movie or a series
     std::optional<QString> posterUrl;
     std::optional<QString> streamUrl;
 };

@@ -46,12 +46,20 @@ qint64 integerOrZero(const Json& json, const char* key)
     return json.at(key).get<qint64>();
 }
 
+// An entry of a kind this version does not know is skipped, as a broken one.
+ContentKind kindOf(const Json& json, std::optional<ContentKind> (*fromText)(QStringView))
+{
+    if (const auto kind = fromText(textOf(json, "kind", "null")))
+        return *kind;
+    throw FormatError(QStringLiteral("a stored entry is of an unknown kind"));
+}
+
 } // namespace
 
 Json StoredItem::toJson() const
 {
     return Json{{"id", id.toStdString()},
-                {"kind", kind.toStdString()},
+                {"kind", kindText(kind).toStdString()},
                 {"name", name.toStdString()},
                 {"imageUrl", keptPicture(imageUrl)}};
 }
@@ -59,7 +67,7 @@ Json StoredItem::toJson() const
 StoredItem StoredItem::fromJson(const Json& json)
 {
     requireObject(json);
-    return StoredItem{textOf(json, "id", "null"), textOf(json, "kind", "null"),
+    return StoredItem{textOf(json, "id", "null"), kindOf(json, kindFromText),
                       textOf(json, "name", "null"), stringOrNull(json, "imageUrl")};
 }
 
@@ -73,7 +81,7 @@ double WatchProgress::fraction() const
 Json WatchProgress::toJson() const
 {
     return Json{{"key", key.toStdString()},
-                {"kind", kind.toStdString()},
+                {"kind", progressKindText(kind).toStdString()},
                 {"title", title.toStdString()},
                 {"subtitle", subtitle.toStdString()},
                 {"contentId", contentId.toStdString()},
@@ -89,7 +97,7 @@ WatchProgress WatchProgress::fromJson(const Json& json)
     requireObject(json);
     WatchProgress entry;
     entry.key = textOf(json, "key", "null");
-    entry.kind = textOf(json, "kind", "null");
+    entry.kind = kindOf(json, progressKindFromText);
     entry.title = textOf(json, "title", "null");
     entry.subtitle = textOf(json, "subtitle");
     entry.contentId = textOf(json, "contentId", "null");

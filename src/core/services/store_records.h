@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content_kind.h"
 #include "core/json/json.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace velmora {
 struct StoredItem
 {
     QString id;
-    QString kind; // "channel", "vod" or "series"
+    ContentKind kind = ContentKind::Movie;
     QString name;
     std::optional<QString> imageUrl;
 
@@ -25,7 +26,7 @@ struct StoredItem
 struct WatchProgress
 {
     QString key;
-    QString kind;
+    ContentKind kind = ContentKind::Movie; // a movie or a series
     QString title;
     QString subtitle;
     QString contentId;

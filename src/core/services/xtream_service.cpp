@@ -161,7 +161,7 @@ QCoro::Task<QList<Category>> XtreamService::getSeriesCategories()
     return categories(QStringLiteral("get_series_categories"));
 }
 
-QCoro::Task<QList<Category>> XtreamService::fetchCategories(ContentCache::Kind kind)
+QCoro::Task<QList<Category>> XtreamService::fetchCategories(ContentKind kind)
 {
     static const QString actions[] = {QStringLiteral("get_live_categories"),
                                       QStringLiteral("get_vod_categories"),
@@ -175,7 +175,7 @@ QCoro::Task<QList<Category>> XtreamService::fetchCategories(ContentCache::Kind k
     co_return list;
 }
 
-QCoro::Task<QList<Category>> XtreamService::cachedCategories(ContentCache::Kind kind)
+QCoro::Task<QList<Category>> XtreamService::cachedCategories(ContentKind kind)
 {
     if (const std::optional<QList<Category>>& cached = ContentCache::instance()->categories(kind)) {
         QList<Category> copy = *cached; // g++ 12 would move out of the cache itself

@@ -59,8 +59,8 @@ public:
     QCoro::Task<QList<Category>> getSeriesCategories();
     // The list kept in ContentCache for the run, fetched and kept when there is
     // none. `fetchCategories` always asks and keeps the answer.
-    QCoro::Task<QList<Category>> cachedCategories(ContentCache::Kind kind);
-    QCoro::Task<QList<Category>> fetchCategories(ContentCache::Kind kind);
+    QCoro::Task<QList<Category>> cachedCategories(ContentKind kind);
+    QCoro::Task<QList<Category>> fetchCategories(ContentKind kind);
     QCoro::Task<QList<Channel>> getLiveStreams(QString categoryId);
     QCoro::Task<QList<ContentItem>> getVodStreams(QString categoryId);
     QCoro::Task<QList<ContentItem>> getSeriesList(QString categoryId);

@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-CategoryHome::CategoryHome(ContentCache::Kind kind, QObject* parent) : Screen(parent), m_kind(kind)
-{}
+CategoryHome::CategoryHome(ContentKind kind, QObject* parent) : Screen(parent), m_kind(kind) {}
 
 QCoro::Task<> CategoryHome::loadData()
 {

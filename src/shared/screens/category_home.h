@@ -20,15 +20,18 @@ class CategoryHome : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("a VodHomeScreen or a SeriesHomeScreen")
 
+    // Movies or series: what the rows and the continue-watching row list.
+    Q_PROPERTY(velmora::Content::Kind kind READ kind CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(velmora::CategoryRowsModel* categories READ categories CONSTANT)
 
 public:
-    CategoryHome(ContentCache::Kind kind, QObject* parent);
+    CategoryHome(ContentKind kind, QObject* parent);
 
     Q_INVOKABLE void open() { loadData(); }
     QCoro::Task<> loadData();
 
+    ContentKind kind() const { return m_kind; }
     bool loading() const { return m_loading; }
     CategoryRowsModel* categories() { return &m_categories; }
 
@@ -36,7 +39,7 @@ signals:
     void loadingChanged();
 
 private:
-    ContentCache::Kind m_kind;
+    ContentKind m_kind;
     bool m_loading = true;
     CategoryRowsModel m_categories;
 };

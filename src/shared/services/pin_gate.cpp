@@ -60,7 +60,7 @@ QCoro::Task<bool> PinGate::verify(QString title)
     co_return accepted;
 }
 
-QCoro::Task<bool> PinGate::ensureUnlocked(QString kind, QString id)
+QCoro::Task<bool> PinGate::ensureUnlocked(LockKind kind, QString id)
 {
     if (!m_store->isCatLocked(kind, id) || m_store->isCatUnlocked(kind, id))
         co_return true;
@@ -71,7 +71,7 @@ QCoro::Task<bool> PinGate::ensureUnlocked(QString kind, QString id)
     co_return accepted;
 }
 
-QCoro::Task<std::optional<bool>> PinGate::toggleLock(QString kind, QString id)
+QCoro::Task<std::optional<bool>> PinGate::toggleLock(LockKind kind, QString id)
 {
     const bool locked = m_store->isCatLocked(kind, id);
     QCoro::Task<bool> asking = verify(locked ? QStringLiteral("Enter PIN to unlock")

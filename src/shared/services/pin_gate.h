@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/content_kind.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -36,10 +38,10 @@ public:
     QCoro::Task<bool> verify(QString title);
     // True when the item may be opened: not locked, unlocked earlier in this
     // run, or the PIN given now (which unlocks it for the run).
-    QCoro::Task<bool> ensureUnlocked(QString kind, QString id);
+    QCoro::Task<bool> ensureUnlocked(LockKind kind, QString id);
     // The new state after the PIN: true locked, false unlocked; none when
     // the prompt was cancelled.
-    QCoro::Task<std::optional<bool>> toggleLock(QString kind, QString id);
+    QCoro::Task<std::optional<bool>> toggleLock(LockKind kind, QString id);
 
     // The dialogs' checks: "" for the right PIN, else what to show. After
     // kFreeAttempts wrong PINs in a row every further one makes the next

@@ -11,9 +11,6 @@ ScreenPage {
 
     // The screen's state: a VodHomeScreen or a SeriesHomeScreen.
     required property CategoryHome screen
-    // The rows' kind of content, "vod" or "series", and the continue-watching kind.
-    required property string rowType
-    required property string continueWatchingKind
 
     Component.onCompleted: {
         page.screen.open()
@@ -70,7 +67,7 @@ ScreenPage {
                 focus: true
                 catId: entry.catId
                 title: entry.title
-                type: page.rowType
+                type: page.screen.kind
             }
         }
     }
@@ -80,7 +77,7 @@ ScreenPage {
     Binding {
         target: page.continueWatchingHeader
         property: "kind"
-        value: page.continueWatchingKind
+        value: page.screen.kind
     }
     // Whether the keys are on the continue-watching row above the categories.
     property bool onContinueWatching: false

@@ -7,7 +7,7 @@ import Velmora
 FocusScope {
     id: header
 
-    property string kind
+    property int kind: Content.Movie
     readonly property bool takesFocus: continueWatching.takesFocus
 
     function takeKeys() { continueWatching.forceActiveFocus() }

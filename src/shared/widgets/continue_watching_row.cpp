@@ -19,7 +19,7 @@ void ContinueWatchingRow::setServices(Services services)
     rebuild();
 }
 
-void ContinueWatchingRow::setKind(const QString& kind)
+void ContinueWatchingRow::setKind(ContentKind kind)
 {
     if (kind == m_kind)
         return;
@@ -82,7 +82,7 @@ QString ContinueWatchingRow::resumeLocation(const WatchProgress& entry)
     PlayerArgs args;
     args.url = entry.streamUrl.value_or(QString());
     args.title = entry.subtitle.isEmpty() ? entry.title : entry.subtitle;
-    args.type = entry.kind == u"series" ? QStringLiteral("episode") : QStringLiteral("vod");
+    args.type = entry.kind == ContentKind::Series ? PlaybackKind::Episode : PlaybackKind::Movie;
     args.contentId = entry.contentId;
     args.poster = entry.imageUrl;
     args.key = entry.key;

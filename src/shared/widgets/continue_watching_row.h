@@ -15,7 +15,7 @@ class ContinueWatchingRow : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(velmora::Content::Kind kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -24,8 +24,8 @@ public:
     explicit ContinueWatchingRow(QObject* parent = nullptr);
 
     void setServices(Services services);
-    QString kind() const { return m_kind; }
-    void setKind(const QString& kind);
+    ContentKind kind() const { return m_kind; }
+    void setKind(ContentKind kind);
     int count() const { return int(m_entries.size()); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,7 +46,7 @@ private:
     void rebuild();
 
     Services m_services;
-    QString m_kind = QStringLiteral("movie");
+    ContentKind m_kind = ContentKind::Movie;
     QList<WatchProgress> m_entries;
     QMetaObject::Connection m_watch;
 };

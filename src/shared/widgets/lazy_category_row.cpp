@@ -40,11 +40,11 @@ LazyCategoryRow::LazyCategoryRow(QObject* parent)
     m_items.setLimit(kCardsInRow);
 }
 
-void LazyCategoryRow::setInputs(QString catId, QString title, QString type)
+void LazyCategoryRow::setInputs(QString catId, QString title, ContentKind type)
 {
     m_catId = std::move(catId);
     m_title = std::move(title);
-    m_type = std::move(type);
+    m_type = type;
     emit inputsChanged();
 }
 
@@ -61,8 +61,8 @@ bool LazyCategoryRow::cached(const QString& key)
 
 void LazyCategoryRow::start()
 {
-    if (m_services.store->isCatLocked(m_type, m_catId) &&
-        !m_services.store->isCatUnlocked(m_type, m_catId)) {
+    if (m_services.store->isCatLocked(categoryLock(m_type), m_catId) &&
+        !m_services.store->isCatUnlocked(categoryLock(m_type), m_catId)) {
         setLocked(true);
         return;
     }
@@ -78,7 +78,8 @@ void LazyCategoryRow::startLoad()
     XtreamService* catalogue = m_services.catalogue;
     if (catalogue->indexReady()) {
         const QList<ContentItem> items = catalogue->itemsForCategory(
-            m_catId, m_type == u"vod" ? index::Kind::Movies : index::Kind::Series, kCardsInRow);
+            m_catId, m_type == ContentKind::Series ? index::Kind::Series : index::Kind::Movies,
+            kCardsInRow);
         rowCache().insert(cacheKey(), items);
         show(items);
         return;
@@ -98,7 +99,7 @@ QCoro::Task<> LazyCategoryRow::load()
     const int generation = rowCacheGeneration();
     QList<ContentItem> items;
     try {
-        QCoro::Task<QList<ContentItem>> fetching = m_type == u"series"
+        QCoro::Task<QList<ContentItem>> fetching = m_type == ContentKind::Series
                                                        ? catalogue->getSeriesList(m_catId)
                                                        : catalogue->getVodStreams(m_catId);
         items = co_await std::move(fetching);
@@ -135,7 +136,7 @@ void LazyCategoryRow::setLocked(bool locked)
 QCoro::Task<> LazyCategoryRow::unlock()
 {
     QPointer<LazyCategoryRow> self(this);
-    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(m_type, m_catId);
+    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(categoryLock(m_type), m_catId);
     const bool allowed = co_await std::move(unlocking);
     if (!self || !allowed)
         co_return;
@@ -146,7 +147,8 @@ QCoro::Task<> LazyCategoryRow::unlock()
 QCoro::Task<> LazyCategoryRow::toggleLock()
 {
     QPointer<LazyCategoryRow> self(this);
-    QCoro::Task<std::optional<bool>> toggling = m_services.pins->toggleLock(m_type, m_catId);
+    QCoro::Task<std::optional<bool>> toggling =
+        m_services.pins->toggleLock(categoryLock(m_type), m_catId);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!self || !locked)
         co_return;

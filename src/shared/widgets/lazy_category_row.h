@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content_item_model.h"
+#include "core/services/content_kind.h"
 #include "shared/services.h"
 
 #include <QObject>
@@ -10,7 +11,7 @@
 
 namespace velmora {
 
-// One provider category of movies ("vod") or series as a row of posters. Its
+// One provider category of movies or series as a row of posters. Its
 // items are fetched when the row is made, kept in a cache shared by every row
 // of the run, and read from the catalogue index instead once that is ready.
 // A parental-locked category fetches nothing until it is unlocked.
@@ -22,7 +23,7 @@ class LazyCategoryRow : public QObject, public QQmlParserStatus
 
     Q_PROPERTY(QString catId MEMBER m_catId NOTIFY inputsChanged)
     Q_PROPERTY(QString title MEMBER m_title NOTIFY inputsChanged)
-    Q_PROPERTY(QString type MEMBER m_type NOTIFY inputsChanged)
+    Q_PROPERTY(velmora::Content::Kind type MEMBER m_type NOTIFY inputsChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
@@ -36,7 +37,7 @@ public:
     explicit LazyCategoryRow(QObject* parent = nullptr);
 
     void setServices(Services services) { m_services = std::move(services); }
-    void setInputs(QString catId, QString title, QString type);
+    void setInputs(QString catId, QString title, ContentKind type);
 
     // The row is made: locked, or loading from the cache, the index or the provider.
     void start();
@@ -51,7 +52,7 @@ public:
     bool loading() const { return !m_locked && !m_loaded; }
     bool empty() const { return !m_locked && m_loaded && m_items.rowCount() == 0; }
     ContentItemModel* items() { return &m_items; }
-    QString cacheKey() const { return m_type + u':' + m_catId; }
+    QString cacheKey() const { return kindText(m_type) + u':' + m_catId; }
 
     // The rows' shared cache: emptied when the account or the playlist changes.
     static void clearCache();
@@ -71,7 +72,8 @@ private:
     void setLocked(bool locked);
 
     Services m_services;
-    QString m_catId, m_title, m_type = QStringLiteral("vod");
+    QString m_catId, m_title;
+    ContentKind m_type = ContentKind::Movie;
     bool m_locked = false;
     bool m_loaded = false;
     ContentItemModel m_items;

@@ -104,7 +104,7 @@ void LibraryActions::setItemId(const QString& id)
     readLibrary();
 }
 
-void LibraryActions::setKind(const QString& kind)
+void LibraryActions::setKind(ContentKind kind)
 {
     if (kind == m_item.kind)
         return;

@@ -50,7 +50,7 @@ class LibraryActions : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(velmora::Content::Kind kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString imageUrl READ imageUrl WRITE setImageUrl NOTIFY imageUrlChanged)
     Q_PROPERTY(bool favorite READ favorite NOTIFY libraryChanged)
@@ -63,8 +63,8 @@ public:
 
     QString itemId() const { return m_item.id; }
     void setItemId(const QString& id);
-    QString kind() const { return m_item.kind; }
-    void setKind(const QString& kind);
+    ContentKind kind() const { return m_item.kind; }
+    void setKind(ContentKind kind);
     QString name() const { return m_item.name; }
     void setName(const QString& name);
     QString imageUrl() const { return m_item.imageUrl.value_or(QString()); }

@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"sub", "S1 E2 \u00b7 Pilot"},
                     {"season", 1},
                     {"episode", 2}}},
+        PlayerCase{"?type=catchup", withDefaults({{"type", "catchup"}})},
+        // A kind of playback this version does not know plays as live.
+        PlayerCase{"?type=radio", kPlayerDefaults},
         // Present but empty is not absent: the value is the empty string.
         PlayerCase{"?contentId=&key=", withDefaults({{"contentId", ""}, {"key", ""}})}),
     [](const auto& info) { return test::caseName(info.index, info.param.query); });
@@ -124,9 +127,18 @@ TEST(BrowseArgs, ReadsTypeCategoryAndTitle)
 }
 
 // A category id is the provider's text: "&", "#" or "=" in it stay in the id.
+TEST(BrowseArgs, ListMoviesUnlessToldSeries)
+{
+    for (const char* type : {"channel", "movie", "", "Series"}) {
+        const auto match = matchRoute(QStringLiteral("/browse?type=") + QString::fromUtf8(type));
+        ASSERT_TRUE(match.has_value());
+        EXPECT_EQ(match->args.value("type"), "vod") << type;
+    }
+}
+
 TEST(BrowseArgs, GoThroughTheirAddressWhole)
 {
-    const BrowseArgs args{"vod", "7&catId=9#x", "Kids = Family & More"};
+    const BrowseArgs args{ContentKind::Movie, "7&catId=9#x", "Kids = Family & More"};
     const auto match = matchRoute(args.toLocation());
     ASSERT_TRUE(match.has_value());
     const BrowseArgs back = BrowseArgs::fromVariantMap(match->args);

@@ -352,7 +352,7 @@ TEST_F(ProfileSyncTest, TenQuickChangesGiveOnePut)
     test::settle(400);
     peers->clearRequests();
     for (int i = 0; i < 10; ++i)
-        store->toggleFavorite({QString::number(i), "vod", "M", std::nullopt});
+        store->toggleFavorite({QString::number(i), ContentKind::Movie, "M", std::nullopt});
     EXPECT_EQ(count("PUT", "/v1/profile/library"), 0u);
     ASSERT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") > 0; }, 3000)));
     test::settle(400);
@@ -382,11 +382,11 @@ TEST_F(ProfileSyncTest, PullMergesAndLogoutCancelsThePendingUpload)
 
     test::settle(400);
     peers->clearRequests();
-    store->toggleFavorite({"new", "vod", "N", std::nullopt});
+    store->toggleFavorite({"new", ContentKind::Movie, "N", std::nullopt});
     EXPECT_TRUE(profiles->uploadPending());
     profiles->logout();
     EXPECT_FALSE(profiles->uploadPending());
-    store->toggleFavorite({"after", "vod", "A", std::nullopt});
+    store->toggleFavorite({"after", ContentKind::Movie, "A", std::nullopt});
     test::settle(500);
     EXPECT_EQ(count("PUT", "/v1/profile/library"), 0u);
 }
@@ -399,12 +399,12 @@ TEST_F(ProfileSyncTest, NothingIsUploadedBeforeAPullWorked)
     peers->faults().set("/v1/profile/library", "status:503");
     test::await(profiles->signup("eve", "s3cret-pass", "Eve"));
     ASSERT_TRUE(profiles->signedIn());
-    store->toggleFavorite({"1", "vod", "One", std::nullopt});
+    store->toggleFavorite({"1", ContentKind::Movie, "One", std::nullopt});
     test::settle(500);
     EXPECT_EQ(count("PUT", "/v1/profile/library"), 0u);
 
     peers->faults().clear();
-    store->toggleFavorite({"2", "vod", "Two", std::nullopt});
+    store->toggleFavorite({"2", ContentKind::Movie, "Two", std::nullopt});
     EXPECT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") == 1u; }, 3000)));
 }
 
@@ -444,7 +444,7 @@ TEST_F(ProfileSyncTest, StartUpWithAStoredProfilePullsBeforeAnyUpload)
     ASSERT_EQ(count("GET", "/v1/profile/library"), 1u);
     EXPECT_EQ(peers->requests().front().method, "GET");
     EXPECT_EQ(peers->requests().front().headers.at("x-profile-id"), profileId);
-    nextStore->toggleFavorite({"1", "vod", "One", std::nullopt});
+    nextStore->toggleFavorite({"1", ContentKind::Movie, "One", std::nullopt});
     EXPECT_TRUE((QTest::qWaitFor([&] { return count("PUT", "/v1/profile/library") == 1; }, 3000)));
     test::await(nextStore->secretsSettled());
 }

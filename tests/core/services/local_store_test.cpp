@@ -25,7 +25,7 @@ using namespace velmora;
 
 namespace {
 
-StoredItem item(const QString& id, const QString& kind = "vod")
+StoredItem item(const QString& id, ContentKind kind = ContentKind::Movie)
 {
     return StoredItem{id, kind, "Name " + id, std::nullopt};
 }
@@ -84,7 +84,7 @@ protected:
 TEST_F(LocalStoreTest, FileHoldsTheElevenKeysInOrderCompactly)
 {
     EXPECT_FALSE(QFile::exists(path())) << "nothing is written before a change";
-    store->toggleFavorite(StoredItem{"7", "channel", "Seven", "http://l/7.png"});
+    store->toggleFavorite(StoredItem{"7", ContentKind::Channel, "Seven", "http://l/7.png"});
     QFile f(path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
@@ -104,7 +104,7 @@ TEST_F(LocalStoreTest, FavouritesToggleAtTheFront)
     store->toggleFavorite(item("2"));
     EXPECT_EQ(ids(store->favorites()), (QStringList{"2", "1"}));
     EXPECT_TRUE(store->isFavorite("1"));
-    store->toggleFavorite(item("1", "series")); // any kind with that id
+    store->toggleFavorite(item("1", ContentKind::Series)); // any kind with that id
     EXPECT_EQ(ids(store->favorites()), QStringList{"2"});
     EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(progress.count(), 0) << "each part tells its own changes";
@@ -115,8 +115,8 @@ TEST_F(LocalStoreTest, RecentChannelsKeepTwentyWithoutAnnouncing)
 {
     QSignalSpy changes(store.get(), &LocalStore::libraryChanged);
     for (int i = 1; i <= 21; ++i)
-        store->addRecentChannel(item(QString::number(i), "channel"));
-    store->addRecentChannel(item("5", "channel"));
+        store->addRecentChannel(item(QString::number(i), ContentKind::Channel));
+    store->addRecentChannel(item("5", ContentKind::Channel));
     const QStringList recent = ids(store->recentChannels());
     EXPECT_EQ(recent.size(), 20);
     EXPECT_EQ(recent.first(), "5");
@@ -199,7 +199,7 @@ TEST_F(LocalStoreTest, SavedAccountsReplaceLimitAndRemoveAcrossServers)
 TEST_F(LocalStoreTest, MergeAddsWhatIsMissingAndKeepsNewerProgress)
 {
     store->toggleFavorite(item("1"));
-    store->saveProgress({"m1", 1000, {}, "vod:m1", "movie", 100, {}, "", "Movie"});
+    store->saveProgress({"m1", 1000, {}, "vod:m1", ContentKind::Movie, 100, {}, "", "Movie"});
     Json local = store->exportLibrary();
     const qint64 localTime = local["watching"][0]["updatedAt"];
 
@@ -273,7 +273,7 @@ TEST_F(LocalStoreTest, ProgressThresholds)
 {
     using Report = LocalStore::ProgressReport;
     const auto report = [&](const QString& id, qint64 pos, qint64 dur, const QString& key) {
-        store->saveProgress(Report{id, dur, {}, key, "movie", pos, {}, "", "T"});
+        store->saveProgress(Report{id, dur, {}, key, ContentKind::Movie, pos, {}, "", "T"});
     };
     QSignalSpy changes(store.get(), &LocalStore::progressChanged);
     QSignalSpy library(store.get(), &LocalStore::libraryChanged);
@@ -297,8 +297,10 @@ TEST_F(LocalStoreTest, ProgressThresholds)
     EXPECT_EQ(store->continueWatching().size(), 1);
 
     // One entry per series, describing the latest episode.
-    store->saveProgress(Report{"e2", 1200, {}, "series:9", "series", 300, {}, "S1 E2", "Show"});
-    store->saveProgress(Report{"e3", 1200, {}, "series:9", "series", 400, {}, "S1 E3", "Show"});
+    store->saveProgress(
+        Report{"e2", 1200, {}, "series:9", ContentKind::Series, 300, {}, "S1 E2", "Show"});
+    store->saveProgress(
+        Report{"e3", 1200, {}, "series:9", ContentKind::Series, 400, {}, "S1 E3", "Show"});
     EXPECT_EQ(store->continueWatching().size(), 2);
     EXPECT_EQ(store->continueWatching()[0].contentId, "e3");
     EXPECT_EQ(store->continueWatching()[0].subtitle, "S1 E3");
@@ -324,7 +326,7 @@ TEST_F(LocalStoreTest, MergingKeepsTheTwentyNewestInProgress)
                                    1000,
                                    {},
                                    QString("vod:l%1").arg(i),
-                                   "movie",
+                                   ContentKind::Movie,
                                    100,
                                    {},
                                    "",
@@ -361,7 +363,7 @@ TEST_F(LocalStoreTest, ProgressKeepsNoAccountInItsStreamAddresses)
                   .arg(episode)
                   .toUtf8());
     store = reopen();
-    store->saveProgress({"77", 1000, {}, "vod:77", "movie", 100, movie, "", "Film"});
+    store->saveProgress({"77", 1000, {}, "vod:77", ContentKind::Movie, 100, movie, "", "Film"});
     const auto secretFree = [](const std::string& text) {
         return text.find("se/cr3t") == std::string::npos && text.find("cr3t") == std::string::npos;
     };
@@ -408,20 +410,20 @@ TEST_F(LocalStoreTest, RemindersAreDueForTwoMinutes)
 TEST_F(LocalStoreTest, LocksAndSessionUnlocks)
 {
     EXPECT_EQ(store->parentalPin(), "5739");
-    store->toggleCatLock("live", "12");
-    store->toggleCatLock("channel", "4051");
+    store->toggleCatLock(LockKind::LiveCategory, "12");
+    store->toggleCatLock(LockKind::Channel, "4051");
     EXPECT_EQ(file()["prefs"]["lockedCats"], Json::parse(R"(["live:12","channel:4051"])"));
-    EXPECT_FALSE(store->isCatLocked("vod", "12"));
+    EXPECT_FALSE(store->isCatLocked(LockKind::MovieCategory, "12"));
     EXPECT_TRUE(store->isChannelLocked("4051"));
-    store->toggleCatLock("live", "12");
-    EXPECT_FALSE(store->isCatLocked("live", "12"));
+    store->toggleCatLock(LockKind::LiveCategory, "12");
+    EXPECT_FALSE(store->isCatLocked(LockKind::LiveCategory, "12"));
     EXPECT_TRUE(store->isChannelLocked("4051"));
 
-    store->unlockSession("channel", "4051");
-    store->toggleCatLock("channel", "4051");
-    store->toggleCatLock("channel", "4051");
-    EXPECT_TRUE(store->isCatUnlocked("channel", "4051"));
-    EXPECT_FALSE(reopen()->isCatUnlocked("channel", "4051"));
+    store->unlockSession(LockKind::Channel, "4051");
+    store->toggleCatLock(LockKind::Channel, "4051");
+    store->toggleCatLock(LockKind::Channel, "4051");
+    EXPECT_TRUE(store->isCatUnlocked(LockKind::Channel, "4051"));
+    EXPECT_FALSE(reopen()->isCatUnlocked(LockKind::Channel, "4051"));
 
     store->prefs()->setHideAdult(true);
     EXPECT_TRUE(reopen()->prefs()->hideAdult());
@@ -618,6 +620,45 @@ TEST_F(LocalStoreTest, ADamagedKeyDoesNotStopTheLaterKeysAndTheFileIsKeptAside)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original);
     EXPECT_EQ(ids(reopen()->favorites()), (QStringList{"3", "1"}));
+}
+
+// The file spells kinds as texts, and they come back as they were; an
+// entry of a kind this version does not know is skipped as a broken one.
+TEST_F(LocalStoreTest, KindsAreReadAndWrittenAsTheFileSpellsThem)
+{
+    writeFile(R"({"favorites":[{"id":"1","kind":"channel","name":"One","imageUrl":null},
+                               {"id":"2","kind":"vod","name":"Two","imageUrl":null},
+                               {"id":"3","kind":"series","name":"Three","imageUrl":null},
+                               {"id":"4","kind":"podcast","name":"Four","imageUrl":null},
+                               {"id":"5","kind":5,"name":"Five","imageUrl":null}],
+                  "watching":[{"key":"vod:6","kind":"movie","title":"Six","contentId":"6",
+                               "positionSecs":60,"durationSecs":1000,"updatedAt":2},
+                              {"key":"series:7","kind":"series","title":"Seven","contentId":"7",
+                               "positionSecs":60,"durationSecs":1000,"updatedAt":1},
+                              {"key":"vod:8","kind":"vod","title":"Eight","contentId":"8",
+                               "positionSecs":60,"durationSecs":1000,"updatedAt":0}]})");
+    const auto loaded = reopen();
+    QList<ContentKind> favourites;
+    for (const StoredItem& entry : loaded->favorites())
+        favourites.append(entry.kind);
+    EXPECT_EQ(ids(loaded->favorites()), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(favourites,
+              (QList<ContentKind>{ContentKind::Channel, ContentKind::Movie, ContentKind::Series}));
+    const QList<WatchProgress> watching = loaded->continueWatching();
+    ASSERT_EQ(watching.size(), 2) << "a progress entry is a movie or a series";
+    EXPECT_EQ(watching[0].kind, ContentKind::Movie);
+    EXPECT_EQ(watching[1].kind, ContentKind::Series);
+    EXPECT_TRUE(loaded->takeStartupProblem().has_value());
+
+    loaded->addToCollection("Kept", StoredItem{"9", ContentKind::Series, "Nine", std::nullopt});
+    const Json written = file();
+    std::vector<std::string> kinds;
+    for (const Json& entry : written["favorites"])
+        kinds.push_back(entry["kind"]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"channel", "vod", "series"}));
+    EXPECT_EQ(written["collections"]["Kept"][0]["kind"], "series");
+    EXPECT_EQ(written["watching"][0]["kind"], "movie");
+    EXPECT_EQ(written["watching"][1]["kind"], "series");
 }
 
 TEST_F(LocalStoreTest, ABrokenCollectionOrChannelOrderDropsOnlyItself)
@@ -975,7 +1016,7 @@ TEST_F(LocalStoreCrashTest, KilledBetweenWriteAndRenameKeepsTheOldFile)
     {
         LocalStore store(folder.path());
         test::await(store.load());
-        store.toggleFavorite({"old", "vod", "Kept", std::nullopt});
+        store.toggleFavorite({"old", ContentKind::Movie, "Kept", std::nullopt});
     }
     const Json before = fileNow();
     std::unique_ptr<QProcess> process(helper("before-rename"));
@@ -994,7 +1035,7 @@ TEST_F(LocalStoreCrashTest, KilledAtRandomMomentsAlwaysLeavesAWholeFile)
     {
         LocalStore store(folder.path());
         test::await(store.load());
-        store.toggleFavorite({"first", "vod", "First", std::nullopt});
+        store.toggleFavorite({"first", ContentKind::Movie, "First", std::nullopt});
     }
     for (int round = 0; round < 5; ++round) {
         std::unique_ptr<QProcess> process(helper("loop"));

@@ -60,7 +60,6 @@ TEST_F(XtreamServiceTest, CategoriesTakeTheTextFormOfTheirValues)
 
 TEST_F(XtreamServiceTest, CachedCategoriesAskOnceUntilCleared)
 {
-    using Kind = ContentCache::Kind;
     ContentCache::instance()->clear();
     const auto asked = [&] {
         int n = 0;
@@ -71,15 +70,16 @@ TEST_F(XtreamServiceTest, CachedCategoriesAskOnceUntilCleared)
         return n;
     };
     answer("get_vod_categories", R"([{"category_id":1,"category_name":"Films"}])");
-    const QList<Category> first = run(service->cachedCategories(Kind::Vod));
+    const QList<Category> first = run(service->cachedCategories(ContentKind::Movie));
     EXPECT_EQ(first, (QList<Category>{{"1", "Films"}}));
-    EXPECT_EQ(run(service->cachedCategories(Kind::Vod)), first) << "the kept list is not emptied";
+    EXPECT_EQ(run(service->cachedCategories(ContentKind::Movie)), first)
+        << "the kept list is not emptied";
     EXPECT_EQ(asked(), 1);
 
     ContentCache::instance()->clear();
-    EXPECT_EQ(run(service->cachedCategories(Kind::Vod)), first);
+    EXPECT_EQ(run(service->cachedCategories(ContentKind::Movie)), first);
     EXPECT_EQ(asked(), 2) << "after clear the list is fetched again";
-    EXPECT_FALSE(ContentCache::instance()->categories(Kind::Live).has_value());
+    EXPECT_FALSE(ContentCache::instance()->categories(ContentKind::Channel).has_value());
 }
 
 // A sign-out while a list is on its way: the stream URLs still name the
@@ -700,12 +700,12 @@ TEST(XtreamSession, APathPrefixedServerKeepsNoPassword)
 
 TEST(ContentCache, ClearEmptiesEveryList)
 {
-    using Kind = ContentCache::Kind;
+
     ContentCache* cache = ContentCache::instance();
-    cache->setCategories(Kind::Live, {{"1", "News"}});
-    cache->setCategories(Kind::Vod, {});
+    cache->setCategories(ContentKind::Channel, {{"1", "News"}});
+    cache->setCategories(ContentKind::Movie, {});
     cache->clear();
-    for (const Kind kind : {Kind::Live, Kind::Vod, Kind::Series})
+    for (const ContentKind kind : {ContentKind::Channel, ContentKind::Movie, ContentKind::Series})
         EXPECT_FALSE(cache->categories(kind).has_value());
 }
 

@@ -489,7 +489,7 @@ TEST_F(LoadingScreenTest, EveryPassFetchesTheCategoriesThenGoesLive)
         EXPECT_EQ(screen->statusText(), "Ready");
         EXPECT_EQ(screen->percentText(), "100%");
         EXPECT_EQ(count("/player_api.php", "get_live_categories"), pass);
-        const auto& kept = ContentCache::instance()->categories(ContentCache::Kind::Live);
+        const auto& kept = ContentCache::instance()->categories(ContentKind::Channel);
         ASSERT_TRUE(kept.has_value());
         EXPECT_FALSE(kept->isEmpty());
     }
@@ -572,7 +572,7 @@ TEST_F(LoadingScreenTest, AClosedScreenFinishesSilently)
     // The fetch ends without the screen (sanitizers catch any touch of it)
     // and still keeps the list for the next screen.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return ContentCache::instance()->categories(ContentCache::Kind::Live).has_value(); },
+        [] { return ContentCache::instance()->categories(ContentKind::Channel).has_value(); },
         3000));
 }
 

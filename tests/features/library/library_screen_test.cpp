@@ -44,9 +44,9 @@ protected:
     }
 };
 
-const StoredItem dune{"7", "vod", "Dune", QString("http://img/7.jpg")};
-const StoredItem dark{"500", "series", "Dark", std::nullopt};
-const StoredItem news{"1001", "channel", "News 1 HD", std::nullopt};
+const StoredItem dune{"7", ContentKind::Movie, "Dune", QString("http://img/7.jpg")};
+const StoredItem dark{"500", ContentKind::Series, "Dark", std::nullopt};
+const StoredItem news{"1001", ContentKind::Channel, "News 1 HD", std::nullopt};
 
 TEST_F(LibraryTest, RowsFollowTheStoreAndChannelsStayOut)
 {

@@ -22,9 +22,9 @@ TEST_F(LiveTvScreenTest, TheStartCategory)
         const QString first = screen->channels().first().id;
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->previewChannelId() == first; }, 3000));
     }
-    store->toggleFavorite({"1003", "channel", "Fav", std::nullopt});
+    store->toggleFavorite({"1003", ContentKind::Channel, "Fav", std::nullopt});
     EXPECT_EQ(openScreen()->selectedCategory(), 0) << "a favourite channel: Favorites";
-    store->addRecentChannel({"1005", "channel", "Recent one", std::nullopt});
+    store->addRecentChannel({"1005", ContentKind::Channel, "Recent one", std::nullopt});
     {
         auto screen = openScreen();
         EXPECT_EQ(screen->selectedCategory(), 1) << "resume on the recent channels";
@@ -38,7 +38,7 @@ TEST_F(LiveTvScreenTest, TheStartCategory)
         return c.tvArchive && c.archiveDays > 0 && c.epgChannelId && !c.epgChannelId->isEmpty();
     });
     ASSERT_NE(withArchive, live.end());
-    store->addRecentChannel({withArchive->id, "channel", "Kept", std::nullopt});
+    store->addRecentChannel({withArchive->id, ContentKind::Channel, "Kept", std::nullopt});
     {
         auto screen = openScreen();
         ASSERT_EQ(screen->selectedCategory(), 1);
@@ -58,7 +58,7 @@ TEST_F(LiveTvScreenTest, TheStartCategory)
 
     ContentCache::instance()->clear();
     peers->faults().setAnswer("/player_api.php?action=get_live_categories", 200, "[]");
-    store->toggleFavorite({"1003", "channel", "Fav", std::nullopt}); // no favourite now
+    store->toggleFavorite({"1003", ContentKind::Channel, "Fav", std::nullopt}); // no favourite now
     auto bare = openScreen();
     EXPECT_EQ(bare->categories().size(), 2);
     EXPECT_EQ(bare->selectedCategory(), 0);
@@ -400,8 +400,8 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
 
 TEST_F(LiveTvScreenTest, FavouritesListReloadsWhenOneLeaves)
 {
-    store->toggleFavorite({"1002", "channel", "Two", std::nullopt});
-    store->toggleFavorite({"1001", "channel", "One", std::nullopt});
+    store->toggleFavorite({"1002", ContentKind::Channel, "Two", std::nullopt});
+    store->toggleFavorite({"1001", ContentKind::Channel, "One", std::nullopt});
     store->prefs()->set("resumeLast", false);
     auto screen = openScreen();
     ASSERT_EQ(screen->selectedCategory(), 0);
@@ -420,7 +420,7 @@ TEST_F(LiveTvScreenTest, ARefusedPinDoesNotStrandTheLoadingCategory)
     auto screen = openScreen();
     const Category slow = screen->categories()[4];
     const Category locked = screen->categories()[5];
-    store->toggleCatLock("live", locked.id);
+    store->toggleCatLock(LockKind::LiveCategory, locked.id);
     peers->faults().set("/player_api.php?category_id=" + slow.id.toStdString(), "delay:400");
     auto loading = screen->selectCategory(4);
     EXPECT_TRUE(screen->channelsLoading());
@@ -436,7 +436,7 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
 {
     auto screen = openScreen();
     const Category locked = screen->categories()[3];
-    store->toggleCatLock("live", locked.id);
+    store->toggleCatLock(LockKind::LiveCategory, locked.id);
     pins->replies = {false};
     test::await(screen->selectCategory(3));
     EXPECT_EQ(screen->selectedCategory(), 2) << "a refused PIN keeps the selection";
@@ -449,7 +449,7 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     // A locked channel is never previewed, and full screen asks for the PIN.
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() > 1; }, 3000));
     const Channel second = screen->channels()[1];
-    store->toggleCatLock("channel", second.id);
+    store->toggleCatLock(LockKind::Channel, second.id);
     screen->moveChannel(+1);
     QTest::qWait(300);
     EXPECT_EQ(screen->previewChannelId(), std::nullopt);
@@ -462,7 +462,7 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     posted.clear();
     pins->replies = {true};
     test::await(screen->toggleCategoryLock(3));
-    EXPECT_FALSE(store->isCatLocked("live", locked.id));
+    EXPECT_FALSE(store->isCatLocked(LockKind::LiveCategory, locked.id));
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted[0][1].toString(), locked.name + " unlocked");
     test::await(screen->toggleCategoryLock(0));

@@ -35,8 +35,8 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     test::settle(800);
 
     // A film half watched: Continue Watching leads the movie home.
-    LocalStore::instance()->saveProgress(
-        {"1", 3600, std::nullopt, "vod:1", "movie", 1200, std::nullopt, "", "Half Watched"});
+    LocalStore::instance()->saveProgress({"1", 3600, std::nullopt, "vod:1", ContentKind::Movie,
+                                          1200, std::nullopt, "", "Half Watched"});
 
     // The categories are open: Left reaches the sidebar, Down is Movies, OK opens it.
     QTest::keyClick(window, Qt::Key_Left);

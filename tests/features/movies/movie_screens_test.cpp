@@ -31,7 +31,8 @@ namespace {
 class MovieScreensTest : public test::ScreensTest
 {
 protected:
-    std::unique_ptr<LazyCategoryRow> makeRow(const QString& catId, const QString& type = "vod")
+    std::unique_ptr<LazyCategoryRow> makeRow(const QString& catId,
+                                             ContentKind type = ContentKind::Movie)
     {
         auto row = std::make_unique<LazyCategoryRow>();
         row->setServices(services());
@@ -67,7 +68,7 @@ TEST_F(MovieScreensTest, RowsShareOneFetchAndReadTheIndexOnceItIsReady)
     EXPECT_EQ(indexed->items()->items(),
               XtreamService::instance()->itemsForCategory("101", index::Kind::Movies,
                                                           LazyCategoryRow::kCardsInRow));
-    auto series = makeRow("200", "series");
+    auto series = makeRow("200", ContentKind::Series);
     EXPECT_EQ(series->items()->items(),
               XtreamService::instance()->itemsForCategory("200", index::Kind::Series,
                                                           LazyCategoryRow::kCardsInRow));
@@ -102,7 +103,7 @@ TEST_F(MovieScreensTest, AFailedRowTakesNoSpaceAndIsAskedAgain)
 // unlocked for the run. Locked again with the PIN, the row drops its items.
 TEST_F(MovieScreensTest, ALockedRowFetchesNothingUntilUnlocked)
 {
-    store->toggleCatLock("vod", "103");
+    store->toggleCatLock(LockKind::MovieCategory, "103");
     auto row = makeRow("103");
     EXPECT_TRUE(row->locked());
     EXPECT_FALSE(row->loading());
@@ -124,22 +125,22 @@ TEST_F(MovieScreensTest, ALockedRowFetchesNothingUntilUnlocked)
     pins->replies = {true};
     test::await(row->toggleLock());
     EXPECT_FALSE(row->locked());
-    EXPECT_FALSE(store->isCatLocked("vod", "103"));
+    EXPECT_FALSE(store->isCatLocked(LockKind::MovieCategory, "103"));
     pins->replies = {true};
     test::await(row->toggleLock());
     EXPECT_TRUE(row->locked());
     EXPECT_EQ(row->items()->rowCount(), 0);
-    EXPECT_TRUE(store->isCatLocked("vod", "103"));
+    EXPECT_TRUE(store->isCatLocked(LockKind::MovieCategory, "103"));
 }
 
 TEST_F(MovieScreensTest, RowRoutes)
 {
     auto row = makeRow("104");
     ASSERT_TRUE(settled(*row));
-    row->setInputs("104", "Sci-Fi & Space", "vod");
+    row->setInputs("104", "Sci-Fi & Space", ContentKind::Movie);
     row->openItem(0);
     row->seeAll();
-    auto shows = makeRow("201", "series");
+    auto shows = makeRow("201", ContentKind::Series);
     ASSERT_TRUE(settled(*shows));
     shows->openItem(0);
     ASSERT_EQ(pushed.size(), 3);
@@ -150,16 +151,16 @@ TEST_F(MovieScreensTest, RowRoutes)
 
 TEST_F(MovieScreensTest, ContinueWatchingFollowsTheStore)
 {
-    store->saveProgress({"m1", 5400, QString("http://img/m1.png"), "vod:m1", "movie", 600,
-                         QString("http://h/movie/demo/demo/m1.mp4"), "", "Dune"});
-    store->saveProgress({"e7", 1800, std::nullopt, "series:s1", "series", 300,
+    store->saveProgress({"m1", 5400, QString("http://img/m1.png"), "vod:m1", ContentKind::Movie,
+                         600, QString("http://h/movie/demo/demo/m1.mp4"), "", "Dune"});
+    store->saveProgress({"e7", 1800, std::nullopt, "series:s1", ContentKind::Series, 300,
                          QString("http://h/series/demo/demo/e7.mkv"), "S1 E2 · Arrival",
                          "The Show"});
     ContinueWatchingRow movies;
     movies.setServices(services());
     ContinueWatchingRow shows;
     shows.setServices(services());
-    shows.setKind("series");
+    shows.setKind(ContentKind::Series);
     ASSERT_EQ(movies.count(), 1);
     ASSERT_EQ(shows.count(), 1);
     const QModelIndex first = movies.index(0);
@@ -219,13 +220,13 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
     browse.setServices(services());
     browse.setBrowseArgs({}); // "/browse" without parameters
     EXPECT_EQ(browse.title(), "Browse");
-    EXPECT_EQ(browse.type(), "vod");
+    EXPECT_EQ(browse.type(), ContentKind::Movie);
     test::await(browse.load());
     EXPECT_EQ(requests("get_vod_streams", ""), 1u) << "the category with the empty id";
 
     BrowseScreen series;
     series.setServices(services());
-    series.setBrowseArgs({"series", "200", "Drama Series"});
+    series.setBrowseArgs({ContentKind::Series, "200", "Drama Series"});
     test::await(series.load());
     ASSERT_GT(series.items()->rowCount(), 0);
     series.openItem(0);
@@ -239,7 +240,7 @@ TEST_F(MovieScreensTest, BrowseAsksTheProviderAndFallsBackHome)
     peers->faults().set("/player_api.php?action=get_vod_streams", "status:502");
     BrowseScreen failed;
     failed.setServices(services());
-    failed.setBrowseArgs({"vod", "100", "Action"});
+    failed.setBrowseArgs({ContentKind::Movie, "100", "Action"});
     test::await(failed.load());
     EXPECT_EQ(failed.items()->rowCount(), 0);
     EXPECT_EQ(failed.failure(), "The provider answered with an error");

@@ -51,7 +51,8 @@ protected:
         QList<Channel> all = firstCategory + secondCategory;
         QList<Channel> newestFirst;
         for (int i = 0; i < count; ++i) {
-            store->toggleFavorite(StoredItem{all[i].id, "channel", all[i].name, std::nullopt});
+            store->toggleFavorite(
+                StoredItem{all[i].id, ContentKind::Channel, all[i].name, std::nullopt});
             newestFirst.prepend(all[i]);
         }
         return newestFirst;
@@ -277,7 +278,7 @@ TEST_F(MultiviewTest, ALayoutChangeWaitsForTheStreamsItLetsGo)
 TEST_F(MultiviewTest, ALockedChannelPlaysOnlyAfterThePin)
 {
     const QList<Channel> favourites = addFavourites(2);
-    store->toggleCatLock("channel", favourites[1].id);
+    store->toggleCatLock(LockKind::Channel, favourites[1].id);
     auto screen = openScreen();
     EXPECT_EQ(kinds(*screen), (QStringList{"playing", "locked", "empty", "empty"}));
     ASSERT_TRUE(waitForStreams(1));

@@ -94,7 +94,7 @@ protected:
         PlayerArgs args;
         args.url = base + QString::fromStdString(path);
         args.title = "News";
-        args.type = "live";
+        args.type = PlaybackKind::Live;
         return args;
     }
 
@@ -103,7 +103,7 @@ protected:
         PlayerArgs args;
         args.url = url;
         args.title = "The Movie";
-        args.type = "vod";
+        args.type = PlaybackKind::Movie;
         args.contentId = id;
         args.poster = "http://img/poster.jpg";
         return args;
@@ -249,7 +249,7 @@ TEST_F(PlayerScreenTest, AChannelThatKeepsDroppingIsGivenUp)
 TEST_F(PlayerScreenTest, ATitlePlayedToItsEndIsWatched)
 {
     PlayerArgs args = movie(episodeUrl(1), "ep-end");
-    args.type = "episode";
+    args.type = PlaybackKind::Episode;
     auto player = screen(args);
     player->open();
     ASSERT_TRUE(started(*player));
@@ -290,8 +290,8 @@ TEST_F(PlayerScreenTest, AStalledMovieShowsTheWaitAndComesBackWhereItWas)
 {
     const QString url = shortMovie(); // 30 s
     const std::string path = url.mid(base.size()).toStdString();
-    store->saveProgress(
-        {"stall", 30, std::nullopt, "vod:stall", "movie", 12, std::nullopt, "", "The Movie"});
+    store->saveProgress({"stall", 30, std::nullopt, "vod:stall", ContentKind::Movie, 12,
+                         std::nullopt, "", "The Movie"});
     peers->faults().set(path, "stall:18");
     PlayerScreen::Timings timings = fastTimings();
     timings.stallTimeout = 1500ms;
@@ -348,8 +348,8 @@ TEST_F(PlayerScreenTest, ResumesOnlyAboveTenSeconds)
 {
     for (const qint64 saved : {10, 11}) {
         const QString id = QString("resume-%1").arg(saved);
-        store->saveProgress(
-            {id, 30, std::nullopt, "vod:" + id, "movie", saved, std::nullopt, "", "The Movie"});
+        store->saveProgress({id, 30, std::nullopt, "vod:" + id, ContentKind::Movie, saved,
+                             std::nullopt, "", "The Movie"});
         auto player = screen(movie(shortMovie(), id));
         player->open();
         ASSERT_TRUE(started(*player));
@@ -405,8 +405,8 @@ TEST_F(PlayerScreenTest, CoveredItLetsTheStreamGoAndComesBackWhereItWas)
 // the saved place stays, and so does the continue-watching entry.
 TEST_F(PlayerScreenTest, ClosingBeforeTheResumeLandsKeepsTheSavedPlace)
 {
-    store->saveProgress(
-        {"keep", 320, std::nullopt, "vod:keep", "movie", 200, std::nullopt, "", "The Movie"});
+    store->saveProgress({"keep", 320, std::nullopt, "vod:keep", ContentKind::Movie, 200,
+                         std::nullopt, "", "The Movie"});
     auto player = screen(movie(longMovie(), "keep"));
     player->open();
     ASSERT_NE(player->engine(), nullptr);
@@ -429,26 +429,28 @@ TEST_F(PlayerScreenTest, ProgressIsSavedUnderTheContinueWatchingKey)
     {
         PlayerArgs args;
         bool tracked;
-        QString key, kind, title, subtitle;
+        QString key;
+        ContentKind kind;
+        QString title, subtitle;
     };
     PlayerArgs episode = movie(longMovie(), "ep-77");
-    episode.type = "episode";
+    episode.type = PlaybackKind::Episode;
     episode.key = "series:7";
     episode.ctitle = "The Show";
     episode.sub = "S1 E2 · Second";
     PlayerArgs catchup = movie(longMovie(), "x");
-    catchup.type = "catchup";
+    catchup.type = PlaybackKind::Catchup;
     catchup.contentId.reset();
     PlayerArgs live = movie(base + "/live/demo/demo/1000.ts", "1000");
-    live.type = "live";
+    live.type = PlaybackKind::Live;
     const Case cases[] = {
-        {movie(longMovie(), "m-1"), true, "vod:m-1", "movie", "The Movie", ""},
-        {episode, true, "series:7", "series", "The Show", "S1 E2 · Second"},
-        {catchup, false, {}, {}, {}, {}},
-        {live, false, {}, {}, {}, {}},
+        {movie(longMovie(), "m-1"), true, "vod:m-1", ContentKind::Movie, "The Movie", ""},
+        {episode, true, "series:7", ContentKind::Series, "The Show", "S1 E2 · Second"},
+        {catchup, false, {}, ContentKind::Movie, {}, {}},
+        {live, false, {}, ContentKind::Movie, {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.type.toStdString());
+        SCOPED_TRACE(playbackText(c.args.type).toStdString());
         const int before = store->continueWatching().size();
         auto player = screen(c.args);
         player->open();
@@ -490,7 +492,7 @@ TEST_F(PlayerScreenTest, UpNextAndSkipIntroThresholds)
     PlayQueue::instance()->setSeries("The Show", {first, second}, "series:9", "http://img/s.jpg");
 
     PlayerArgs args = movie(url, "e1");
-    args.type = "episode";
+    args.type = PlaybackKind::Episode;
     auto player = screen(args);
     player->open();
     ASSERT_TRUE(started(*player));
@@ -539,7 +541,7 @@ TEST_F(PlayerScreenTest, TheNextEpisodeIsTakenOnceWithTheQueuedValues)
     PlayQueue::instance()->setSeries("The Show", {first, second}, "series:9", "http://img/s.jpg");
 
     PlayerArgs args = movie(first.url, "e1");
-    args.type = "episode";
+    args.type = PlaybackKind::Episode;
     auto player = screen(args);
     player->open();
     ASSERT_TRUE(started(*player));
@@ -569,7 +571,7 @@ TEST_F(PlayerScreenTest, TheNextEpisodeIsTakenOnceWithTheQueuedValues)
     // The last episode, or one that is not queued, has nothing after it.
     for (const char* id : {"e2", "elsewhere"}) {
         PlayerArgs other = movie(second.url, id);
-        other.type = "episode";
+        other.type = PlaybackKind::Episode;
         auto last = screen(other);
         EXPECT_FALSE(last->nextEpisodeUrl().has_value()) << id;
     }
@@ -678,7 +680,7 @@ TEST_F(PlayerScreenTest, TheTracksChosenForATitleComeBackWhenItPlaysAgain)
     // An online file comes back for its own episode; the next episode gets
     // the stream's track of its language.
     PlayerArgs episode = movie(longMovie(), "e1");
-    episode.type = "episode";
+    episode.type = PlaybackKind::Episode;
     episode.key = "series:7";
     const QString text = "1\n00:00:00,000 --> 00:05:00,000\nFound online\n";
     {
@@ -959,7 +961,7 @@ TEST_F(SubtitleSheetTest, SaysWhatWentWrongWithoutAnError)
     // An episode is searched with its season and episode; an empty answer is
     // no subtitles.
     args.title = catalogueTitle(true);
-    args.type = "episode";
+    args.type = PlaybackKind::Episode;
     args.season = 2;
     args.episode = 3;
     player = playing(args);

@@ -71,8 +71,8 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
 
     // A film half watched (while the page is open): its row shows while
     // nothing is typed. Down reaches it, Up comes back to the field.
-    LocalStore::instance()->saveProgress(
-        {"1", 3600, std::nullopt, "vod:1", "movie", 1200, std::nullopt, "", "Half Watched"});
+    LocalStore::instance()->saveProgress({"1", 3600, std::nullopt, "vod:1", ContentKind::Movie,
+                                          1200, std::nullopt, "", "Half Watched"});
     test::settle(300);
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_EQ(focusedName(window), "cwTile0");

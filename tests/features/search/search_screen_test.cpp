@@ -39,9 +39,9 @@ private:
             throw std::runtime_error("the index cannot be built");
         SearchResults results;
         results.items.append(
-            {query + "-1", "Movie " + query, "vod", std::nullopt, "http://s/1.mp4"});
+            {query + "-1", "Movie " + query, ContentKind::Movie, std::nullopt, "http://s/1.mp4"});
         results.items.append(
-            {query + "-2", "Series " + query, "series", std::nullopt, std::nullopt});
+            {query + "-2", "Series " + query, ContentKind::Series, std::nullopt, std::nullopt});
         co_return results;
     }
 };
@@ -179,7 +179,7 @@ TEST_F(SearchScreenTest, TheFirstSearchShowsTheBuildAndTheMoviesBeforeTheSeries)
     const QList<SearchResultItem> early = screen.results()->items();
     ASSERT_FALSE(early.isEmpty());
     for (const SearchResultItem& item : early)
-        EXPECT_EQ(item.kind, "vod");
+        EXPECT_EQ(item.kind, ContentKind::Movie);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.searching(); }, 8000));
     EXPECT_FALSE(screen.partial());

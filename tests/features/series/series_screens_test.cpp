@@ -124,7 +124,7 @@ TEST_F(SeriesScreensTest, ResumesTheEpisodeBeingWatched)
     const int season = int(series.seasons.size()) - 1;
     const int episode = int(series.seasons[season].episodes.size()) - 1;
     const Episode& watched = series.seasons[season].episodes[episode];
-    store->saveProgress({watched.id, 1200, std::nullopt, "series:500", "series", 300,
+    store->saveProgress({watched.id, 1200, std::nullopt, "series:500", ContentKind::Series, 300,
                          watched.streamUrl, "S? E?", series.title});
 
     const auto detail = openSeries("500");

@@ -106,7 +106,7 @@ TEST_F(ProfileScreenTest, APhoneLinksTheProfileAndItSyncs)
 
     // Library changes made afterwards reach the cloud profile.
     peers->clearRequests();
-    store->toggleFavorite({"7", "vod", "Dune", std::nullopt});
+    store->toggleFavorite({"7", ContentKind::Movie, "Dune", std::nullopt});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const auto& request : peers->requests())

@@ -41,35 +41,36 @@ protected:
 
 TEST_F(PinGateTest, UnlockingAsksOncePerItemAndRun)
 {
-    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked(LockKind::LiveCategory, "3")));
     EXPECT_TRUE(pins->prompts.isEmpty()) << "an item that is not locked never asks";
 
-    store->toggleCatLock("live", "3");
-    store->toggleCatLock("live", "4");
+    store->toggleCatLock(LockKind::LiveCategory, "3");
+    store->toggleCatLock(LockKind::LiveCategory, "4");
     pins->replies = {false};
-    EXPECT_FALSE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_FALSE(test::await(pins->gate.ensureUnlocked(LockKind::LiveCategory, "3")));
     pins->replies = {true};
-    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked(LockKind::LiveCategory, "3")));
     EXPECT_EQ(pins->prompts, QStringList({"Enter PIN to unlock", "Enter PIN to unlock"}));
-    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "3")));
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked(LockKind::LiveCategory, "3")));
     EXPECT_EQ(pins->prompts.size(), 2) << "unlocked for the rest of the run";
     pins->replies = {true};
-    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked("live", "4")));
+    EXPECT_TRUE(test::await(pins->gate.ensureUnlocked(LockKind::LiveCategory, "4")));
     EXPECT_EQ(pins->prompts.size(), 3) << "another locked category asks again";
-    EXPECT_TRUE(store->isCatLocked("live", "3")) << "unlocking for the run keeps the lock";
+    EXPECT_TRUE(store->isCatLocked(LockKind::LiveCategory, "3"))
+        << "unlocking for the run keeps the lock";
 }
 
 TEST_F(PinGateTest, TogglingALockNeedsThePin)
 {
     pins->replies = {false};
-    EXPECT_EQ(test::await(pins->gate.toggleLock("channel", "1001")), std::nullopt);
-    EXPECT_FALSE(store->isCatLocked("channel", "1001"));
+    EXPECT_EQ(test::await(pins->gate.toggleLock(LockKind::Channel, "1001")), std::nullopt);
+    EXPECT_FALSE(store->isCatLocked(LockKind::Channel, "1001"));
     pins->replies = {true};
-    EXPECT_EQ(test::await(pins->gate.toggleLock("channel", "1001")), true);
-    EXPECT_TRUE(store->isCatLocked("channel", "1001"));
+    EXPECT_EQ(test::await(pins->gate.toggleLock(LockKind::Channel, "1001")), true);
+    EXPECT_TRUE(store->isCatLocked(LockKind::Channel, "1001"));
     pins->replies = {true};
-    EXPECT_EQ(test::await(pins->gate.toggleLock("channel", "1001")), false);
-    EXPECT_FALSE(store->isCatLocked("channel", "1001"));
+    EXPECT_EQ(test::await(pins->gate.toggleLock(LockKind::Channel, "1001")), false);
+    EXPECT_FALSE(store->isCatLocked(LockKind::Channel, "1001"));
     EXPECT_EQ(pins->prompts,
               QStringList({"Enter PIN to lock", "Enter PIN to lock", "Enter PIN to unlock"}));
 }
@@ -139,13 +140,14 @@ TEST_F(PinGateTest, AnUnreadablePinOpensNothingAndSaysWhy)
     test::AnsweringPinGate gate(&locked);
     gate.replies = {true};
 
-    EXPECT_FALSE(test::await(gate.gate.ensureUnlocked("live", "3")));
-    EXPECT_EQ(test::await(gate.gate.toggleLock("live", "3")), std::nullopt);
+    EXPECT_FALSE(test::await(gate.gate.ensureUnlocked(LockKind::LiveCategory, "3")));
+    EXPECT_EQ(test::await(gate.gate.toggleLock(LockKind::LiveCategory, "3")), std::nullopt);
     EXPECT_TRUE(gate.prompts.isEmpty());
     EXPECT_EQ(gate.told, QStringList(2, PinGate::unreadablePinText()));
     EXPECT_EQ(gate.gate.checkPin("5739"), PinGate::unreadablePinText());
-    EXPECT_TRUE(locked.isCatLocked("live", "3"));
-    EXPECT_TRUE(test::await(gate.gate.ensureUnlocked("live", "4"))) << "what is not locked opens";
+    EXPECT_TRUE(locked.isCatLocked(LockKind::LiveCategory, "3"));
+    EXPECT_TRUE(test::await(gate.gate.ensureUnlocked(LockKind::LiveCategory, "4")))
+        << "what is not locked opens";
 }
 
 // The prompt in a real window, typed at with the keyboard.

@@ -59,9 +59,7 @@ QVariantMap requiredProperties(const QString& file)
         return {{"title", "Amélie"}, {"poster", QString()}, {"isSeries", false}};
     if (file.endsWith(u"/CategoryHomePage.qml")) {
         static VodHomeScreen home; // not signed in: it opens with no rows
-        return {{"screen", QVariant::fromValue<QObject*>(&home)},
-                {"rowType", "vod"},
-                {"continueWatchingKind", "movie"}};
+        return {{"screen", QVariant::fromValue<QObject*>(&home)}};
     }
     if (file.endsWith(u"/CollectionPicker.qml")) {
         static LibraryActions actions;

@@ -6,9 +6,9 @@
 
 namespace velmora::store {
 
-QString ParentalLocks::lockKey(const QString& kind, const QString& id)
+QString ParentalLocks::lockKey(LockKind kind, const QString& id)
 {
-    return kind + u':' + id;
+    return lockText(kind) + u':' + id;
 }
 
 bool ParentalLocks::isAdultName(const QString& name)
@@ -59,12 +59,12 @@ QStringList ParentalLocks::locked() const
     return keys;
 }
 
-bool ParentalLocks::isLocked(const QString& kind, const QString& id) const
+bool ParentalLocks::isLocked(LockKind kind, const QString& id) const
 {
     return locked().contains(lockKey(kind, id));
 }
 
-void ParentalLocks::toggle(const QString& kind, const QString& id)
+void ParentalLocks::toggle(LockKind kind, const QString& id)
 {
     const QString key = lockKey(kind, id);
     QStringList keys = locked();
@@ -76,12 +76,12 @@ void ParentalLocks::toggle(const QString& kind, const QString& id)
     m_prefs.set(QStringLiteral("lockedCats"), list);
 }
 
-void ParentalLocks::unlockForRun(const QString& kind, const QString& id)
+void ParentalLocks::unlockForRun(LockKind kind, const QString& id)
 {
     m_runUnlocks.insert(lockKey(kind, id));
 }
 
-bool ParentalLocks::isUnlockedForRun(const QString& kind, const QString& id) const
+bool ParentalLocks::isUnlockedForRun(LockKind kind, const QString& id) const
 {
     return m_runUnlocks.contains(lockKey(kind, id));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/content_kind.h"
 #include "preferences.h"
 
 #include <QSet>
@@ -18,14 +19,14 @@ class ParentalLocks
 public:
     explicit ParentalLocks(Preferences& prefs) : m_prefs(prefs) {}
 
-    // Lock keys are kind + ":" + id.
-    static QString lockKey(const QString& kind, const QString& id);
+    // Lock keys are the kind's text + ":" + id.
+    static QString lockKey(LockKind kind, const QString& id);
     static bool isAdultName(const QString& name);
 
-    bool isLocked(const QString& kind, const QString& id) const;
-    void toggle(const QString& kind, const QString& id);
-    void unlockForRun(const QString& kind, const QString& id);
-    bool isUnlockedForRun(const QString& kind, const QString& id) const;
+    bool isLocked(LockKind kind, const QString& id) const;
+    void toggle(LockKind kind, const QString& id);
+    void unlockForRun(LockKind kind, const QString& id);
+    bool isUnlockedForRun(LockKind kind, const QString& id) const;
 
     // The PIN that opens locked items: the one set, or `defaultPin` while
     // none was ever set; none while a PIN that was set cannot be read (or

@@ -20,7 +20,7 @@ public:
         qint64 durationSecs = 0;
         std::optional<QString> imageUrl;
         QString key;
-        QString kind;
+        ContentKind kind = ContentKind::Movie;
         qint64 positionSecs = 0;
         std::optional<QString> streamUrl;
         QString subtitle;

@@ -57,7 +57,7 @@ QCoro::Task<> LoadingScreen::preload()
         show(QStringLiteral("Connecting to your server…"), 0.2);
         show(QStringLiteral("Loading channel list…"), 0.5);
         QCoro::Task<QList<Category>> fetching =
-            m_services.catalogue->fetchCategories(ContentCache::Kind::Live);
+            m_services.catalogue->fetchCategories(ContentKind::Channel);
         co_await std::move(fetching);
         if (!self)
             co_return;

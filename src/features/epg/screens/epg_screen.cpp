@@ -127,7 +127,7 @@ void EpgScreen::play(int row)
     PlayerArgs args;
     args.url = channel.streamUrl;
     args.title = channel.name;
-    args.type = QStringLiteral("live");
+    args.type = PlaybackKind::Live;
     m_services.navigator.push(args.toLocation());
 }
 

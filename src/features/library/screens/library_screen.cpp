@@ -21,7 +21,7 @@ QList<LibrarySection> LibraryScreen::sectionsOf(const LocalStore& store)
 {
     QList<LibrarySection> sections;
     QList<StoredItem> favorites = store.favorites();
-    favorites.removeIf([](const StoredItem& item) { return item.kind == u"channel"; });
+    favorites.removeIf([](const StoredItem& item) { return item.kind == ContentKind::Channel; });
     if (!favorites.isEmpty())
         sections.append({QStringLiteral("Favorites"), false, favorites});
     for (const QString& name : store.collectionNames())

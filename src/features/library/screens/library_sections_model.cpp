@@ -15,8 +15,6 @@ QVariant LibraryEntriesModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case ItemIdRole:
         return item.id;
-    case KindRole:
-        return item.kind;
     case NameRole:
         return item.name;
     case ImageRole:
@@ -28,7 +26,7 @@ QVariant LibraryEntriesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> LibraryEntriesModel::roleNames() const
 {
-    return {{ItemIdRole, "itemId"}, {KindRole, "kind"}, {NameRole, "name"}, {ImageRole, "image"}};
+    return {{ItemIdRole, "itemId"}, {NameRole, "name"}, {ImageRole, "image"}};
 }
 
 void LibraryEntriesModel::setItems(const QList<StoredItem>& items)

@@ -15,7 +15,7 @@ class LibraryEntriesModel : public QAbstractListModel
     QML_UNCREATABLE("made by the library's sections")
 
 public:
-    enum Role { ItemIdRole = Qt::UserRole + 1, KindRole, NameRole, ImageRole };
+    enum Role { ItemIdRole = Qt::UserRole + 1, NameRole, ImageRole };
 
     using QAbstractListModel::QAbstractListModel;
 

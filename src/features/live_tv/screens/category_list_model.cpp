@@ -31,7 +31,7 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const
         return isPseudo(category);
     case LockedRole:
         return !isPseudo(category) &&
-               m_screen.services().store->isCatLocked(QStringLiteral("live"), category.id);
+               m_screen.services().store->isCatLocked(LockKind::LiveCategory, category.id);
     case SelectedRole:
         return index.row() == m_screen.selectedCategory();
     default:

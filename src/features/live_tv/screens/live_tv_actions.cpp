@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-QString playerLocation(const QString& url, const QString& title, const QString& type)
+QString playerLocation(const QString& url, const QString& title, PlaybackKind type)
 {
     PlayerArgs args;
     args.url = url;
@@ -108,7 +108,7 @@ QCoro::Task<> LiveTvScreen::toggleChannelLock(Channel channel)
 {
     QPointer<LiveTvScreen> self(this);
     QCoro::Task<std::optional<bool>> toggling =
-        m_services.pins->toggleLock(QStringLiteral("channel"), channel.id);
+        m_services.pins->toggleLock(LockKind::Channel, channel.id);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!locked || !self || m_closed)
         co_return;
@@ -157,7 +157,7 @@ void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme
     const QString url =
         m_services.session->timeshiftUrl(channel.id, programme.start, catchupMinutes(programme));
     m_services.navigator.push(playerLocation(
-        url, channel.name + QStringLiteral(" · ") + programme.title, QStringLiteral("catchup")));
+        url, channel.name + QStringLiteral(" · ") + programme.title, PlaybackKind::Catchup));
 }
 
 // Reminders -------------------------------------------------------------------------
@@ -182,7 +182,7 @@ void LiveTvScreen::checkReminders()
         return;
     for (const Reminder& due : m_services.store->popDueReminders(now().toMSecsSinceEpoch())) {
         const QString location = playerLocation(m_services.session->liveUrl(due.channelId),
-                                                due.channelName, QStringLiteral("live"));
+                                                due.channelName, PlaybackKind::Live);
         // The message may be answered after the screen has gone: it keeps
         // its own copy of the navigator.
         m_services.notices->post(due.title + QStringLiteral(" is starting on ") + due.channelName,

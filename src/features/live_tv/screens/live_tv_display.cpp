@@ -127,7 +127,7 @@ QVariantMap LiveTvScreen::detail() const
         // Its preview does not play until the PIN is given.
         map.insert(QStringLiteral("locked"),
                    m_services.store->isChannelLocked(channel->id) &&
-                       !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel->id));
+                       !m_services.store->isCatUnlocked(LockKind::Channel, channel->id));
     }
     map.insert(QStringLiteral("title"), programme ? programme->title
                                         : channel ? channel->name

@@ -18,7 +18,7 @@ void LiveTvScreen::openPreview(const Channel& channel, bool immediate)
     if (m_closed)
         return;
     if (m_services.store->isChannelLocked(channel.id) &&
-        !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel.id)) {
+        !m_services.store->isCatUnlocked(LockKind::Channel, channel.id)) {
         stopPreview(); // a locked channel is never previewed
         return;
     }
@@ -361,13 +361,12 @@ QCoro::Task<> LiveTvScreen::enterFullscreen(std::optional<Channel> channel)
     if (!channel)
         co_return;
     QPointer<LiveTvScreen> self(this);
-    QCoro::Task<bool> unlocking =
-        m_services.pins->ensureUnlocked(QStringLiteral("channel"), channel->id);
+    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(LockKind::Channel, channel->id);
     const bool allowed = co_await std::move(unlocking);
     if (!self || !allowed)
         co_return;
     m_services.store->addRecentChannel(
-        {channel->id, QStringLiteral("channel"), channel->name, channel->logoUrl});
+        {channel->id, ContentKind::Channel, channel->name, channel->logoUrl});
     if (m_previewChannelId != channel->id)
         openPreview(*channel, true);
     if (m_closed)

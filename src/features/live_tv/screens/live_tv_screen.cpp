@@ -233,7 +233,7 @@ QCoro::Task<> LiveTvScreen::loadCategories()
     std::optional<QList<Category>> provider;
     try {
         QCoro::Task<QList<Category>> fetching =
-            m_services.catalogue->cachedCategories(ContentCache::Kind::Live);
+            m_services.catalogue->cachedCategories(ContentKind::Channel);
         provider = co_await std::move(fetching);
     } catch (const std::exception&) {
         // No categories: the guide says there are no channels.
@@ -253,7 +253,7 @@ QCoro::Task<> LiveTvScreen::loadCategories()
     const QList<StoredItem> favorites = store->favorites();
     const bool hasFavoriteChannel =
         std::any_of(favorites.begin(), favorites.end(),
-                    [](const StoredItem& item) { return item.kind == u"channel"; });
+                    [](const StoredItem& item) { return item.kind == ContentKind::Channel; });
     if (store->prefs()->resumeLast() && !store->recentChannels().isEmpty())
         start = 1;
     else if (hasFavoriteChannel || list.size() < 3)
@@ -273,7 +273,7 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
 
     if (!CategoryListModel::isPseudo(category)) {
         QCoro::Task<bool> unlocking =
-            m_services.pins->ensureUnlocked(QStringLiteral("live"), category.id);
+            m_services.pins->ensureUnlocked(LockKind::LiveCategory, category.id);
         const bool allowed = co_await std::move(unlocking);
         if (!self || m_closed || !allowed)
             co_return; // a refused PIN leaves the category that was shown as it was
@@ -366,7 +366,7 @@ QList<Channel> LiveTvScreen::favoriteChannels() const
 {
     QList<StoredItem> favorites;
     for (const StoredItem& item : m_services.store->favorites())
-        if (item.kind == u"channel")
+        if (item.kind == ContentKind::Channel)
             favorites.append(item);
     return fromStored(favorites);
 }
@@ -449,7 +449,7 @@ void LiveTvScreen::toggleFavorite(const Channel& channel)
 {
     const bool wasFavorite = m_services.store->isFavorite(channel.id);
     m_services.store->toggleFavorite(
-        {channel.id, QStringLiteral("channel"), channel.name, channel.logoUrl});
+        {channel.id, ContentKind::Channel, channel.name, channel.logoUrl});
     if (m_selectedCategory < categories().size() &&
         categories()[m_selectedCategory].id == kFavoritesId)
         selectCategory(m_selectedCategory);
@@ -475,7 +475,7 @@ QCoro::Task<> LiveTvScreen::toggleCategoryLock(int index)
     QPointer<LiveTvScreen> self(this);
     const Category category = categories()[index];
     QCoro::Task<std::optional<bool>> toggling =
-        m_services.pins->toggleLock(QStringLiteral("live"), category.id);
+        m_services.pins->toggleLock(LockKind::LiveCategory, category.id);
     const std::optional<bool> locked = co_await std::move(toggling);
     if (!locked || !self || m_closed)
         co_return;

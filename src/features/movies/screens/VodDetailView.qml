@@ -175,7 +175,7 @@ ScreenPage {
                         id: library
                         anchors.verticalCenter: playButton.verticalCenter
                         itemId: page.screen.movieId
-                        kind: "vod"
+                        kind: Content.Movie
                         name: page.screen.title
                         imageUrl: page.screen.poster
                         leftNeighbour: playButton

@@ -2,7 +2,4 @@ pragma ComponentBehavior: Bound
 import Velmora
 
 // "/movies": Continue Watching, then a row per movie category.
-CategoryHomePage {
-    rowType: "vod"
-    continueWatchingKind: "movie"
-}
+CategoryHomePage {}

@@ -24,7 +24,7 @@ QCoro::Task<> BrowseScreen::load()
     XtreamService* catalogue = m_services.catalogue;
     LoadFailure failure;
     try {
-        QCoro::Task<QList<ContentItem>> fetching = m_type == u"series"
+        QCoro::Task<QList<ContentItem>> fetching = m_type == ContentKind::Series
                                                        ? catalogue->getSeriesList(m_catId)
                                                        : catalogue->getVodStreams(m_catId);
         QList<ContentItem> items = co_await std::move(fetching);
@@ -59,8 +59,8 @@ void BrowseScreen::openItem(int row)
 
 void BrowseScreen::back()
 {
-    m_services.navigator.back(m_type == u"series" ? QStringLiteral("/series")
-                                                  : QStringLiteral("/movies"));
+    m_services.navigator.back(m_type == ContentKind::Series ? QStringLiteral("/series")
+                                                            : QStringLiteral("/movies"));
 }
 
 } // namespace velmora

@@ -20,7 +20,7 @@ class BrowseScreen : public velmora::Screen
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
 
-    Q_PROPERTY(QString type READ type NOTIFY argsChanged)
+    Q_PROPERTY(velmora::Content::Kind type READ type NOTIFY argsChanged)
     Q_PROPERTY(QString title READ title NOTIFY argsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // Why the grid is empty when the list could not be had ("" otherwise):
@@ -42,7 +42,7 @@ public:
     // Back to the previous page; with none, to the home of the type.
     Q_INVOKABLE void back();
 
-    QString type() const { return m_type; }
+    ContentKind type() const { return m_type; }
     QString catId() const { return m_catId; }
     QString title() const { return m_title; }
     bool loading() const { return m_loading; }
@@ -55,7 +55,7 @@ signals:
     void loadingChanged();
 
 private:
-    QString m_type = QStringLiteral("vod");
+    ContentKind m_type = ContentKind::Movie;
     QString m_catId;
     QString m_title = QStringLiteral("Browse");
     bool m_loading = true;

@@ -83,7 +83,7 @@ QString VodDetailScreen::playLocation(const ContentItem& movie)
     PlayerArgs args;
     args.url = movie.streamUrl;
     args.title = movie.title;
-    args.type = QStringLiteral("vod");
+    args.type = PlaybackKind::Movie;
     args.contentId = movie.id;
     args.poster = movie.posterUrl ? movie.posterUrl : movie.backdropUrl;
     return args.toLocation();

@@ -14,9 +14,7 @@ class VodHomeScreen : public velmora::CategoryHome
     QML_UNCREATABLE("Made by the router")
 
 public:
-    explicit VodHomeScreen(QObject* parent = nullptr)
-        : CategoryHome(ContentCache::Kind::Vod, parent)
-    {}
+    explicit VodHomeScreen(QObject* parent = nullptr) : CategoryHome(ContentKind::Movie, parent) {}
 };
 
 } // namespace velmora

@@ -149,7 +149,7 @@ QCoro::Task<> MultiviewScreen::fillPicker()
             const QString wanted = m_category;
             std::optional<Category> category;
             if (!wanted.isEmpty()) {
-                const auto& cached = m_services.caches->categories(ContentCache::Kind::Live);
+                const auto& cached = m_services.caches->categories(ContentKind::Channel);
                 const QList<Category> known = cached.value_or(QList<Category>());
                 const auto it = std::find_if(known.begin(), known.end(),
                                              [&](const Category& c) { return c.id == wanted; });

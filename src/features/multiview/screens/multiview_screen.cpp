@@ -51,7 +51,7 @@ QList<Channel> MultiviewScreen::favoriteChannels() const
 {
     QList<Channel> list;
     for (const StoredItem& item : m_services.store->favorites())
-        if (item.kind == u"channel")
+        if (item.kind == ContentKind::Channel)
             list.append(keptChannel(item, *m_services.session));
     return list;
 }
@@ -61,7 +61,7 @@ QList<Channel> MultiviewScreen::favoriteChannels() const
 QCoro::Task<std::optional<Category>> MultiviewScreen::firstLiveCategory()
 {
     QList<Category> list;
-    if (const auto& cached = m_services.caches->categories(ContentCache::Kind::Live))
+    if (const auto& cached = m_services.caches->categories(ContentKind::Channel))
         list = *cached;
     else {
         QCoro::Task<QList<Category>> fetching = m_services.catalogue->getLiveCategories();
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<Category>> MultiviewScreen::firstLiveCategory()
 QCoro::Task<QList<Channel>> MultiviewScreen::categoryChannels(QString categoryId)
 {
     QCoro::Task<bool> unlocking =
-        m_services.pins->ensureUnlocked(QStringLiteral("live"), categoryId);
+        m_services.pins->ensureUnlocked(LockKind::LiveCategory, categoryId);
     if (!co_await std::move(unlocking))
         co_return QList<Channel>();
     QCoro::Task<QList<Channel>> fetching = m_services.catalogue->getLiveStreams(categoryId);
@@ -176,8 +176,8 @@ MultiviewCellState MultiviewScreen::stateOf(int cell) const
     const std::optional<int> allowed = allowedStreams();
     if (allowed && cell >= *allowed)
         state.kind = MultiviewCellState::Kind::Capped;
-    else if (m_services.store->isCatLocked(QStringLiteral("channel"), channel.id) &&
-             !m_services.store->isCatUnlocked(QStringLiteral("channel"), channel.id))
+    else if (m_services.store->isCatLocked(LockKind::Channel, channel.id) &&
+             !m_services.store->isCatUnlocked(LockKind::Channel, channel.id))
         state.kind = MultiviewCellState::Kind::Locked;
     else
         state.kind = MultiviewCellState::Kind::Playing;
@@ -324,7 +324,7 @@ QCoro::Task<> MultiviewScreen::unlockCell(int cell)
 {
     QPointer<MultiviewScreen> self(this);
     const QString id = m_cells.cells()[cell].channel->id;
-    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(QStringLiteral("channel"), id);
+    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(LockKind::Channel, id);
     const bool unlocked = co_await std::move(unlocking);
     if (!self || m_closed || !unlocked || cell >= m_cellCount || cell >= int(m_players.size()))
         co_return;

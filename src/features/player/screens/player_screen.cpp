@@ -294,7 +294,7 @@ void PlayerScreen::onPosition()
         if (!m_reconnect.active() && !m_resumeAt)
             m_reached = m_position;
     }
-    if (m_args.type != u"episode" || m_duration <= 0)
+    if (m_args.type != PlaybackKind::Episode || m_duration <= 0)
         return;
     const qint64 remaining = wholeSeconds(m_duration - m_position);
     const bool wanted = remaining >= 1 && remaining <= 25 && nextEpisodeUrl().has_value();
@@ -340,7 +340,7 @@ void PlayerScreen::onCompleted()
     // start there next time.
     m_playedToEnd = true;
     saveProgress();
-    if (m_args.type == u"episode")
+    if (m_args.type == PlaybackKind::Episode)
         goNextEpisode();
 }
 
@@ -353,7 +353,8 @@ bool PlayerScreen::tracksProgress() const
 
 QString PlayerScreen::progressKey() const
 {
-    return m_args.key.value_or(m_args.type + u':' + m_args.contentId.value_or(QString()));
+    return m_args.key.value_or(playbackText(m_args.type) + u':' +
+                               m_args.contentId.value_or(QString()));
 }
 
 void PlayerScreen::startProgressTracking()
@@ -385,7 +386,7 @@ void PlayerScreen::saveProgress()
     report.durationSecs = wholeSeconds(m_duration);
     report.positionSecs = m_playedToEnd ? report.durationSecs : wholeSeconds(m_position);
     report.key = progressKey();
-    report.kind = m_args.type == u"episode" ? QStringLiteral("series") : QStringLiteral("movie");
+    report.kind = m_args.type == PlaybackKind::Episode ? ContentKind::Series : ContentKind::Movie;
     report.title = m_args.ctitle.value_or(m_args.title);
     report.subtitle = m_args.sub.value_or(QString());
     report.imageUrl = m_args.poster;
@@ -397,7 +398,7 @@ void PlayerScreen::saveProgress()
 
 std::optional<QString> PlayerScreen::nextEpisodeUrl() const
 {
-    if (m_args.type != u"episode" || !m_args.contentId)
+    if (m_args.type != PlaybackKind::Episode || !m_args.contentId)
         return std::nullopt;
     const PlayQueue* queue = m_services.queue;
     const std::optional<PlayItem> item = queue->nextAfter(*m_args.contentId);
@@ -406,7 +407,7 @@ std::optional<QString> PlayerScreen::nextEpisodeUrl() const
     PlayerArgs next;
     next.url = item->url;
     next.title = item->title;
-    next.type = QStringLiteral("episode");
+    next.type = PlaybackKind::Episode;
     next.contentId = item->contentId;
     next.poster = queue->poster();
     next.key = queue->key();

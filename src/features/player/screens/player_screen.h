@@ -139,10 +139,13 @@ public:
 
     VideoEngine* engine() const { return m_engine.get(); }
     QString title() const { return m_args.title; }
-    bool isLive() const { return m_args.type == u"live"; }
+    bool isLive() const { return m_args.type == PlaybackKind::Live; }
     QString reconnectText() const { return m_reconnect.text(); }
     StreamReconnect& reconnect() { return m_reconnect; }
-    bool isSeries() const { return m_args.season.has_value() || m_args.type == u"episode"; }
+    bool isSeries() const
+    {
+        return m_args.season.has_value() || m_args.type == PlaybackKind::Episode;
+    }
     QString searchTitle() const { return m_args.ctitle.value_or(m_args.title); }
     std::optional<int> season() const { return m_args.season; }
     std::optional<int> episodeNumber() const { return m_args.episode; }

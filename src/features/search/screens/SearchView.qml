@@ -177,7 +177,7 @@ ScreenPage {
                     id: movieRow
                     objectName: "searchMovieRow"
                     width: parent.width
-                    kind: "movie"
+                    kind: Content.Movie
                     Keys.onPressed: event => {
                         if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
                             event.accepted = idleRows.step(movieRow, event.key === Qt.Key_Up ? -1 : 1)
@@ -187,7 +187,7 @@ ScreenPage {
                     id: seriesRow
                     objectName: "searchSeriesRow"
                     width: parent.width
-                    kind: "series"
+                    kind: Content.Series
                     Keys.onPressed: event => {
                         if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
                             event.accepted = idleRows.step(seriesRow, event.key === Qt.Key_Up ? -1 : 1)

@@ -20,7 +20,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
     case PosterRole:
         return item.posterUrl.value_or(QString());
     case IsSeriesRole:
-        return item.kind == u"series";
+        return item.kind == ContentKind::Series;
     default:
         return {};
     }

@@ -150,7 +150,7 @@ FocusScope {
                     id: library
                     anchors.verticalCenter: parent.verticalCenter
                     itemId: header.seriesId
-                    kind: "series"
+                    kind: Content.Series
                     name: header.title
                     imageUrl: header.poster
                     leftNeighbour: resumeButton.visible ? resumeButton : null

@@ -2,7 +2,4 @@ pragma ComponentBehavior: Bound
 import Velmora
 
 // "/series": Continue Watching for series, then a row per series category.
-CategoryHomePage {
-    rowType: "series"
-    continueWatchingKind: "series"
-}
+CategoryHomePage {}

@@ -190,7 +190,7 @@ QString SeriesDetailScreen::playLocation(const SeriesDetail& series, int season,
     PlayerArgs args;
     args.url = item.url;
     args.title = item.title;
-    args.type = QStringLiteral("episode");
+    args.type = PlaybackKind::Episode;
     args.contentId = item.contentId;
     args.poster = queuePoster(series);
     args.key = QStringLiteral("series:") + series.seriesId;

@@ -14,8 +14,7 @@ class SeriesHomeScreen : public velmora::CategoryHome
     QML_UNCREATABLE("Made by the router")
 
 public:
-    explicit SeriesHomeScreen(QObject* parent = nullptr)
-        : CategoryHome(ContentCache::Kind::Series, parent)
+    explicit SeriesHomeScreen(QObject* parent = nullptr) : CategoryHome(ContentKind::Series, parent)
     {}
 };
 
