@@ -61,6 +61,8 @@ public:
     // The PIN that opens locked items: the one set, the default while none
     // was ever set, none while a PIN that was set cannot be read.
     std::optional<QString> parentalPin() const;
+    // Whether the user ever set a PIN of their own.
+    bool pinWasSet() const { return m_locks.pinWasSet(); }
     // Reads the PIN once more when it could not be read; true when a PIN
     // is known afterwards.
     QCoro::Task<bool> readPinAgain();

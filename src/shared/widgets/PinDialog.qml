@@ -20,7 +20,11 @@ VlmDialog {
         if (dialog.errorText === "") {
             dialog.finished(true)
             dialog.close()
+            return
         }
+        // A remote has no key to delete: a wrong PIN is cleared for the next try.
+        field.text = ""
+        field.forceActiveFocus()
     }
 
     // A dialog opened by a held OK (a long press on a row) must not take the

@@ -50,7 +50,12 @@ VlmDialog {
             if (error === "") {
                 dialog.finished(true)
                 dialog.close()
+                return
             }
+            // Typed again from the start: a remote has no key to delete.
+            newPin.text = ""
+            confirmPin.text = ""
+            newPin.forceActiveFocus()
         }
     }
 
@@ -61,6 +66,8 @@ VlmDialog {
             objectName: "newPin"
             placeholderText: "New PIN"
             KeyNavigation.down: confirmPin
+            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) confirmPin.forceActiveFocus() }
+            Keys.onEnterPressed: event => { if (!event.isAutoRepeat) confirmPin.forceActiveFocus() }
         }
         PinField {
             id: confirmPin
@@ -68,6 +75,9 @@ VlmDialog {
             placeholderText: "Confirm PIN"
             KeyNavigation.up: newPin
             KeyNavigation.down: saveButton
+            // OK where the PIN is typed the second time saves it.
+            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) dialog.save() }
+            Keys.onEnterPressed: event => { if (!event.isAutoRepeat) dialog.save() }
         }
         Text {
             objectName: "setPinError"

@@ -249,6 +249,41 @@ TEST_F(LiveTvManyChannels, RowsScrolledPastAreNotAskedFor)
         EXPECT_FALSE(screen->hasGuide(channels[row].id)) << "row " << row << " was given up";
 }
 
+// A remote's channel keys (Page Up/Down): a page of the rows in view on the
+// guide, stopping at the ends; one channel at a time in full screen.
+TEST_F(LiveTvManyChannels, PageKeysMoveAPageOnTheGuideAndAChannelInFullScreen)
+{
+    auto screen = openScreen();
+    const int count = screen->channelCount();
+    ASSERT_GE(count, 250);
+    if (screen->sidebarOpen())
+        screen->onKey(Qt::Key_Right, Phase::Down);
+    screen->showRows(0, 10); // ten whole rows and a part of the eleventh
+    EXPECT_TRUE(screen->onKey(Qt::Key_PageDown, Phase::Down));
+    EXPECT_EQ(screen->focusedIndex(), 10);
+    EXPECT_TRUE(screen->onKey(Qt::Key_PageDown, Phase::Repeat));
+    EXPECT_EQ(screen->focusedIndex(), 20);
+    EXPECT_TRUE(screen->onKey(Qt::Key_PageUp, Phase::Down));
+    EXPECT_EQ(screen->focusedIndex(), 10);
+    for (int i = 0; i < 3; ++i)
+        screen->onKey(Qt::Key_PageUp, Phase::Repeat);
+    EXPECT_EQ(screen->focusedIndex(), 0) << "stops at the first row";
+    for (int i = 0; i < count / 10 + 2; ++i)
+        screen->onKey(Qt::Key_PageDown, Phase::Repeat);
+    EXPECT_EQ(screen->focusedIndex(), count - 1) << "stops at the last row";
+
+    screen->onKey(Qt::Key_PageUp, Phase::Down);
+    const int before = screen->focusedIndex();
+    screen->enterFullscreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->fullscreen(); }, 3000));
+    EXPECT_TRUE(screen->onKey(Qt::Key_PageUp, Phase::Down));
+    EXPECT_EQ(screen->focusedIndex(), before + 1) << "channel up: the next number";
+    EXPECT_TRUE(screen->onKey(Qt::Key_PageDown, Phase::Down));
+    EXPECT_TRUE(screen->onKey(Qt::Key_ChannelDown, Phase::Down));
+    EXPECT_EQ(screen->focusedIndex(), before - 1);
+    EXPECT_TRUE(screen->fullscreen());
+}
+
 TEST_F(LiveTvScreenTest, TheXmltvGuideWins)
 {
     guide = EpgGuide::instance();

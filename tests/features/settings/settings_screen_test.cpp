@@ -1,7 +1,9 @@
+#include "core/services/app_settings.h"
 #include "core/services/xtream_session.h"
 #include "features/settings/screens/settings_screen.h"
 #include "support/screens_fixture.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,7 +132,7 @@ TEST_F(SettingsTest, SwitchingSignsInAgainWithEmptiedCachesOrSaysWhy)
     store->addAccount("velmora-noguide", "duo", "duo");
     SettingsScreen screen;
     screen.setServices(withNotices());
-    ContentCache::instance()->setCategories(ContentCache::Kind::Vod, {Category{"1", "Old"}});
+    ContentCache::instance()->setCategories(ContentKind::Movie, {Category{"1", "Old"}});
 
     QSignalSpy switched(&screen, &SettingsScreen::switched);
     screen.activate(rowOf(screen, SettingsAction::SwitchAccount));
@@ -139,7 +141,7 @@ TEST_F(SettingsTest, SwitchingSignsInAgainWithEmptiedCachesOrSaysWhy)
     ASSERT_TRUE(switched.wait(10000));
     EXPECT_EQ(went, QStringList{"/loading"});
     EXPECT_EQ(XtreamSession::instance()->username, "duo");
-    EXPECT_FALSE(ContentCache::instance()->categories(ContentCache::Kind::Vod))
+    EXPECT_FALSE(ContentCache::instance()->categories(ContentKind::Movie))
         << "the old account's lists are gone";
 
     screen.activate(rowOf(screen, SettingsAction::SwitchAccount));
@@ -182,6 +184,22 @@ TEST_F(SettingsTest, ParentalSettingsNeedThePin)
     EXPECT_EQ(pins->prompts.last(), "Enter current PIN");
     screen.newPinSaved();
     EXPECT_EQ(pins->told.last(), "PIN updated");
+}
+
+// The tile names the default PIN (the configured one) only while no PIN of
+// the user's own is set; then it shows no digits to the room.
+TEST_F(SettingsTest, ChangePinShowsNoDigitsOnceAPinIsSet)
+{
+    const QString builtIn = AppSettings::current().defaultParentalPin;
+    AppSettings::current().defaultParentalPin = "8080";
+    SettingsScreen screen;
+    screen.setServices(services());
+    EXPECT_EQ(subtitleOf(screen, SettingsAction::ChangePin), "Default is 8080 — set a 4-digit PIN");
+    ASSERT_TRUE(test::await(store->setParentalPin("2468")));
+    const QString subtitle = subtitleOf(screen, SettingsAction::ChangePin);
+    EXPECT_EQ(subtitle, "A PIN is set — change it");
+    EXPECT_FALSE(subtitle.contains(QRegularExpression("[0-9]")));
+    AppSettings::current().defaultParentalPin = builtIn;
 }
 
 TEST_F(SettingsTest, PagesOpenOverTheSettingsAndSignOutLeaves)

@@ -212,9 +212,8 @@ TEST(PinPromptWindow, TypedAtInAWindow)
     test::settle(50);
     EXPECT_EQ(prompt->property("errorText"), "Incorrect PIN");
     EXPECT_FALSE(result.has_value()) << "a wrong PIN keeps the prompt open";
-    EXPECT_EQ(fieldText("pinPrompt"), "1111") << "with the typed text left";
+    EXPECT_EQ(fieldText("pinPrompt"), "") << "the wrong digits are gone: a remote cannot delete";
 
-    QTest::keyClick(quickWindow, Qt::Key_A, Qt::ControlModifier);
     type(pin + "9");
     EXPECT_EQ(fieldText("pinPrompt"), pin) << "no fifth character";
     QTest::qWait(150); // a fresh press, apart from the last one
@@ -250,6 +249,10 @@ TEST(PinPromptWindow, TypedAtInAWindow)
     QMetaObject::invokeMethod(setPin, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return setPin->property("opened").toBool(); }, 3000));
     test::settle(100);
+    const auto setPinText = [&](const char* field) {
+        QObject* item = test::findNamed(setPin, field);
+        return item ? item->property("text").toString() : QString("<none>");
+    };
     type("2580");
     QTest::keyClick(quickWindow, Qt::Key_Down);
     type("2581");
@@ -258,10 +261,13 @@ TEST(PinPromptWindow, TypedAtInAWindow)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return setPin->property("errorText").toString() == "PINs do not match"; }, 3000));
     EXPECT_TRUE(setPin->property("opened").toBool());
-    QTest::keyClick(quickWindow, Qt::Key_Up);
-    QTest::keyClick(quickWindow, Qt::Key_Backspace);
-    type("0");
-    QTest::keyClick(quickWindow, Qt::Key_Down);
+    EXPECT_EQ(setPinText("newPin") + setPinText("confirmPin"), "") << "typed again from the start";
+    // OK moves on from the first field, and OK in the second saves.
+    type("2580");
+    QTest::qWait(150);
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    type("2580");
+    QTest::qWait(150);
     QTest::keyClick(quickWindow, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !setPin->property("visible").toBool(); }, 5000))
         << setPin->property("errorText").toString().toStdString();

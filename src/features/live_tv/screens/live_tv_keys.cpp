@@ -3,6 +3,8 @@
 #include "shared/services/held_keys.h"
 #include "shared/widgets/remote_keys.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 // OK on the guide: a short press acts on the focused programme (see
@@ -64,6 +66,31 @@ void LiveTvScreen::handleLeft(KeyPhase phase)
         setSidebarOpen(true);
 }
 
+// A remote's channel keys arrive as Page Up/Down on most remotes. In full
+// screen channel up is the next channel up the numbers, as on a television;
+// on the guide they page as a list does, Page Up towards the top.
+namespace {
+
+bool isChannelUp(int key)
+{
+    return key == Qt::Key_PageUp || key == Qt::Key_ChannelUp;
+}
+
+bool isChannelDown(int key)
+{
+    return key == Qt::Key_PageDown || key == Qt::Key_ChannelDown;
+}
+
+} // namespace
+
+int LiveTvScreen::pageRows() const
+{
+    constexpr int kRowsBeforeTheGuideIsShown = 8;
+    if (!m_viewRows)
+        return kRowsBeforeTheGuideIsShown;
+    return std::max(1, m_viewRows->second - m_viewRows->first);
+}
+
 bool LiveTvScreen::onKey(int key, KeyPhase phase)
 {
     if (RemoteKeys::isOk(key) && !m_fullscreen && !m_sidebarOpen)
@@ -77,9 +104,9 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
     }
 
     if (m_fullscreen) {
-        if (key == Qt::Key_Down)
+        if (key == Qt::Key_Down || isChannelUp(key))
             moveChannel(+1);
-        else if (key == Qt::Key_Up)
+        else if (key == Qt::Key_Up || isChannelDown(key))
             moveChannel(-1);
         else if (RemoteKeys::isOk(key) && !m_playError.isEmpty())
             retryPlay(); // the failure shows with its Retry
@@ -113,6 +140,14 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         return true;
     case Qt::Key_Up:
         moveChannel(-1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_ChannelUp:
+        moveChannel(-pageRows());
+        return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_ChannelDown:
+        moveChannel(pageRows());
         return true;
     case Qt::Key_Right:
         moveProgramme(+1);

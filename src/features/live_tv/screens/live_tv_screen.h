@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void retryChannels();
     Q_INVOKABLE void moveCategory(int step);
     Q_INVOKABLE void moveChannel(int step);
+    // The rows a page key moves by: the whole rows the guide shows.
+    int pageRows() const;
     QList<Channel> favoriteChannels() const;
     QList<Channel> recentChannelsList() const;
     QList<Channel> fromStored(const QList<StoredItem>& items) const;

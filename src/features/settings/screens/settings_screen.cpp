@@ -2,6 +2,7 @@
 
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
+#include "core/services/app_settings.h"
 #include "core/services/auth_service.h"
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
@@ -75,6 +76,7 @@ void SettingsScreen::watchServices()
                              &Preferences::subtitleLangChanged, &Preferences::playbackSpeedChanged})
         watch(connect(prefs, shown, this, &SettingsScreen::rebuild));
     watch(connect(m_services.store, &LocalStore::accountsChanged, this, &SettingsScreen::rebuild));
+    watch(connect(m_services.store, &LocalStore::locksChanged, this, &SettingsScreen::rebuild));
     rebuild();
 }
 
@@ -104,7 +106,12 @@ QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
         {interface, "schedule", "EPG Time Format",
          store.prefs()->epg24h() ? QStringLiteral("24-hour") : QStringLiteral("12-hour"),
          SettingsAction::TimeFormat},
-        {parental, "lock", "Change PIN", "Default is 5739 — set a 4-digit PIN",
+        // Once the user set a PIN, no digits are shown to the room.
+        {parental, "lock", "Change PIN",
+         store.pinWasSet()
+             ? QStringLiteral("A PIN is set — change it")
+             : QStringLiteral("Default is ") + AppSettings::current().defaultParentalPin +
+                   QStringLiteral(" — set a 4-digit PIN"),
          SettingsAction::ChangePin},
         {parental, hideAdult ? "eye_off" : "eye", "Hide Adult Categories",
          onOff(hideAdult, "On — adult content hidden"), SettingsAction::HideAdult},
