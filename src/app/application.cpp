@@ -5,9 +5,11 @@
 #include "core/images/decoded_image_cache.h"
 #include "core/images/network_image_provider.h"
 #include "core/router/app_router.h"
+#include "core/router/window_placement.h"
 #include "core/services/api_client.h"
 #include "core/services/app_settings.h"
 #include "core/services/auth_service.h"
+#include "core/services/data_folder.h"
 #include "core/services/local_store.h"
 #include "core/services/service_locator.h"
 #include "core/theme/app_theme.h"
@@ -15,6 +17,7 @@
 #include "shared/services/held_keys.h"
 #include "shared/services/notices.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
@@ -153,10 +156,12 @@ QCoro::Task<> startApplication(QQmlApplicationEngine& engine)
     engine.addImageProvider(QStringLiteral("net"), new NetworkImageProvider());
     AppRouter::instance()->start();
     engine.load(QUrl(QStringLiteral("qrc:/Velmora/core/router/VelmoraTV.qml")));
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (window)
+        WindowPlacement::instance()->attach(window, QDir(dataFolder()).filePath("window.json"));
     if (const QString& frameLog = AppSettings::current().frameLog; !frameLog.isEmpty()) {
-        auto* window = engine.rootObjects().isEmpty()
-                           ? nullptr
-                           : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         if (!window || !logFramesOf(window, frameLog))
             QCoreApplication::exit(2);
     }

@@ -12,7 +12,8 @@ ApplicationWindow {
     height: 720
     minimumWidth: 480
     minimumHeight: 360
-    visible: true
+    // Shown by the start-up once it is placed where the user left it.
+    visible: false
     color: VlmColors.background
     font.family: AppTheme.defaultFamily
     font.pixelSize: 14
@@ -48,6 +49,13 @@ ApplicationWindow {
         anchors.fill: parent
         z: 100
         onKeysLost: pageStack.forceActiveFocus()
+    }
+
+    // F11 fills the screen, or gives the window back.
+    Shortcut {
+        sequence: "F11"
+        context: Qt.ApplicationShortcut
+        onActivated: WindowPlacement.toggleFullScreen()
     }
 
     // The parental PIN prompt, over every screen.

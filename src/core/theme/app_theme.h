@@ -43,6 +43,8 @@ class AppTheme : public QObject
     Q_PROPERTY(int pageSpinnerSize MEMBER pageSpinnerSize CONSTANT)
     Q_PROPERTY(int inlineSpinnerSize MEMBER inlineSpinnerSize CONSTANT)
     Q_PROPERTY(int posterCardWidth MEMBER posterCardWidth CONSTANT)
+    Q_PROPERTY(int focusRingWidth MEMBER focusRingWidth CONSTANT)
+    Q_PROPERTY(int focusRingGap MEMBER focusRingGap CONSTANT)
     Q_PROPERTY(qreal posterCardRatio MEMBER posterCardRatio CONSTANT)
     // The programme guide's geometry (guide_metrics.h).
     Q_PROPERTY(int guideWindowMinutes MEMBER guideWindowMinutes CONSTANT)
@@ -94,6 +96,10 @@ public:
     // allow. Its width to its height with the title under it.
     static constexpr int posterCardWidth = 150;
     static constexpr qreal posterCardRatio = 0.6;
+    // The one focus look of every control a remote reaches: an accent ring
+    // this wide, this far outside the control.
+    static constexpr int focusRingWidth = 3;
+    static constexpr int focusRingGap = 3;
     static constexpr int guideWindowMinutes = guide::kWindowMinutes;
     static constexpr int guideChannelColumn = guide::kChannelColumn;
     static constexpr int guideRowHeight = guide::kRowHeight;

@@ -13,6 +13,9 @@ AbstractButton {
     property bool loading: false
     property bool fullWidth: false
     property bool outlined: false
+    // Rings the button as focused while the keys act on it from elsewhere
+    // (a player's "Skip Intro" takes OK without taking the focus).
+    property bool remoteFocus: false
 
     readonly property bool actionable: typeof handler === "function" && !loading
     readonly property bool glowing: activeFocus && enabled && !outlined
@@ -96,6 +99,12 @@ AbstractButton {
             color: VlmColors.white
             opacity: control.pressed ? 0.12 : control.hovered && control.enabled ? 0.05 : 0
             Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
+
+        FocusRing {
+            objectName: "focusRing"
+            shown: (control.activeFocus || control.remoteFocus) && control.enabled
+            radius: AppTheme.fieldRadius + gap
         }
     }
 

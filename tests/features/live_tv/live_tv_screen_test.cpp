@@ -408,6 +408,9 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
     EXPECT_EQ(screen->channelMenu().value("channelId"), screen->channels()[2].id);
     EXPECT_FALSE(screen->fullscreen());
     screen->dismissChannelMenu();
+    EXPECT_TRUE(screen->onKey(Qt::Key_Menu, Phase::Down)) << "a remote's menu key opens it too";
+    EXPECT_EQ(screen->channelMenu().value("channelId"), screen->channels()[2].id);
+    screen->dismissChannelMenu();
 
     posted.clear();
     EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));

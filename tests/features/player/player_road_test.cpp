@@ -140,13 +140,13 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
         EXPECT_TRUE(QTest::qWaitFor([&] { return player->playing() != was; }, 3000)) << ok;
     }
     const int volume = qRound(player->volume() * 100);
-    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Minus); // a keyboard's volume key
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return qRound(player->volume() * 100) == volume - 10; }, 3000));
-    EXPECT_TRUE(shown(window, "volumeLevel")) << "Down shows the volume level";
+    EXPECT_TRUE(shown(window, "volumeLevel")) << "the volume key shows the volume level";
     EXPECT_EQ(named(window, "volumeText")->property("text").toString(),
               QString::number(volume - 10) + "%");
-    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Plus);
     EXPECT_EQ(live->property("focusedIndex").toInt(), guideRow) << "the guide under it kept still";
     EXPECT_TRUE(AppRouter::instance()->location().startsWith("/player"));
 

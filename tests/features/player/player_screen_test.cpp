@@ -733,22 +733,36 @@ TEST_F(PlayerScreenTest, KeysAndControls)
     QTest::qWait(300);
     EXPECT_NEAR(player->position(), 10, 0.1);
 
+    // While "Skip Intro" shows, OK takes it; Space still plays and pauses.
     EXPECT_TRUE(player->handleKey(Qt::Key_Space, false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->playing(); }, 3000));
+    ASSERT_TRUE(player->canSkipIntro());
     EXPECT_TRUE(player->handleKey(Qt::Key_Select, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->position() > 90; }, 5000))
+        << player->position();
+    EXPECT_TRUE(player->playing());
+    EXPECT_TRUE(player->handleKey(Qt::Key_Space, false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 3000));
 
-    EXPECT_TRUE(player->handleKey(Qt::Key_Down, false));
+    // The volume keys (a remote's, or + and - on a keyboard), held too.
+    EXPECT_TRUE(player->handleKey(Qt::Key_VolumeDown, false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 0.9; }, 3000));
-    EXPECT_TRUE(player->handleKey(Qt::Key_Up, false));
+    EXPECT_TRUE(player->handleKey(Qt::Key_Plus, false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 1.0; }, 3000));
-    EXPECT_TRUE(player->handleKey(Qt::Key_Up, false));
+    EXPECT_TRUE(player->handleKey(Qt::Key_VolumeUp, true));
     QTest::qWait(200);
     EXPECT_EQ(player->volume(), 1.0) << "clamped at 100";
     for (double expected : {0.9, 0.8}) {
-        player->handleKey(Qt::Key_Down, false);
+        player->handleKey(Qt::Key_Minus, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return player->volume() == expected; }, 3000));
     }
+
+    // Up or Down reach the control row; there Back gives the keys back.
+    EXPECT_TRUE(player->handleKey(Qt::Key_Down, false));
+    EXPECT_TRUE(player->controlRow()->active());
+    EXPECT_TRUE(player->handleKey(Qt::Key_Escape, false));
+    EXPECT_FALSE(player->controlRow()->active());
+    EXPECT_TRUE(navigation.moves.isEmpty()) << "Back on the row does not leave the player";
 
     // Mute, then unmute, brings back the volume set before muting.
     player->toggleMute();

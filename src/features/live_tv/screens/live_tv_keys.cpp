@@ -158,6 +158,9 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
     case Qt::Key_F:
         toggleFavoriteFocused();
         return true;
+    case Qt::Key_Menu: // a remote's menu key: what a held OK opens
+        openMenuOnHold();
+        return true;
     default:
         return false;
     }

@@ -4,8 +4,9 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Velmora
 
-// A round player control. It reacts to taps only and never takes the
-// keyboard focus, so the keys keep driving the player.
+// A round player control. It never takes the keyboard focus, so the keys
+// keep driving the player; `remoteFocus` rings it while the remote's focus
+// is on it.
 AbstractButton {
     id: control
 
@@ -17,6 +18,7 @@ AbstractButton {
     property string tooltip
     // A menu of this button is open: its tooltip would cover the first entry.
     property bool menuOpen: false
+    property bool remoteFocus: false
 
     focusPolicy: Qt.NoFocus
     implicitWidth: size
@@ -54,6 +56,11 @@ AbstractButton {
             anchors.fill: parent
             radius: width / 2
             visible: control.gradient
+        }
+        FocusRing {
+            objectName: "focusRing"
+            shown: control.remoteFocus
+            radius: width / 2
         }
     }
 

@@ -10,11 +10,35 @@ Item {
 
     property PlayerScreen screen: null
     readonly property bool live: screen?.isLive ?? true
+    readonly property int remoteFocus: screen?.controlRow.focused ?? PlayerControlRow.None
+    readonly property string currentAudioId: screen?.currentAudioId ?? ""
+    // The pointer moved since the controls last showed: only then does its
+    // resting on them hold the overlay (an unmoved pointer may rest there
+    // from the start, where the X server puts it).
+    property bool pointerMoved: false
+    Connections {
+        target: overlay.screen
+        function onControlsVisibleChanged() {
+            if (!overlay.screen.controlsVisible)
+                overlay.pointerMoved = false
+        }
+        // OK on a control with a menu: the menu opens with the keys in it,
+        // on the entry in use.
+        function onControlMenuRequested(control) {
+            if (control === PlayerControlRow.Audio)
+                audioMenu.openByKeys(audioButton)
+            else if (control === PlayerControlRow.Sleep)
+                sleepMenu.openByKeys(sleepButton)
+            else if (control === PlayerControlRow.Speed)
+                speedButton.openByKeys()
+        }
+    }
     // A menu open or the seek bar held: the overlay must not fade meanwhile.
     // So does the pointer resting on the controls.
     readonly property bool holding: audioMenu.visible || sleepMenu.visible || speedButton.menuOpen
-                                    || seekBar.pressed || topHover.hovered || centreHover.hovered
-                                    || bottomHover.hovered
+                                    || seekBar.pressed
+                                    || (pointerMoved && (topHover.hovered || centreHover.hovered
+                                                         || bottomHover.hovered))
 
     // Dark at the top and bottom edges, clear between 20 % and 70 % of the height.
     Rectangle {
@@ -38,6 +62,7 @@ Item {
             objectName: "backButton"
             iconName: "back"
             tooltip: "Back"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Back
             onClicked: overlay.screen?.leave()
         }
 
@@ -75,6 +100,7 @@ Item {
             visible: !overlay.live
             iconName: "subtitles"
             tooltip: "Subtitles"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Subtitles
             iconColor: {
                 const id = overlay.screen?.currentSubtitleId ?? ""
                 return id !== "" && id !== "no" ? VlmColors.accent : VlmColors.white
@@ -88,6 +114,7 @@ Item {
             visible: (overlay.screen?.streamAudioTracks.length ?? 0) > 1
             iconName: "audio"
             tooltip: "Audio"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Audio
             menuOpen: audioMenu.visible
             onClicked: {
                 overlay.screen.resetHideTimer()
@@ -97,9 +124,9 @@ Item {
                 id: audioMenu
                 entries: (overlay.screen?.streamAudioTracks ?? []).map(track => ({
                     label: overlay.screen.audioLabel(track),
-                    value: track.id,
-                    selected: track.id === overlay.screen.currentAudioId
+                    value: track.id
                 }))
+                current: overlay.currentAudioId
                 onChosen: value => overlay.screen.selectAudio(value)
             }
         }
@@ -108,6 +135,7 @@ Item {
             objectName: "aspectButton"
             iconName: "aspect"
             tooltip: "Aspect ratio"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Aspect
             onClicked: overlay.screen.cycleAspect()
         }
 
@@ -116,6 +144,7 @@ Item {
             objectName: "sleepButton"
             iconName: "bedtime"
             tooltip: "Sleep timer"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Sleep
             menuOpen: sleepMenu.visible
             iconColor: (overlay.screen?.sleepMinutes ?? 0) > 0 ? VlmColors.accent : VlmColors.white
             onClicked: {
@@ -126,9 +155,9 @@ Item {
                 id: sleepMenu
                 entries: (overlay.screen?.sleepTimes ?? []).map(minutes => ({
                     label: overlay.screen.sleepLabel(minutes),
-                    value: minutes,
-                    selected: minutes === overlay.screen.sleepMinutes
+                    value: minutes
                 }))
+                current: overlay.screen?.sleepMinutes ?? 0
                 onChosen: value => overlay.screen.setSleep(value)
             }
         }
@@ -136,6 +165,7 @@ Item {
         SpeedButton {
             id: speedButton
             objectName: "speedButton"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Speed
             speed: overlay.screen?.speed ?? 1.0
             speeds: overlay.screen?.speeds ?? []
             labelOf: rate => overlay.screen?.speedText(rate) ?? ""
@@ -144,6 +174,7 @@ Item {
 
         ControlButton {
             objectName: "muteButton"
+            remoteFocus: overlay.remoteFocus === PlayerControlRow.Mute
             iconName: overlay.screen?.muted ? "volume_off" : "volume_up"
             tooltip: overlay.screen?.muted ? "Unmute" : "Mute"
             onClicked: overlay.screen.toggleMute()

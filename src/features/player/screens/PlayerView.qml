@@ -42,6 +42,11 @@ ScreenPage {
         hoverEnabled: true
         onClicked: page.screen.resetHideTimer()
         onPositionChanged: page.screen.resetHideTimer()
+        // The wheel over the picture sets the volume, a notch a step.
+        onWheel: wheel => {
+            if (wheel.angleDelta.y !== 0)
+                page.screen.changeVolume(wheel.angleDelta.y > 0 ? 5 : -5)
+        }
     }
     HoverHandler {
         // The scene repeats hover updates for a pointer at rest: only a real
@@ -52,6 +57,7 @@ ScreenPage {
             if (!hovered || (at.x === last.x && at.y === last.y))
                 return
             last = at
+            controls.pointerMoved = true
             page.screen.resetHideTimer()
         }
     }
@@ -183,20 +189,38 @@ ScreenPage {
     }
 
     UpNextCard {
+        id: upNext
         objectName: "upNextCard"
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 24; bottomMargin: 110 }
         visible: page.screen.showUpNext
+        // OK takes it while the keys are on the picture.
+        remoteFocus: !page.screen.controlRow.active
         onActivated: page.screen.goNextEpisode()
     }
 
     VlmButton {
+        id: skipIntro
         objectName: "skipIntroButton"
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 24; bottomMargin: 110 }
         visible: page.screen.canSkipIntro
         focusPolicy: Qt.NoFocus
+        // OK takes it while the keys are on the picture.
+        remoteFocus: !page.screen.controlRow.active
         text: "Skip Intro"
         icon.source: "qrc:/icons/fast_forward.svg"
         handler: () => page.screen.skipIntro()
+    }
+
+    // Which key takes what is offered, as a television names it.
+    KeyCap {
+        objectName: "okKeyCap"
+        anchors {
+            right: page.screen.canSkipIntro ? skipIntro.left : upNext.left
+            rightMargin: 12
+            verticalCenter: skipIntro.verticalCenter
+        }
+        visible: (page.screen.canSkipIntro || page.screen.showUpNext) && !page.screen.controlRow.active
+        text: "OK"
     }
 
     PlayerErrorOverlay {

@@ -17,6 +17,11 @@ AbstractButton {
     }
     signal speedChosen(real rate)
     readonly property bool menuOpen: menu.visible
+    property bool remoteFocus: false
+    // Opened by the remote: the keys go into the list, on the speed in use.
+    function openByKeys() {
+        menu.openByKeys(control)
+    }
 
     focusPolicy: Qt.NoFocus
     hoverEnabled: true
@@ -28,10 +33,17 @@ AbstractButton {
     ToolTip.text: "Playback speed"
     ToolTip.delay: 600
 
-    background: Rectangle {
-        radius: height / 2
-        color: VlmColors.white
-        opacity: control.pressed ? 0.22 : control.hovered ? 0.14 : 0.08
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: VlmColors.white
+            opacity: control.pressed ? 0.22 : control.hovered ? 0.14 : 0.08
+        }
+        FocusRing {
+            shown: control.remoteFocus
+            radius: height / 2
+        }
     }
     contentItem: Text {
         id: speedLabel
@@ -47,12 +59,8 @@ AbstractButton {
         id: menu
         checks: false
         implicitWidth: 140
-        entries: control.speeds.map(rate => ({
-            label: control.label(rate),
-            value: rate,
-            selected: rate === control.speed,
-            bold: rate === control.speed
-        }))
+        entries: control.speeds.map(rate => ({ label: control.label(rate), value: rate }))
+        current: control.speed
         onChosen: value => control.speedChosen(value)
     }
 }

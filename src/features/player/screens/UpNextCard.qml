@@ -8,6 +8,7 @@ Item {
     id: card
 
     signal activated()
+    property bool remoteFocus: false
 
     implicitWidth: content.implicitWidth + 36
     implicitHeight: content.implicitHeight + 24
@@ -41,6 +42,10 @@ Item {
             font: AppTheme.titleMedium
             color: VlmColors.white
         }
+    }
+    FocusRing {
+        shown: card.remoteFocus
+        radius: AppTheme.cardRadius + gap
     }
     MouseArea {
         anchors.fill: parent

@@ -30,8 +30,9 @@ void PlayerScreen::resetHideTimer()
     m_hideTimer.stop();
     showControls(true);
     // The overlay stays while a stream opens; it fades from its first picture.
+    // A remote user on the control row gets longer to read it.
     if (!m_overlayHeld && m_started)
-        m_hideTimer.start(m_timings.hideDelay);
+        m_hideTimer.start(m_controlRow.active() ? 2 * m_timings.hideDelay : m_timings.hideDelay);
 }
 
 void PlayerScreen::setOverlayHeld(bool held)
@@ -170,48 +171,6 @@ void PlayerScreen::openSubtitleMenu()
 void PlayerScreen::leave()
 {
     m_services.navigator.back(QString());
-}
-
-bool PlayerScreen::handleKey(int key, bool autoRepeat)
-{
-    if (autoRepeat)
-        return false; // holding an arrow seeks once
-    resetHideTimer();
-    const auto changeVolume = [this](int step) {
-        if (!m_engine)
-            return;
-        m_engine->setVolume(std::clamp(int(std::lround(m_volume * 100)) + step, 0, 100));
-        m_volumeTimer.start(m_timings.volumeShown);
-        emit volumeShownChanged();
-    };
-    if (RemoteKeys::isOk(key)) {
-        togglePlayPause();
-        return true;
-    }
-    if (RemoteKeys::isBack(key)) {
-        leave();
-        return true;
-    }
-    switch (key) {
-    case Qt::Key_Right:
-        seekRelative(10);
-        return true;
-    case Qt::Key_Left:
-        seekRelative(-10);
-        return true;
-    case Qt::Key_Up:
-        changeVolume(10);
-        return true;
-    case Qt::Key_Down:
-        changeVolume(-10);
-        return true;
-    case Qt::Key_Subtitle: // a remote's subtitle button
-    case Qt::Key_S:
-        openSubtitleMenu();
-        return true;
-    default:
-        return false;
-    }
 }
 
 QVariantList PlayerScreen::streamAudioTracks() const

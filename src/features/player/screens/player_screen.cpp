@@ -22,7 +22,14 @@ qint64 wholeSeconds(double seconds)
 PlayerScreen::PlayerScreen(QObject* parent) : Screen(parent)
 {
     m_hideTimer.setSingleShot(true);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] { showControls(false); });
+    // Hidden controls hold no focus: the keys go back to the picture.
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        showControls(false);
+        m_controlRow.leave();
+    });
+    connect(this, &PlayerScreen::argsChanged, this, &PlayerScreen::refreshControlRow);
+    connect(this, &PlayerScreen::tracksChanged, this, &PlayerScreen::refreshControlRow);
+    refreshControlRow();
     m_volumeTimer.setSingleShot(true);
     connect(&m_volumeTimer, &QTimer::timeout, this, &PlayerScreen::volumeShownChanged);
     connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreen::saveProgress);

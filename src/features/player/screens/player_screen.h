@@ -4,6 +4,7 @@
 #include "core/playback/video_engine.h"
 #include "core/router/route_table.h"
 #include "core/services/store/track_choices.h"
+#include "player_control_row.h"
 #include "shared/screens/screen.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ class PlayerScreen : public velmora::Screen
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
     // A menu open or a drag on the seek bar: the overlay stays up meanwhile.
     Q_PROPERTY(bool overlayHeld READ overlayHeld WRITE setOverlayHeld NOTIFY overlayHeldChanged)
-    // The volume level shows for a moment after Up or Down changed it.
+    // The volume level shows for a moment after a volume key changed it.
     Q_PROPERTY(bool volumeShown READ volumeShown NOTIFY volumeShownChanged)
     // "● LIVE", or "Paused" / "-0:42" when a live stream is paused or behind.
     Q_PROPERTY(QString liveBadge READ liveBadge NOTIFY playingChanged)
@@ -64,6 +65,8 @@ class PlayerScreen : public velmora::Screen
     Q_PROPERTY(QVariantList streamSubtitleTracks READ streamSubtitleTracks NOTIFY tracksChanged)
     Q_PROPERTY(QString currentAudioId READ currentAudioId NOTIFY currentTracksChanged)
     Q_PROPERTY(QString currentSubtitleId READ currentSubtitleId NOTIFY currentTracksChanged)
+    // The top bar as the remote reaches it: Up or Down from the picture.
+    Q_PROPERTY(velmora::PlayerControlRow* controlRow READ controlRow CONSTANT)
     Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
     Q_PROPERTY(QVariantList sleepTimes READ sleepTimes CONSTANT)
 
@@ -120,6 +123,10 @@ public:
                                   const QString& language);
     // Key-down only; true when the key was used.
     Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
+    // A volume step in percent; unmutes first.
+    Q_INVOKABLE void changeVolume(int step);
+    Q_INVOKABLE void activateControl(velmora::PlayerControlRow::Control control);
+    PlayerControlRow* controlRow() { return &m_controlRow; }
     Q_INVOKABLE void leave();
 
     // Display helpers.
@@ -203,6 +210,8 @@ signals:
     void currentTracksChanged();
     // The view answers these through the router.
     void subtitleMenuRequested();
+    // The view opens that control's menu with the keys in it.
+    void controlMenuRequested(velmora::PlayerControlRow::Control control);
 
 protected:
     void rest() override;
@@ -230,6 +239,8 @@ private:
     void enterImmersive(QWindow* window);
     void leaveImmersive();
     void showControls(bool visible);
+    void refreshControlRow();
+    void okOnPicture(int key);
     void placeSubtitles();
     void onPlaying();
 
@@ -278,6 +289,7 @@ private:
     std::optional<qint64> m_resumeFloor; // no save below it before the seek lands
     QString m_aspectMessage;
     QTimer m_aspectTimer;
+    PlayerControlRow m_controlRow;
 };
 
 } // namespace velmora
