@@ -27,7 +27,7 @@ int Notices::post(const QString& text, std::chrono::milliseconds time, const QSt
     if (withAction)
         m_actions.insert(id, std::move(action));
     emit posted(id, text, int(time.count()), withAction ? actionLabel : QString(),
-                withAction && keys == Keys::ToAction);
+                withAction && keys == Keys::ToAction, withAction && keys == Keys::PlayKey);
     return id;
 }
 

@@ -30,9 +30,12 @@ public:
     static Notices* create(QQmlEngine*, QJSEngine*);
 
     // Whether a message with an action takes the keys while it shows: for
-    // one that answers the user's own press (an "Undo"), so that a remote
-    // reaches it; never for one that comes by itself.
-    enum class Keys { Stay, ToAction };
+    // one that answers the user's own press (an "Undo", "Remind me"), so
+    // that a remote reaches it; never for one that comes by itself. Such a
+    // message may instead name the remote's Play key, which it takes alone
+    // while it shows (a due reminder's "Watch"): the viewer's other keys go
+    // on doing what they did.
+    enum class Keys { Stay, ToAction, PlayKey };
 
     // Queues a message. With an action, the host shows a button labelled
     // `actionLabel` that runs `action` (at most once).
@@ -50,7 +53,7 @@ public:
 
 signals:
     void posted(int id, const QString& text, int timeMs, const QString& actionLabel,
-                bool takesKeys);
+                bool takesKeys, bool byPlayKey);
 
 private:
     int m_nextId = 1;

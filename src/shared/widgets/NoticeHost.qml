@@ -6,7 +6,8 @@ import Velmora
 // A message with an action carries a button; choosing it ends the message.
 // One that answers the user's own press ("Undo") takes the keys while it
 // shows: OK chooses, Back (or any other key) lets it go, and the keys go back
-// where they were.
+// where they were. One that came by itself may name the remote's Play key
+// (P on a keyboard), which then chooses it; every other key stays where it was.
 Item {
     id: host
 
@@ -56,10 +57,18 @@ Item {
 
     Connections {
         target: Notices
-        function onPosted(id, text, timeMs, actionLabel, takesKeys) {
-            host.queue = host.queue.concat([{ id: id, text: text, timeMs: timeMs, action: actionLabel, takesKeys: takesKeys }])
+        function onPosted(id, text, timeMs, actionLabel, takesKeys, byPlayKey) {
+            host.queue = host.queue.concat([{ id: id, text: text, timeMs: timeMs, action: actionLabel,
+                                              takesKeys: takesKeys, byPlayKey: byPlayKey }])
             host.showNext()
         }
+    }
+
+    Shortcut {
+        sequences: ["Media Play", "Media Play/Pause", "P"]
+        context: Qt.ApplicationShortcut
+        enabled: host.current !== null && host.current.byPlayKey === true
+        onActivated: host.finish(true)
     }
 
     Timer {
@@ -140,6 +149,13 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: host.finish(true)
                 }
+            }
+            // The key that takes it, as a television names it.
+            KeyCap {
+                objectName: "noticeKey"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: host.current !== null && host.current.byPlayKey === true
+                text: "▶ Play"
             }
         }
     }

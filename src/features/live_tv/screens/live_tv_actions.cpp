@@ -167,12 +167,16 @@ void LiveTvScreen::offerReminder(const Channel& channel, const EpgEntry& program
     // The store outlives the screen: the offer may be taken after leaving.
     QPointer<LocalStore> target(m_services.store);
     const qint64 startMs = programme.start.toMSecsSinceEpoch();
-    m_services.notices->post(QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title),
-                             Notices::kDefaultTime, QStringLiteral("Remind me"),
-                             [target, channel, title = programme.title, startMs] {
-                                 if (target)
-                                     target->addReminder(channel.id, channel.name, title, startMs);
-                             });
+    // It answers the viewer's own OK or tap: it takes the keys (OK accepts,
+    // Back or any other key lets it go).
+    m_services.notices->post(
+        QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title), Notices::kDefaultTime,
+        QStringLiteral("Remind me"),
+        [target, channel, title = programme.title, startMs] {
+            if (target)
+                target->addReminder(channel.id, channel.name, title, startMs);
+        },
+        Notices::Keys::ToAction);
 }
 
 void LiveTvScreen::checkReminders()
@@ -184,10 +188,13 @@ void LiveTvScreen::checkReminders()
         const QString location = playerLocation(m_services.session->liveUrl(due.channelId),
                                                 due.channelName, PlaybackKind::Live);
         // The message may be answered after the screen has gone: it keeps
-        // its own copy of the navigator.
-        m_services.notices->post(due.title + QStringLiteral(" is starting on ") + due.channelName,
-                                 8s, QStringLiteral("Watch"),
-                                 [push = m_services.navigator.push, location] { push(location); });
+        // its own copy of the navigator. It comes by itself, so it takes no
+        // key the viewer is using: the remote's Play key accepts it.
+        m_services.notices->post(
+            due.title + QStringLiteral(" is starting on ") + due.channelName, 8s,
+            QStringLiteral("Watch"),
+            [push = m_services.navigator.push, location] { push(location); },
+            Notices::Keys::PlayKey);
     }
 }
 
