@@ -25,7 +25,8 @@ ScreenPage {
         objectName: "sidebarLoader"
         active: shell.wide
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: item ? (item as Item).width : 0
+        // Over the page: widening, it covers the page's edge and moves nothing.
+        z: 1
         sourceComponent: TVSidebar {}
     }
     // The sidebar's items and answers (the linter cannot follow a Loader's
@@ -64,7 +65,8 @@ ScreenPage {
         id: pageStack
         objectName: "shellPages"
         anchors {
-            left: sidebar.right
+            left: parent.left
+            leftMargin: shell.wide ? AppTheme.sidebarRailWidth : 0
             right: parent.right
             top: parent.top
             bottom: shell.wide ? parent.bottom : bottomBar.top

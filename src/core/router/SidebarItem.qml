@@ -65,6 +65,12 @@ FocusScope {
         }
     }
 
+    // The selected destination is tinted; the one the remote is on is ringed.
+    FocusRing {
+        shown: item.activeFocus
+        radius: AppTheme.fieldRadius + gap
+    }
+
     TapHandler {
         onTapped: item.tapped()
     }

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora
 
-// The navigation rail: 72 pixels wide, 200 while the pointer is over it.
+// The navigation rail: 72 pixels wide, 200 while the pointer is over it,
+// drawn over the page then.
 Rectangle {
     id: bar
 
@@ -27,7 +28,7 @@ Rectangle {
         SmoothedAnimation { velocity: 5; maximumEasingTime: 0; reversingMode: SmoothedAnimation.Immediate }
     }
 
-    width: 72 + 128 * (1 - Math.pow(1 - progress, 3))
+    width: AppTheme.sidebarRailWidth + 128 * (1 - Math.pow(1 - progress, 3))
     color: VlmColors.background
 
     HoverHandler {

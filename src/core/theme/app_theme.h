@@ -44,6 +44,7 @@ class AppTheme : public QObject
     Q_PROPERTY(int inlineSpinnerSize MEMBER inlineSpinnerSize CONSTANT)
     Q_PROPERTY(int posterCardWidth MEMBER posterCardWidth CONSTANT)
     Q_PROPERTY(int focusRingWidth MEMBER focusRingWidth CONSTANT)
+    Q_PROPERTY(int sidebarRailWidth MEMBER sidebarRailWidth CONSTANT)
     Q_PROPERTY(int focusRingGap MEMBER focusRingGap CONSTANT)
     Q_PROPERTY(qreal posterCardRatio MEMBER posterCardRatio CONSTANT)
     // The programme guide's geometry (guide_metrics.h).
@@ -100,6 +101,9 @@ public:
     // this wide, this far outside the control.
     static constexpr int focusRingWidth = 3;
     static constexpr int focusRingGap = 3;
+    // The navigation rail collapsed; the page starts right of it, and the
+    // rail widens over the page, never pushing it.
+    static constexpr int sidebarRailWidth = 72;
     static constexpr int guideWindowMinutes = guide::kWindowMinutes;
     static constexpr int guideChannelColumn = guide::kChannelColumn;
     static constexpr int guideRowHeight = guide::kRowHeight;

@@ -52,8 +52,8 @@ public:
     int pendingActions() const { return int(m_actions.size()); }
 
 signals:
-    void posted(int id, const QString& text, int timeMs, const QString& actionLabel,
-                bool takesKeys, bool byPlayKey);
+    void posted(int id, const QString& text, int timeMs, const QString& actionLabel, bool takesKeys,
+                bool byPlayKey);
 
 private:
     int m_nextId = 1;

@@ -134,19 +134,19 @@ TEST(SignInLayoutsWindow, SidebarFocusAndHover)
         return qobject_cast<QQuickItem*>(
             test::findNamed(window.get(), QString("sidebarItem%1").arg(i)));
     };
-    ASSERT_NE(item(4), nullptr);
+    ASSERT_NE(item(5), nullptr);
     EXPECT_TRUE(item(1)->property("active").toBool()) << "Live TV is selected";
-    EXPECT_FALSE(item(4)->property("active").toBool());
-    item(4)->forceActiveFocus();
-    EXPECT_TRUE(item(4)->property("active").toBool()) << "focus highlights Library";
+    EXPECT_FALSE(item(5)->property("active").toBool());
+    item(5)->forceActiveFocus();
+    EXPECT_TRUE(item(5)->property("active").toBool()) << "focus highlights Library";
     EXPECT_TRUE(item(1)->property("active").toBool()) << "and Live TV stays selected";
     QTest::keyClick(quickWindow, Qt::Key_Return);
     EXPECT_EQ(AppRouter::instance()->location(), "/library") << "OK opens the focused entry";
 
-    auto* caption = qobject_cast<QQuickItem*>(test::findNamed(item(4), "caption"));
+    auto* caption = qobject_cast<QQuickItem*>(test::findNamed(item(5), "caption"));
     ASSERT_NE(caption, nullptr);
     EXPECT_FALSE(caption->isVisible()) << "no captions before the pointer comes";
-    auto* sidebar = item(4)->parentItem()->parentItem()->parentItem();
+    auto* sidebar = item(5)->parentItem()->parentItem()->parentItem();
     EXPECT_EQ(sidebar->width(), 72);
     // Other test windows on the same display can take the pointer away for a
     // moment, so the pointer keeps moving over the sidebar until it has widened.
@@ -155,6 +155,9 @@ TEST(SignInLayoutsWindow, SidebarFocusAndHover)
         QTest::mouseMove(quickWindow, QPoint(x + (wiggle++ % 2), 400));
     };
     QTest::mouseMove(quickWindow, QPoint(600, 400));
+    auto* pages = qobject_cast<QQuickItem*>(test::findNamed(window.get(), "shellPages"));
+    ASSERT_NE(pages, nullptr);
+    const qreal pageX = pages->mapToScene(QPointF(0, 0)).x();
     // (Checked together: when the pointer is taken away, the captions go at
     // once while the width is still on its way back.)
     EXPECT_TRUE(QTest::qWaitFor(
@@ -165,9 +168,10 @@ TEST(SignInLayoutsWindow, SidebarFocusAndHover)
         5000))
         << sidebar->width() << " " << caption->isVisible();
     saveShot(quickWindow, "shell-sidebar-open.png");
+    EXPECT_EQ(pages->mapToScene(QPointF(0, 0)).x(), pageX) << "the rail widens over the page";
 
     // A click opens the destination.
-    const QPointF movies = item(2)->mapToScene(QPointF(20, 20));
+    const QPointF movies = item(3)->mapToScene(QPointF(20, 20));
     QTest::mouseClick(quickWindow, Qt::LeftButton, {}, movies.toPoint());
     EXPECT_EQ(AppRouter::instance()->location(), "/movies");
     EXPECT_TRUE(QTest::qWaitFor(
@@ -491,26 +495,28 @@ TEST(SignInRoad, KeyboardFromStartToTheShell)
     EXPECT_TRUE(screen->sidebarOpen()) << "the keys are live TV's again";
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(navFocused(1));
-    // Down to Movies, OK; Back returns to the sidebar; on to Settings.
+    // Down past the TV guide to Movies, OK; Back returns to the sidebar; on
+    // to Settings.
     QTest::keyClick(window, Qt::Key_Down);
-    ASSERT_TRUE(navFocused(2));
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(navFocused(3));
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(AppRouter::instance()->location(), "/movies");
-    EXPECT_FALSE(navFocused(2)) << "the page has the keys";
+    EXPECT_FALSE(navFocused(3)) << "the page has the keys";
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(navFocused(2));
+    ASSERT_TRUE(navFocused(3));
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(window, Qt::Key_Down);
-    ASSERT_TRUE(navFocused(5));
+    ASSERT_TRUE(navFocused(6));
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_TRUE(navFocused(5)) << "the last entry stays";
+    EXPECT_TRUE(navFocused(6)) << "the last entry stays";
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(AppRouter::instance()->location(), "/settings");
     test::settle(300);
     saveShot(window, "settings-by-keys.png");
     QTest::keyClick(window, Qt::Key_Left);
-    ASSERT_TRUE(navFocused(5));
-    for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(navFocused(6));
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(window, Qt::Key_Up);
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(AppRouter::instance()->location(), "/live");

@@ -600,15 +600,25 @@ TEST(AutoUpdates, DueTable)
 TEST(Shell, CurrentIndexAndLayout)
 {
     const std::pair<const char*, int> locations[] = {
-        {"/search", 0}, {"/live", 1},         {"/movies", 2},  {"/movies/123", 2},
-        {"/series", 3}, {"/series/9?x=1", 3}, {"/library", 4}, {"/settings", 5},
-        {"/epg", 0},    {"/moviesx", 0},      {"/", 0},
+        {"/search", 0},
+        {"/live", 1},
+        {"/epg", 2},
+        {"/movies", 3},
+        {"/movies/123", 3},
+        {"/series", 4},
+        {"/series/9?x=1", 4},
+        {"/library", 5},
+        {"/settings", 6},
+        {"/browse?type=series&catId=2", 4},
+        {"/browse?type=vod", 3},
+        {"/moviesx", -1},
+        {"/", -1},
     };
     for (const auto& [location, index] : locations)
         EXPECT_EQ(ShellScreen::currentIndexFor(location), index) << location;
     EXPECT_FALSE(ShellScreen::useSidebar(1000));
     EXPECT_TRUE(ShellScreen::useSidebar(1001));
-    EXPECT_EQ(ShellScreen::navTable().size(), 6);
+    EXPECT_EQ(ShellScreen::navTable().size(), 7);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "features/epg/screens/epg_screen.h"
 #include "support/screens_fixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
@@ -99,7 +100,7 @@ protected:
     IptvService iptv{&api};
     std::unique_ptr<EpgScreen> screen;
 
-    void open()
+    void open(MinuteTicker::Clock clock = {})
     {
         api.setBaseUrl(QUrl(QString::fromStdString(peers->baseUrl()) + "/v1"));
         Services own = services();
@@ -107,6 +108,8 @@ protected:
         screen = std::make_unique<EpgScreen>();
         own.iptv = &iptv;
         screen->setServices(own);
+        if (clock)
+            screen->setClock(clock);
         screen->open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 10000));
     }
@@ -140,6 +143,19 @@ TEST_F(EpgScreenTest, EveryBackendChannelWithTheGuideWhereItIsKnown)
                              "&title=" + QUrl::toPercentEncoding(rows[0].channel.name) +
                              "&type=live";
     EXPECT_EQ(pushed[0], expected);
+}
+
+// The page open across the hour: its time bar moves on at the minute.
+TEST_F(EpgScreenTest, TheTimeBarFollowsTheClock)
+{
+    QDateTime clock = QDateTime::currentDateTime();
+    clock.setTime(QTime(10, 59, 59, 700));
+    open([&] { return clock; });
+    ASSERT_EQ(screen->timeLabels().value(0), "10:00");
+    QSignalSpy moved(screen.get(), &EpgScreen::windowChanged);
+    clock = clock.addSecs(2);
+    ASSERT_TRUE(moved.wait(3000)) << "ticked at the minute";
+    EXPECT_EQ(screen->timeLabels().value(0), "11:00");
 }
 
 TEST_F(EpgScreenTest, AFailedAnswerShowsNoChannels)

@@ -45,7 +45,8 @@ TEST(LiveTvReminderRoad, OfferedTakenAndWatchedByTheRemote)
     // An offer let go by another key stores nothing, and the guide keeps still.
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "noticeAction"); }, 3000));
-    EXPECT_TRUE(test::focusWithin(window, "noticeAction")) << test::focusedName(window).toStdString();
+    EXPECT_TRUE(test::focusWithin(window, "noticeAction"))
+        << test::focusedName(window).toStdString();
     press(Qt::Key_Down);
     EXPECT_EQ(screen->focusedIndex(), row) << "the key let the offer go, nothing else";
     EXPECT_EQ(LocalStore::instance()->reminders().size(), before);

@@ -38,8 +38,10 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     LocalStore::instance()->saveProgress({"1", 3600, std::nullopt, "vod:1", ContentKind::Movie,
                                           1200, std::nullopt, "", "Half Watched"});
 
-    // The categories are open: Left reaches the sidebar, Down is Movies, OK opens it.
+    // The categories are open: Left reaches the sidebar, Movies is below the
+    // TV guide, OK opens it.
     QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/movies"));

@@ -55,8 +55,9 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
     ASSERT_NE(window, nullptr);
     test::settle(800);
 
-    // The sidebar: Movies, then Series.
+    // The sidebar: the TV guide, Movies, then Series.
     QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);

@@ -55,9 +55,9 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     LocalStore::instance()->prefs()->setPlaybackSpeed(1.0);
     LocalStore::instance()->setProfile(std::nullopt, std::nullopt);
 
-    // The sidebar: Live TV, then down four to Settings.
+    // The sidebar: Live TV, then down five to Settings.
     QTest::keyClick(window, Qt::Key_Left);
-    down(window, 4);
+    down(window, 5);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/settings"));
     ASSERT_TRUE(focusReaches(window, "settingsTile0")) << focusedName(window).toStdString();
@@ -195,10 +195,21 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
         << focusedName(window).toStdString();
     EXPECT_FALSE(LocalStore::instance()->profileId());
 
-    // Back to the settings: the profile tile says so. The TV guide page.
+    // Back to the settings: the profile tile says so. The TV guide page from
+    // the sidebar, which marks it while it shows.
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at("/settings"));
-    AppRouter::instance()->go("/epg");
+    test::settle(300);
+    QTest::keyClick(window, Qt::Key_Left);
+    ASSERT_TRUE(focusWithin(window, "sidebarItem6")) << focusedName(window).toStdString();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_TRUE(focusWithin(window, "sidebarItem2")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/epg"));
+    EXPECT_TRUE(test::findNamed(window, "sidebarItem2")->property("selected").toBool());
+    EXPECT_FALSE(test::findNamed(window, "sidebarItem0")->property("selected").toBool())
+        << "not Search";
     ASSERT_TRUE(focusReaches(window, "epgRow0")) << focusedName(window).toStdString() << " at "
                                                  << AppRouter::instance()->location().toStdString();
     QTest::keyClick(window, Qt::Key_Down);

@@ -26,6 +26,7 @@ QVariantMap cell(const QString& title, const QString& detail, qint64 x, qint64 w
 
 EpgScreen::EpgScreen(QObject* parent) : Screen(parent)
 {
+    connect(&m_minutes, &MinuteTicker::ticked, this, &EpgScreen::fillCells);
     watchServices();
 }
 
@@ -103,6 +104,7 @@ QCoro::Task<> EpgScreen::load()
     m_loading = false;
     m_rows.setRows(std::move(rows));
     fillCells();
+    m_minutes.start();
     emit loadingChanged();
     emit channelsChanged();
 }

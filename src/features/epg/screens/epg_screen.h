@@ -3,6 +3,7 @@
 #include "core/services/epg_entry.h"
 #include "core/theme/guide_metrics.h"
 #include "epg_rows_model.h"
+#include "shared/minute_ticker.h"
 #include "shared/screens/screen.h"
 
 #include <QDateTime>
@@ -17,7 +18,8 @@ class IptvService;
 // "/epg": every live channel the product's backend knows for the user, with
 // a six-hour time bar from the current whole hour and a row of programmes
 // per channel. Rows the guide knows show its programmes; the others show
-// "Now Playing" and "Scheduled Program" cells.
+// "Now Playing" and "Scheduled Program" cells. The cells and the time bar
+// follow the clock while the page shows.
 class EpgScreen : public velmora::Screen
 {
     Q_OBJECT
@@ -33,6 +35,12 @@ public:
     static constexpr int kPlaceholderCells = guide::kPageHalfHours / 2;
 
     explicit EpgScreen(QObject* parent = nullptr);
+    // Tests set the time.
+    void setClock(MinuteTicker::Clock clock)
+    {
+        m_clock = clock;
+        m_minutes.setClock(std::move(clock));
+    }
 
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
@@ -65,11 +73,13 @@ protected:
 
 private:
     void fillCells();
-    static QDateTime now() { return QDateTime::currentDateTime(); }
+    QDateTime now() const { return m_clock(); }
     bool twentyFour() const;
 
     EpgRowsModel m_rows;
     bool m_loading = true;
+    MinuteTicker::Clock m_clock = [] { return QDateTime::currentDateTime(); };
+    MinuteTicker m_minutes;
 };
 
 } // namespace velmora

@@ -52,8 +52,7 @@ LiveTvScreen::LiveTvScreen(QObject* parent)
         if (!m_closed)
             activateFocused();
     });
-    m_minuteTimer.setSingleShot(true);
-    connect(&m_minuteTimer, &QTimer::timeout, this, &LiveTvScreen::minuteTick);
+    connect(&m_minutes, &MinuteTicker::ticked, this, &LiveTvScreen::minuteTick);
 }
 
 void LiveTvScreen::setTimings(const Timings& timings)
@@ -87,16 +86,8 @@ void LiveTvScreen::open()
     m_windowStart = floor30(now());
     m_lastTick = now();
     m_reminderTimer.start(m_timings.reminderCheck);
-    armMinuteTimer();
+    m_minutes.start();
     loadCategories();
-}
-
-void LiveTvScreen::armMinuteTimer()
-{
-    const QDateTime at = now();
-    const QTime time = at.time();
-    const int toNextMinute = 60000 - (time.second() * 1000 + time.msec());
-    m_minuteTimer.start(toNextMinute + 50); // just past the boundary, never just before
 }
 
 void LiveTvScreen::minuteTick()
@@ -111,7 +102,6 @@ void LiveTvScreen::minuteTick()
     m_rows.refreshAll({GuideRowModel::ProgrammesRole}); // what has ended since
     emit windowChanged();
     emit detailChanged();
-    armMinuteTimer();
 }
 
 void LiveTvScreen::close()
@@ -123,7 +113,7 @@ void LiveTvScreen::close()
     m_openWatch.stop();
     m_numberTimer.stop();
     m_reminderTimer.stop();
-    m_minuteTimer.stop();
+    m_minutes.stop();
     m_okHold.cancel();
     m_menuChannel.reset();
     if (m_reorder) {

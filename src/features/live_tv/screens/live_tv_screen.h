@@ -8,6 +8,7 @@
 #include "core/services/epg_entry.h"
 #include "core/services/store_records.h"
 #include "guide_row_model.h"
+#include "shared/minute_ticker.h"
 #include "shared/screens/screen.h"
 #include "shared/services/key_hold.h"
 
@@ -91,7 +92,11 @@ public:
     // Set before open(); tests shorten the timers, fix the clock and use
     // services of their own.
     void setTimings(const Timings& timings);
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock)
+    {
+        m_clock = clock;
+        m_minutes.setClock(std::move(clock));
+    }
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
@@ -340,9 +345,8 @@ private:
     std::optional<Channel> m_menuChannel;
     std::unique_ptr<ChannelOrderModel> m_reorder;
     QTimer m_reminderTimer;
-    QTimer m_minuteTimer;
+    MinuteTicker m_minutes;
     QDateTime m_lastTick;
-    void armMinuteTimer();
 };
 
 } // namespace velmora

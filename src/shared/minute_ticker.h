@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace velmora {
+
+// Ticks just past every minute of the clock, for what shows "now": a clock,
+// a now-line, the programme on now. Its clock can be set for tests.
+class MinuteTicker : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit MinuteTicker(QObject* parent = nullptr);
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void start();
+    void stop() { m_timer.stop(); }
+    bool running() const { return m_timer.isActive(); }
+
+signals:
+    void ticked();
+
+private:
+    void arm();
+
+    Clock m_clock;
+    QTimer m_timer;
+};
+
+} // namespace velmora
