@@ -129,6 +129,18 @@ ScreenPage {
             event.accepted = moveRow(event.key === Qt.Key_Down ? 1 : -1)
     }
 
+    // The last tile removed: the keys go on to the first row, where they show.
+    Connections {
+        target: page.continueWatchingHeader
+        function onTakesFocusChanged() {
+            if (page.continueWatchingHeader.takesFocus || !page.onContinueWatching)
+                return
+            page.onContinueWatching = false
+            rows.forceActiveFocus()
+            page.focusRow(0, 1)
+        }
+    }
+
     Connections {
         target: page.screen
         function onLoadingChanged() {

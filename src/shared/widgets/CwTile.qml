@@ -48,16 +48,6 @@ Item {
         VlmIcon { anchors.centerIn: parent; size: 36; name: "play" }
         TapHandler { onTapped: tile.resume() }
         Rectangle {
-            objectName: "removeButton"
-            anchors { top: parent.top; right: parent.right; margins: 6 }
-            width: 24
-            height: 24
-            radius: 12
-            color: Qt.rgba(0, 0, 0, 0.6)
-            Text { anchors.centerIn: parent; text: "✕"; color: VlmColors.white; font.pixelSize: 12 }
-            TapHandler { onTapped: tile.remove() }
-        }
-        Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 4
             color: Qt.rgba(1, 1, 1, 0.2)
@@ -66,6 +56,24 @@ Item {
                 height: parent.height
                 color: VlmColors.accent
             }
+        }
+    }
+    // Beside the picture's tap, not inside it: a click on it can only remove.
+    Rectangle {
+        objectName: "removeButton"
+        anchors { top: box.top; right: box.right; margins: 6 }
+        width: 24
+        height: 24
+        radius: 12
+        color: removeArea.containsMouse ? Qt.rgba(0, 0, 0, 0.85) : Qt.rgba(0, 0, 0, 0.6)
+        Text { anchors.centerIn: parent; text: "✕"; color: VlmColors.white; font.pixelSize: 12 }
+        MouseArea {
+            id: removeArea
+            anchors.fill: parent
+            anchors.margins: -6 // a finger-sized target
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: tile.remove()
         }
     }
     Column {

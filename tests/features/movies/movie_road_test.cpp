@@ -131,6 +131,28 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
         [] { return AppRouter::instance()->location().startsWith("/browse?"); }, 3000));
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at("/movies"));
+
+    // Up to Continue Watching; a click on a tile's ✕ only removes it (it
+    // never plays), and with the last one gone the keys show on the first row.
+    for (int i = 0; i < 10 && !focusedName(window).startsWith("cwTile"); ++i)
+        QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_TRUE(focusedName(window).startsWith("cwTile")) << focusedName(window).toStdString();
+    const auto moviesLeft = [] {
+        int count = 0;
+        for (const WatchProgress& entry : LocalStore::instance()->continueWatching())
+            count += entry.kind == ContentKind::Movie;
+        return count;
+    };
+    for (int left = moviesLeft(); left > 0; --left) {
+        auto* remove = qobject_cast<QQuickItem*>(
+            test::findNamed(test::findNamed(window, "cwTile0"), "removeButton"));
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, test::middleOf(remove));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return moviesLeft() == left - 1; }, 3000));
+        EXPECT_EQ(AppRouter::instance()->location(), "/movies") << "removed, not played";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "card0"; }, 3000))
+        << "the keys show on the first row, not on " << focusedName(window).toStdString();
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 

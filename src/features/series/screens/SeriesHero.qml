@@ -198,13 +198,15 @@ FocusScope {
                 height: 40
                 radius: 20
                 color: VlmColors.field
-                border.width: chipList.activeFocus && chosen ? 2 : 0
-                border.color: VlmColors.white
                 AccentGradient {
                     anchors.fill: parent
                     radius: 20
                     opacity: chip.chosen ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 150 } }
+                }
+                FocusRing {
+                    shown: chipList.activeFocus && chip.chosen
+                    radius: 20 + gap
                 }
                 Text {
                     id: label
