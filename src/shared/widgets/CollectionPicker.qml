@@ -18,6 +18,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(640, parent ? parent.width - 48 : 640)
     x: parent ? (parent.width - width) / 2 : 0
+    // Bound, not left to the popup: it keeps the height it opened with, and
+    // the collections that arrive a moment later would run off the edge.
+    height: implicitHeight
     y: parent ? parent.height - height : 0
     padding: 24
     bottomPadding: 32

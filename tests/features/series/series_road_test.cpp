@@ -118,6 +118,12 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
         [&] { return LocalStore::instance()->inCollection("Weekend", seriesId); }, 2000));
     test::settle(300);
     saveShot(window, "collection-picker.png");
+    QObject* picker = test::findNamed(window, "collectionPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_LE(picker->property("y").toReal() + picker->property("height").toReal(),
+              window->height())
+        << "the sheet lies whole in the window, with the collections that came after it opened";
+    EXPECT_GE(picker->property("height").toReal(), picker->property("implicitHeight").toReal());
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(focusReaches(window, "collectionButton", 3000))
         << focusedName(window).toStdString();
