@@ -5,6 +5,7 @@
 #include "support/await.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,38 +49,45 @@ const StoredItem dune{"7", ContentKind::Movie, "Dune", QString("http://img/7.jpg
 const StoredItem dark{"500", ContentKind::Series, "Dark", std::nullopt};
 const StoredItem news{"1001", ContentKind::Channel, "News 1 HD", std::nullopt};
 
-TEST_F(LibraryTest, RowsFollowTheStoreAndChannelsStayOut)
+TEST_F(LibraryTest, RowsFollowTheStoreWithChannelsInARowOfTheirOwn)
 {
     LibraryScreen screen;
     screen.setServices(services());
     store->toggleFavorite(news);
-    EXPECT_TRUE(screen.empty()) << "a channel favourite alone leaves the library empty";
+    EXPECT_EQ(titles(screen), QStringList({"Favorite Channels:1"}));
 
     // Changes made elsewhere (a detail page, a cloud pull) show at once.
     store->toggleFavorite(dune);
     store->toggleFavorite(dark);
     EXPECT_FALSE(screen.empty());
-    EXPECT_EQ(titles(screen), QStringList({"Favorites:2"}));
+    EXPECT_EQ(titles(screen), QStringList({"Favorites:2", "Favorite Channels:1"}));
     EXPECT_EQ(screen.sections()->sections()[0].entries[0].id, "500") << "newest first";
 
     EXPECT_FALSE(screen.newCollection("   "));
     EXPECT_TRUE(screen.newCollection("  Weekend "));
     EXPECT_TRUE(screen.newCollection("Weekend")); // the same name changes nothing
-    EXPECT_EQ(titles(screen), QStringList({"Favorites:2", "Weekend:0"}));
+    EXPECT_EQ(titles(screen), QStringList({"Favorites:2", "Favorite Channels:1", "Weekend:0"}));
     store->addToCollection("Weekend", dune);
-    EXPECT_EQ(titles(screen), QStringList({"Favorites:2", "Weekend:1"}));
+    EXPECT_EQ(titles(screen), QStringList({"Favorites:2", "Favorite Channels:1", "Weekend:1"}));
 
     screen.open(0, 0);
-    screen.open(1, 0);
+    screen.open(2, 0);
     screen.open(5, 0); // nothing there
     EXPECT_EQ(pushed, QStringList({"/series/500", "/movies/7"}));
+    // A favourite channel plays live.
+    screen.open(1, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() == 3; }, 2000));
+    EXPECT_TRUE(pushed[2].startsWith("/player?url=")) << pushed[2].toStdString();
+    EXPECT_TRUE(pushed[2].contains("&title=News%201%20HD&type=live")) << pushed[2].toStdString();
 
     // "Remove" takes a title out of the row it is in, and only there.
     screen.remove(0, 1);
     EXPECT_FALSE(store->isFavorite("7"));
     EXPECT_TRUE(store->inCollection("Weekend", "7"));
-    screen.remove(1, 0);
+    screen.remove(2, 0);
     EXPECT_FALSE(store->inCollection("Weekend", "7"));
+    screen.remove(1, 0);
+    EXPECT_FALSE(store->isFavorite("1001"));
     EXPECT_EQ(titles(screen), QStringList({"Favorites:1", "Weekend:0"}));
 }
 

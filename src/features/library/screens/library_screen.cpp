@@ -2,7 +2,11 @@
 
 #include "core/router/route_table.h"
 #include "core/services/local_store.h"
+#include "core/services/xtream_session.h"
 #include "shared/services/notices.h"
+#include "shared/services/pin_gate.h"
+
+#include <QPointer>
 
 namespace velmora {
 
@@ -20,10 +24,17 @@ void LibraryScreen::watchServices()
 QList<LibrarySection> LibraryScreen::sectionsOf(const LocalStore& store)
 {
     QList<LibrarySection> sections;
-    QList<StoredItem> favorites = store.favorites();
-    favorites.removeIf([](const StoredItem& item) { return item.kind == ContentKind::Channel; });
-    if (!favorites.isEmpty())
-        sections.append({QStringLiteral("Favorites"), false, favorites});
+    QList<StoredItem> titles = store.favorites(), channels;
+    titles.removeIf([&channels](const StoredItem& item) {
+        if (item.kind != ContentKind::Channel)
+            return false;
+        channels.append(item);
+        return true;
+    });
+    if (!titles.isEmpty())
+        sections.append({QStringLiteral("Favorites"), false, titles});
+    if (!channels.isEmpty())
+        sections.append({QStringLiteral("Favorite Channels"), false, channels});
     for (const QString& name : store.collectionNames())
         sections.append({name, true, store.collection(name)});
     return sections;
@@ -73,8 +84,28 @@ const StoredItem* LibraryScreen::entryAt(int section, int entry) const
 
 void LibraryScreen::open(int section, int entry)
 {
-    if (const StoredItem* item = entryAt(section, entry))
+    const StoredItem* item = entryAt(section, entry);
+    if (!item)
+        return;
+    if (item->kind == ContentKind::Channel)
+        playChannel(*item);
+    else
         m_services.navigator.push(contentDetailLocation(item->kind, item->id));
+}
+
+// A favourite channel plays live, after the parental PIN when it is locked.
+QCoro::Task<> LibraryScreen::playChannel(StoredItem channel)
+{
+    QPointer<LibraryScreen> self(this);
+    QCoro::Task<bool> unlocking = m_services.pins->ensureUnlocked(LockKind::Channel, channel.id);
+    const bool allowed = co_await std::move(unlocking);
+    if (!self || !allowed)
+        co_return;
+    PlayerArgs args;
+    args.url = m_services.session->liveUrl(channel.id);
+    args.title = channel.name;
+    args.type = PlaybackKind::Live;
+    m_services.navigator.push(args.toLocation());
 }
 
 void LibraryScreen::remove(int section, int entry)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <qcorotask.h>
 
 namespace velmora {
 
@@ -28,7 +29,7 @@ public:
     explicit LibraryScreen(QObject* parent = nullptr);
 
     LibrarySectionsModel* sections() { return &m_sections; }
-    // No favourite movie or series and no collection.
+    // No favourite and no collection.
     bool empty() const { return m_sections.sections().isEmpty(); }
 
     // Creates a collection; false when the trimmed name is empty.
@@ -36,13 +37,14 @@ public:
     // Deletes it at once and offers "Undo" for a while, which puts it back
     // where it was with its titles.
     Q_INVOKABLE void deleteCollection(const QString& name);
-    // Opens the detail page of the title at `entry` of row `section`.
+    // Opens the detail page of the title at `entry` of row `section`; a
+    // favourite channel plays.
     Q_INVOKABLE void open(int section, int entry);
     // Takes the title out of that row (the favourites or the collection).
     Q_INVOKABLE void remove(int section, int entry);
 
-    // The rows the store holds now: the favourites when there is one that
-    // is not a channel, then every collection, empty ones too.
+    // The rows the store holds now: the favourite titles and the favourite
+    // channels, each when there is one, then every collection, empty ones too.
     static QList<LibrarySection> sectionsOf(const LocalStore& store);
 
 signals:
@@ -54,6 +56,7 @@ protected:
 private:
     void redraw();
     const StoredItem* entryAt(int section, int entry) const;
+    QCoro::Task<> playChannel(StoredItem channel);
 
     LibrarySectionsModel m_sections;
 };
