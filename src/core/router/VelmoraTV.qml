@@ -48,6 +48,7 @@ ApplicationWindow {
         parent: Overlay.overlay
         anchors.fill: parent
         z: 100
+        overVideo: AppRouter.location.startsWith("/player")
         onKeysLost: pageStack.forceActiveFocus()
     }
 

@@ -11,6 +11,8 @@ import Velmora
 Item {
     id: host
 
+    // Over a full picture the messages show at the top, off the subtitles.
+    property bool overVideo: false
     property var queue: []
     property var current: null
     // Where the keys were before a message took them.
@@ -84,7 +86,8 @@ Item {
     Rectangle {
         id: bar
         objectName: "notice"
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 32 }
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: host.overVideo ? 32 : host.height - height - 32
         width: Math.min(host.width - 48, content.implicitWidth + 40)
         height: content.implicitHeight + 20
         radius: AppTheme.fieldRadius

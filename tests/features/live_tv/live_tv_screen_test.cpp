@@ -380,6 +380,9 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->selectedCategory() == category; }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->channelCount() > 2; }, 3000));
 
+    // The rest of an OK held through the sign-in page chooses nothing here.
+    EXPECT_TRUE(screen->onKey(Qt::Key_Return, Phase::Repeat));
+    EXPECT_TRUE(screen->sidebarOpen());
     EXPECT_TRUE(screen->onKey(Qt::Key_Right, Phase::Down));
     EXPECT_FALSE(screen->sidebarOpen());
     EXPECT_EQ(screen->selectedCategory(), category) << "closing the sidebar keeps the selection";
@@ -413,8 +416,10 @@ TEST_F(LiveTvScreenTest, TheKeyMap)
     screen->dismissChannelMenu();
 
     posted.clear();
+    EXPECT_FALSE(screen->detail()["favorite"].toBool());
     EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));
     EXPECT_TRUE(store->isFavorite(screen->channels()[2].id));
+    EXPECT_TRUE(screen->detail()["favorite"].toBool()) << "the detail panel's star fills";
     EXPECT_TRUE(screen->onKey(Qt::Key_F, Phase::Down));
     ASSERT_EQ(posted.count(), 2);
     EXPECT_EQ(posted[0][1], "Added to Favorites");
@@ -496,6 +501,15 @@ TEST_F(LiveTvScreenTest, LockedCategoriesAndChannels)
     pins->replies = {false};
     test::await(screen->enterFullscreen());
     EXPECT_FALSE(screen->fullscreen());
+    // With the PIN it plays full screen, and back on the guide its preview
+    // is told as unlocked.
+    QSignalSpy detail(screen.get(), &LiveTvScreen::detailChanged);
+    pins->replies = {true};
+    test::await(screen->enterFullscreen());
+    ASSERT_TRUE(screen->fullscreen());
+    screen->exitFullscreen();
+    EXPECT_FALSE(screen->detail()["locked"].toBool());
+    EXPECT_GT(detail.count(), 0) << "the panel is told";
 
     posted.clear();
     pins->replies = {true};

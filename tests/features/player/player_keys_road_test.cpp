@@ -1,6 +1,7 @@
 #include "catalogue.h"
 #include "core/router/app_router.h"
 #include "features/player/screens/player_screen.h"
+#include "shared/services/notices.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
@@ -170,6 +171,12 @@ TEST_F(PlayerKeysRoad, EveryControlOfAMovieByArrowsAndOk)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player->playing(); }, 3000));
     press(Qt::Key_MediaTogglePlayPause, 300);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->playing(); }, 3000));
+    // A message over the picture shows at the top, off the subtitles.
+    Notices::instance()->post("Subtitle loaded");
+    auto* notice = qobject_cast<QQuickItem*>(test::findNamed(window, "notice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 3000));
+    EXPECT_LT(notice->mapToScene(QPointF(0, notice->height())).y(), window->height() / 4);
     press(Qt::Key_Escape, 300);
     EXPECT_TRUE(test::at("/movies/" + QString::number(film->id)));
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();

@@ -130,6 +130,7 @@ TEST(PlayerRoad, ARecordingOpenedByMouseIsDrivenByKeys)
     EXPECT_TRUE(player->buffering()) << "the spinner shows from the moment of opening";
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 0.5; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->duration() > 0; }, 5000));
+    EXPECT_EQ(named(window, "streamKind")->property("text"), "Catch-up") << "not a VOD title";
 
     // The keys go to the player, with the guide under it untouched.
     QTest::keyClick(window, Qt::Key_Space);

@@ -85,9 +85,11 @@ Item {
                 maximumLineCount: 1
             }
             Text {
-                text: "☆"
+                objectName: "detailStar"
+                visible: panel.detail.hasChannel ?? false
+                text: panel.detail.favorite ? "★" : "☆"
                 font.pixelSize: 22
-                color: VlmColors.textSecondary
+                color: panel.detail.favorite ? VlmColors.accent : VlmColors.textSecondary
             }
         }
         RowLayout {

@@ -124,6 +124,7 @@ QVariantMap LiveTvScreen::detail() const
         map.insert(QStringLiteral("channelName"), channel->name);
         map.insert(QStringLiteral("channelLine"),
                    QStringLiteral("%1 · %2").arg(m_focusedIndex + 1).arg(channel->name));
+        map.insert(QStringLiteral("favorite"), m_services.store->isFavorite(channel->id));
         // Its preview does not play until the PIN is given.
         map.insert(QStringLiteral("locked"),
                    m_services.store->isChannelLocked(channel->id) &&

@@ -365,6 +365,7 @@ QCoro::Task<> LiveTvScreen::enterFullscreen(std::optional<Channel> channel)
     const bool allowed = co_await std::move(unlocking);
     if (!self || !allowed)
         co_return;
+    emit detailChanged(); // unlocked for this run: the preview is no longer "Locked"
     m_services.store->addRecentChannel(
         {channel->id, ContentKind::Channel, channel->name, channel->logoUrl});
     if (m_previewChannelId != channel->id)

@@ -97,6 +97,10 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         return handleOk(key, phase);
     if (phase == KeyPhase::Up)
         return false;
+    // OK acts on a fresh press only: the repeats of a hold that began
+    // elsewhere (OK held through the sign-in) choose nothing here.
+    if (RemoteKeys::isOk(key) && phase == KeyPhase::Repeat)
+        return true;
 
     if (key >= Qt::Key_0 && key <= Qt::Key_9 && !m_sidebarOpen) {
         onDigit(QChar(u'0' + (key - Qt::Key_0)));

@@ -446,6 +446,7 @@ void LiveTvScreen::toggleFavorite(const Channel& channel)
     else
         m_rows.refreshChannel(channel.id, {GuideRowModel::FavoriteRole});
     emit channelMenuChanged();
+    emit detailChanged(); // its star
     if (!m_closed)
         notify(wasFavorite ? QStringLiteral("Removed from Favorites")
                            : QStringLiteral("Added to Favorites"));

@@ -248,13 +248,13 @@ Item {
             VlmIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 18
-                name: overlay.live ? "tv" : "film"
+                name: overlay.live ? "tv" : overlay.screen?.isCatchup ? "history" : "film"
                 color: VlmColors.textSecondary
             }
             Text {
                 objectName: "streamKind"
                 anchors.verticalCenter: parent.verticalCenter
-                text: overlay.live ? "Live Stream" : "VOD"
+                text: overlay.live ? "Live Stream" : overlay.screen?.isCatchup ? "Catch-up" : "VOD"
                 font: AppTheme.bodySmall
                 color: VlmColors.textSecondary
             }

@@ -35,6 +35,8 @@ class PlayerScreen : public velmora::Screen
     Q_PROPERTY(velmora::VideoEngine* engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(QString title READ title NOTIFY argsChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY argsChanged)
+    // A programme from a channel's archive: neither live nor a title of the catalogue.
+    Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY argsChanged)
     Q_PROPERTY(bool isSeries READ isSeries NOTIFY argsChanged)
     Q_PROPERTY(QString searchTitle READ searchTitle NOTIFY argsChanged)
 
@@ -147,6 +149,7 @@ public:
     VideoEngine* engine() const { return m_engine.get(); }
     QString title() const { return m_args.title; }
     bool isLive() const { return m_args.type == PlaybackKind::Live; }
+    bool isCatchup() const { return m_args.type == PlaybackKind::Catchup; }
     QString reconnectText() const { return m_reconnect.text(); }
     StreamReconnect& reconnect() { return m_reconnect; }
     bool isSeries() const
