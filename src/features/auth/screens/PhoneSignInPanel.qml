@@ -55,11 +55,13 @@ RowLayout {
         }
         Row {
             spacing: 8
-            VlmSpinner {
+            // Still: the wait has nothing to report until the phone answers,
+            // and a spinner would redraw the whole window many times a second.
+            VlmIcon {
+                objectName: "qrWaiting"
                 anchors.verticalCenter: parent.verticalCenter
-                width: 12
-                height: 12
-                strokeWidth: 1.5
+                name: "phone"
+                size: 16
                 color: VlmColors.accent
             }
             Text {

@@ -42,16 +42,22 @@ ScreenPage {
         visible: page.screen.loading
     }
 
-    // 16:9 cells as large as the screen allows, 4 units apart and from the edge.
+    // Below the top bar, which would cover the first cells' pictures.
+    Item {
+        id: cellArea
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+    }
+
+    // 16:9 cells as large as the room allows, 4 units apart and from the edge.
     Grid {
         id: grid
         objectName: "multiviewGrid"
         readonly property int rows: Math.ceil(page.screen.cellCount / columns)
         readonly property real cellWidth: Math.min(
-            (page.width - 8 - (columns - 1) * spacing) / columns,
-            (page.height - 8 - (rows - 1) * spacing) / rows * 16 / 9)
+            (cellArea.width - 8 - (columns - 1) * spacing) / columns,
+            (cellArea.height - 8 - (rows - 1) * spacing) / rows * 16 / 9)
 
-        anchors.centerIn: parent
+        anchors.centerIn: cellArea
         visible: !page.screen.loading
         columns: page.screen.columns
         spacing: 4
@@ -71,13 +77,11 @@ ScreenPage {
 
     // The top bar: back, the title and the four layouts.
     Rectangle {
+        id: bar
         objectName: "multiviewBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 64
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.85) }
-            GradientStop { position: 1; color: "transparent" }
-        }
+        color: "black"
 
         BarButton {
             id: backButton
