@@ -22,6 +22,7 @@ void ContentCache::clear()
 {
     for (std::optional<QList<Category>>& list : m_lists)
         list.reset();
+    m_shownLiveCategory.clear();
 }
 
 } // namespace velmora

@@ -17,10 +17,15 @@ public:
 
     const std::optional<QList<Category>>& categories(ContentKind kind) const;
     void setCategories(ContentKind kind, QList<Category> list);
+    // The provider's live category live TV showed last (empty: none yet):
+    // multiview's picker offers it, however multiview was opened.
+    const QString& shownLiveCategory() const { return m_shownLiveCategory; }
+    void setShownLiveCategory(QString id) { m_shownLiveCategory = std::move(id); }
     void clear();
 
 private:
     std::optional<QList<Category>> m_lists[3];
+    QString m_shownLiveCategory;
 };
 
 } // namespace velmora

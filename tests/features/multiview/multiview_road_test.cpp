@@ -85,6 +85,15 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     EXPECT_TRUE(ImmersiveMode::instance()->isImmersive(window));
     test::settle(500);
     saveShot(window, "multiview-4.png");
+    {
+        auto* bar = qobject_cast<QQuickItem*>(test::findNamed(window, "multiviewBar"));
+        ASSERT_NE(bar, nullptr);
+        const QList<QQuickItem*> pictures = cellVideos(window);
+        ASSERT_FALSE(pictures.isEmpty());
+        EXPECT_GE(pictures.first()->mapToScene(QPointF(0, 0)).y(),
+                  bar->mapToScene(QPointF(0, bar->height())).y())
+            << "the bar covers no cell's picture";
+    }
 
     // Up to the bar, right twice to "9", OK.
     QTest::keyClick(window, Qt::Key_Up);
@@ -115,6 +124,7 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "channelPicker"); }, 10000));
     EXPECT_NE(screen->channels()[1].id, before);
+    const QString picked = screen->channels()[1].id;
 
     // The mouse: a tap on the fifth cell gives it the sound; "4" on the bar.
     QList<QQuickItem*> videos = cellVideos(window);
@@ -126,6 +136,7 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     QTest::mouseClick(window, Qt::LeftButton, {}, middleOf(four));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cellCount() == 4; }, 10000));
     EXPECT_EQ(screen->activeCell(), 0);
+    EXPECT_EQ(screen->channels()[1].id, picked) << "the channel picked for a cell stays there";
 
     // Back: live TV, its preview playing again.
     QTest::keyClick(window, Qt::Key_Escape);

@@ -303,6 +303,22 @@ TEST_F(MultiviewTest, ALockedChannelPlaysOnlyAfterThePin)
 // the layout, digits give a cell the sound, a long OK opens the cell's
 // picker, whose choice swaps with the cell already showing it; Back closes
 // the picker, then leaves.
+// Opened from the settings (no category asked for), the picker offers the
+// category live TV showed last, not the provider's first.
+TEST_F(MultiviewTest, ThePickerOffersTheCategoryLiveTvShowedLast)
+{
+    const QList<Category> categories = await(XtreamService::instance()->getLiveCategories());
+    ContentCache::instance()->setShownLiveCategory(categories[1].id);
+    addFavourites(2);
+    auto screen = openScreen();
+    screen->holdOk();
+    ASSERT_EQ(screen->pickerCell(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->pickerLoading(); }, 8000));
+    ASSERT_EQ(screen->picks()->rowCount(), 2 + secondCategory.size());
+    EXPECT_EQ(screen->picks()->entries().last().channel.id, secondCategory.last().id);
+    ContentCache::instance()->clear();
+}
+
 TEST_F(MultiviewTest, TheRemoteWalksTheGridTheBarAndThePicker)
 {
     const QList<Channel> favourites = addFavourites(4);

@@ -272,6 +272,8 @@ QCoro::Task<> LiveTvScreen::selectCategory(int index)
     // does not orphan the category that is still loading.
     const int generation = ++m_selectGeneration;
     selectCategoryRow(index);
+    if (!CategoryListModel::isPseudo(category))
+        m_services.caches->setShownLiveCategory(category.id);
     setFocus(0, kProgrammeOnNow);
     if (CategoryListModel::isPseudo(category)) {
         if (!m_allChannels) {

@@ -146,7 +146,8 @@ QCoro::Task<> MultiviewScreen::fillPicker()
         emit pickerChanged();
         std::optional<std::pair<QString, QList<Channel>>> found;
         try {
-            const QString wanted = m_category;
+            const QString wanted =
+                m_category.isEmpty() ? m_services.caches->shownLiveCategory() : m_category;
             std::optional<Category> category;
             if (!wanted.isEmpty()) {
                 const auto& cached = m_services.caches->categories(ContentKind::Channel);
