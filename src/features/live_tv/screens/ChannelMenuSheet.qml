@@ -170,7 +170,12 @@ Popup {
                         color: VlmColors.textSecondary
                     }
                 }
-                TapHandler { onTapped: sheet.screen.chooseMenuEntry(entry.modelData.key) }
+                // Takes the click whole: the entry closes the sheet, and a tap
+                // handler would let the release reach the guide row beneath.
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: sheet.screen.chooseMenuEntry(entry.modelData.key)
+                }
                 HoverHandler { onHoveredChanged: if (hovered) sheet.current = entry.index }
             }
         }

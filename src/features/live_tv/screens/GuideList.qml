@@ -67,6 +67,22 @@ Item {
         onContentYChanged: reportRows()
         onHeightChanged: reportRows()
         onCountChanged: reportRows()
+        // Through time by the pointer: the wheel with Shift, or sideways.
+        WheelHandler {
+            acceptedModifiers: Qt.ShiftModifier
+            onWheel: event => {
+                const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                if (delta !== 0)
+                    guide.screen.shiftWindow(delta > 0 ? -1 : 1)
+            }
+        }
+        WheelHandler {
+            orientation: Qt.Horizontal
+            onWheel: event => {
+                if (event.angleDelta.x !== 0)
+                    guide.screen.shiftWindow(event.angleDelta.x > 0 ? -1 : 1)
+            }
+        }
         delegate: GuideRow {
             width: list.width
             screen: guide.screen

@@ -19,6 +19,7 @@ Item {
     property LiveTvScreen screen: null
     property real pixelsPerMinute: 1
 
+    objectName: "guideRow" + index
     height: AppTheme.guideRowHeight
     // Every row made asks for its guide, also after a switch to a category
     // of the same size: the model is reset, so the rows are made again.
@@ -94,6 +95,11 @@ Item {
             onDoubleTapped: row.screen.doubleTapRow(row.index)
             onLongPressed: row.screen.openChannelMenuAt(row.index)
         }
+        // The right button opens the channel menu, as a long press does.
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: row.screen.openChannelMenuAt(row.index)
+        }
     }
 
     Item {
@@ -103,6 +109,10 @@ Item {
         height: parent.height
         clip: true
 
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: row.screen.openChannelMenuAt(row.index)
+        }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             x: 12

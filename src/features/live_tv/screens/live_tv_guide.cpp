@@ -352,6 +352,13 @@ void LiveTvScreen::moveProgramme(int step)
     setFocus(m_focusedIndex, target);
 }
 
+void LiveTvScreen::shiftWindow(int halfHours)
+{
+    const QDateTime now30 = floor30(now());
+    const QDateTime wanted = m_windowStart.addSecs(qint64(halfHours) * 30 * 60);
+    setWindowStart(std::clamp(wanted, now30.addDays(-7), now30.addDays(7)));
+}
+
 // Full screen -----------------------------------------------------------------------
 
 QCoro::Task<> LiveTvScreen::enterFullscreen(std::optional<Channel> channel)

@@ -143,6 +143,10 @@ public:
     int guideRequests() const { return m_guideRequests; }
     std::optional<EpgEntry> focusedProgramme() const;
     Q_INVOKABLE void moveProgramme(int step);
+    // The pointer's way through time: the window moves by half hours, from
+    // a week back (what catch-up keeps at most) to a week ahead.
+    Q_INVOKABLE void shiftWindow(int halfHours);
+    Q_INVOKABLE void openCategories() { setSidebarOpen(true); }
     QDateTime windowStart() const { return m_windowStart; }
     static QDateTime floor30(const QDateTime& time);
 
