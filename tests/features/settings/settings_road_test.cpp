@@ -217,8 +217,35 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     test::settle(800);
     saveShot(window, "epg.png");
 
-    // Sign out: the last tile, back to the sign-in page.
+    // A click on a tile low in the window opens it and leaves the list where
+    // it is: the keys keep the focused tile in view, the pointer does not.
     AppRouter::instance()->go("/settings");
+    ASSERT_TRUE(focusReaches(window, "settingsTile0")) << focusedName(window).toStdString();
+    test::settle(300);
+    {
+        auto* list = qobject_cast<QQuickItem*>(test::findNamed(window, "settingsTiles"));
+        ASSERT_NE(list, nullptr);
+        QQuickItem* low = nullptr;
+        for (int t = 0; t < 14 && !low; ++t) {
+            auto* tile = qobject_cast<QQuickItem*>(test::findNamed(list, QString("settingsTile%1").arg(t)));
+            const qreal top = tile ? tile->mapToItem(list, QPointF(0, 0)).y() : -1;
+            if (top > list->height() - 150 && top < list->height() - 30)
+                low = tile;
+        }
+        ASSERT_NE(low, nullptr) << "a tile in the list's lowest band";
+        const qreal contentY = list->property("contentY").toReal();
+        const QPoint point = low->mapToScene(QPointF(low->width() / 2, 12)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        test::settle(400);
+        EXPECT_EQ(list->property("contentY").toReal(), contentY) << "the list kept still";
+        QTest::keyClick(window, Qt::Key_Escape); // whatever the tile opened
+        test::settle(300);
+        AppRouter::instance()->go("/library"); // and back, from the first tile
+        ASSERT_TRUE(at("/library"));
+        AppRouter::instance()->go("/settings");
+    }
+
+    // Sign out: the last tile, back to the sign-in page.
     ASSERT_TRUE(focusReaches(window, "settingsTile0")) << focusedName(window).toStdString();
     down(window, 12);
     QTest::keyClick(window, Qt::Key_Return);

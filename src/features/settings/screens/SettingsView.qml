@@ -40,12 +40,19 @@ ScreenPage {
         model: page.screen.tiles
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
-        highlightRangeMode: ListView.ApplyRange
+        // The keys keep the focused tile in view; a click leaves the list
+        // where it is, or the next click would land on another tile.
+        property bool byPointer: false
+        highlightRangeMode: byPointer ? ListView.NoHighlightRange : ListView.ApplyRange
         preferredHighlightBegin: 120
         preferredHighlightEnd: height - 120
         highlightMoveDuration: 150
+        Keys.onPressed: event => {
+            tiles.byPointer = false
+            event.accepted = false
+        }
         // The last tile brings the footer (the version) into view with it.
-        onCurrentIndexChanged: if (currentIndex === count - 1) page.later(tiles.positionViewAtEnd)
+        onCurrentIndexChanged: if (currentIndex === count - 1 && !byPointer) page.later(tiles.positionViewAtEnd)
         // From its own file: a list cannot make a header or footer declared in a
         // bound file (Qt 6.4). The list owns the component, or the
         // JavaScript heap would collect it under the list.
@@ -56,7 +63,10 @@ ScreenPage {
             focus: ListView.isCurrentItem
             objectName: "settingsTile" + index
             onClicked: {
+                const y = tiles.contentY
+                tiles.byPointer = true
                 tiles.currentIndex = index
+                tiles.contentY = y
                 page.screen.activate(index)
             }
             Keys.onPressed: event => {
