@@ -47,7 +47,8 @@ Item {
         url: card.poster
         decodeWidth: 320
         ring: card.activeFocus ? 2 : 0
-        scale: card.activeFocus ? 1.06 : 1.0
+        // Under the pointer it grows a little, as the search grid's cards do.
+        scale: card.activeFocus ? 1.06 : hover.hovered ? 1.03 : 1.0
         Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         Behavior on ring { NumberAnimation { duration: 150 } }
 
@@ -82,7 +83,7 @@ Item {
             width: parent.width
             text: card.title
             font: AppTheme.bodySmall
-            color: card.activeFocus ? VlmColors.white : VlmColors.textSecondary
+            color: card.activeFocus || hover.hovered ? VlmColors.white : VlmColors.textSecondary
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -94,6 +95,7 @@ Item {
             color: VlmColors.textMuted
         }
     }
+    HoverHandler { id: hover }
     TapHandler {
         onTapped: card.tapped()
         onLongPressed: card.longPressed()

@@ -74,6 +74,10 @@ TEST(SeriesRoad, ByRemoteFromLiveTvToAnEpisodeAndIntoACollection)
     // Nothing watched yet: the first episode has the keys. Up reaches the
     // season chips, Right takes season 2, Down its first episode.
     ASSERT_TRUE(focusReaches(window, "episode0")) << focusedName(window).toStdString();
+    test::settle(400);
+    auto* backButton = qobject_cast<QQuickItem*>(test::findNamed(window, "detailBack"));
+    ASSERT_NE(backButton, nullptr);
+    EXPECT_GE(backButton->mapToScene(QPointF(0, 0)).y(), 0) << "the page opens at its top";
     QTest::keyClick(window, Qt::Key_Up);
     EXPECT_TRUE(focusWithin(window, "seasonChips")) << focusedName(window).toStdString();
     QTest::keyClick(window, Qt::Key_Right);

@@ -60,6 +60,7 @@ ScreenPage {
         if (page.screen.seasonChips.length === 0)
             return false
         episodes.keysOnEpisodes = false
+        episodes.positionViewAtBeginning() // the artwork and the back button with them
         page.header.takeChips()
         return true
     }
@@ -72,6 +73,10 @@ ScreenPage {
         episodes.forceActiveFocus()
         if (episodes.currentItem !== null)
             episodes.currentItem.forceActiveFocus()
+        // On the first episode the page stays at its top: the back button
+        // and the artwork in view, the episode below them.
+        if (episodes.currentIndex === 0)
+            episodes.positionViewAtBeginning()
         return true
     }
 
