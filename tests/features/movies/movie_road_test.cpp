@@ -123,9 +123,17 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     test::settle(500);
     saveShot(window, "movie-playing.png");
 
-    // Back, back, back: the detail page, the grid, the movie home.
+    // Back, back, back: the detail page (Play has the keys again, and shows
+    // it), the grid, the movie home.
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at(detail));
+    EXPECT_TRUE(test::focusReaches(window, "playButton", 3000)) << focusedName(window).toStdString();
+    {
+        QObject* ring = test::findNamed(test::findNamed(window, "playButton"), "focusRing");
+        ASSERT_NE(ring, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ring->property("visible").toBool(); }, 3000))
+            << "the focus shows on Play";
+    }
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return AppRouter::instance()->location().startsWith("/browse?"); }, 3000));
