@@ -1,11 +1,12 @@
 #include "demo_peers.h"
 
+#include "core/services/demo_status.h"
 #include "media.h"
 #include "peers_server.h"
 
 #include <QStandardPaths>
-#include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace velmora {
 
@@ -18,16 +19,32 @@ constexpr const char* kSubtitleConfig =
 
 AppSettings startDemoPeers(AppSettings settings)
 {
-    static std::unique_ptr<peers::PeersServer> running;
+    // Never destroyed: the thread that makes the media may still run when
+    // the program ends.
+    static peers::PeersServer* running = nullptr;
     if (!running) {
         peers::PeersOptions options;
         options.dataDir =
             (QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/demo-peers")
                 .toStdString();
-        if (peers::mediaMissing(options.dataDir + "/media"))
-            std::fputs("velmora-tv: making the demo's media once (this takes a minute)\n", stderr);
-        running = std::make_unique<peers::PeersServer>(options);
+        // Made behind the window the first time, which shows at once and
+        // says how far it is; later starts find them made.
+        options.mediaLater = peers::mediaMissing(options.dataDir + "/media");
+        running = new peers::PeersServer(options);
         running->start();
+        if (options.mediaLater) {
+            DemoStatus::instance()->tellProgress(0, 5);
+            std::thread([] {
+                try {
+                    running->makeMedia([](int done, int total) {
+                        DemoStatus::instance()->tellProgress(done, total);
+                    });
+                    DemoStatus::instance()->tellDone();
+                } catch (const std::exception& error) {
+                    DemoStatus::instance()->tellFailed(QString::fromUtf8(error.what()));
+                }
+            }).detach();
+        }
     }
     const QString base = QString::fromStdString(running->baseUrl());
     settings.backendUrl = QUrl(base + "/v1");

@@ -85,17 +85,26 @@ bool mediaMissing(const std::string& folder)
     return false;
 }
 
-MediaFiles ensureMedia(const std::string& folder, bool live720p)
+MediaFiles ensureMedia(const std::string& folder, bool live720p,
+                       const std::function<void(int, int)>& progress)
 {
     const fs::path dir(folder);
     fs::create_directories(dir);
     MediaFiles files = filesIn(dir);
+    const int total = live720p ? 6 : 5;
+    int done = 0;
+    const auto made = [&] {
+        if (progress)
+            progress(++done, total);
+    };
 
     make(files.live, video(30) + tone(440, 30) + kVideoCodec + kAudioCodec + "-f mpegts");
+    made();
     if (live720p) {
         files.live = (dir / "live-720p.ts").string();
         make(files.live, "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=30 " + tone(440, 30) +
                              kVideoCodec + kAudioCodec + "-f mpegts");
+        made();
     }
 
     const fs::path english = dir / "long.en.srt", spanish = dir / "long.es.srt";
@@ -110,16 +119,20 @@ MediaFiles ensureMedia(const std::string& folder, bool live720p)
                               "-metadata:s:a:1 language=fre -metadata:s:a:1 title=Francais "
                               "-metadata:s:s:0 language=eng -metadata:s:s:0 title=English "
                               "-metadata:s:s:1 language=spa -metadata:s:s:1 title=Espanol");
+    made();
     make(files.movieShort,
          video(30) + tone(550, 30) + kVideoCodec + kAudioCodec + "-movflags +faststart");
+    made();
     make(files.episodeMp4,
          video(20) + tone(330, 20) + kVideoCodec + kAudioCodec + "-movflags +faststart");
+    made();
     const fs::path episodeSubs = dir / "episode.en.srt";
     writeFile(episodeSubs, srt("English", 20));
     make(files.episodeMkv, video(20) + tone(330, 20) + "-i '" + episodeSubs.string() +
                                "' -map 0:v -map 1:a -map 2:s " + kVideoCodec + kAudioCodec +
                                "-c:s srt -metadata:s:a:0 language=eng "
                                "-metadata:s:s:0 language=eng");
+    made();
     return files;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace velmora::peers {
@@ -18,7 +19,9 @@ struct MediaFiles
 // Makes whatever is missing in `folder`. Throws std::runtime_error when
 // ffmpeg fails or is missing.
 // `live720p` makes the live clip 1280x720 at 25 frames a second.
-MediaFiles ensureMedia(const std::string& folder, bool live720p = false);
+// `progress`, when given, hears each file done of all.
+MediaFiles ensureMedia(const std::string& folder, bool live720p = false,
+                       const std::function<void(int done, int total)>& progress = {});
 
 // Whether ensureMedia would have to make something first (which takes a while).
 bool mediaMissing(const std::string& folder);

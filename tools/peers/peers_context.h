@@ -61,7 +61,11 @@ struct PeersContext
     PeersOptions options;
     std::string baseUrl; // "http://host:port", known once the port is bound
     Catalogue catalogue;
+    // Read by the routes only once `mediaReady` says it is there: made in
+    // the background (PeersServer::makeMedia) it is written before the flag.
     std::optional<MediaFiles> media;
+    std::atomic<bool> mediaReady{false};
+    std::atomic<bool> mediaPending{false}; // being made: streams answer 503 until then
     std::unique_ptr<BackendStore> store;
     FaultTable faults;
     std::atomic<bool> stopping{false};

@@ -18,8 +18,11 @@ struct PeersOptions
     int guideDays = 3;   // days ahead the XMLTV guide covers; 0: no guide
     std::uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> faults; // PATH, KIND
-    bool media = true;         // generate media with ffmpeg (off for catalogue-only use)
-    bool live720p = false;     // live channels at 1280x720 and 25 frames a second, as real ones
+    bool media = true;     // generate media with ffmpeg (off for catalogue-only use)
+    bool live720p = false; // live channels at 1280x720 and 25 frames a second, as real ones
+    // The media are made by makeMedia() later, not before the server starts:
+    // streams answer 503 until they are there.
+    bool mediaLater = false;
     std::string mediaDir;      // where media are made and reused; empty: DATA/media
     int codeTtlSeconds = 600;  // phone sign-in and profile link codes
     int tokenTtlSeconds = 900; // backend access tokens

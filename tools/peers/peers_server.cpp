@@ -76,6 +76,12 @@ struct PeersServer::Impl
 {
     explicit Impl(PeersOptions options) : context(std::move(options)) {}
 
+    std::string mediaFolder() const
+    {
+        return context.options.mediaDir.empty() ? context.options.dataDir + "/media"
+                                                : context.options.mediaDir;
+    }
+
     PeersContext context;
     httplib::Server server;
     std::thread thread;
@@ -182,6 +188,16 @@ struct PeersServer::Impl
     }
 };
 
+void PeersServer::makeMedia(const std::function<void(int, int)>& progress)
+{
+    PeersContext& context = d->context;
+    if (context.mediaReady)
+        return;
+    context.media = ensureMedia(d->mediaFolder(), context.options.live720p, progress);
+    context.mediaReady.store(true, std::memory_order_release);
+    context.mediaPending = false;
+}
+
 PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::move(options)))
 {
     PeersContext& context = d->context;
@@ -192,11 +208,12 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     std::filesystem::create_directories(context.options.dataDir);
     context.store =
         std::make_unique<BackendStore>(context.options.dataDir + "/velmora-peers.sqlite");
-    if (context.options.media)
-        context.media =
-            ensureMedia(context.options.mediaDir.empty() ? context.options.dataDir + "/media"
-                                                         : context.options.mediaDir,
-                        context.options.live720p);
+    if (context.options.media && !context.options.mediaLater) {
+        context.media = ensureMedia(d->mediaFolder(), context.options.live720p);
+        context.mediaReady = true;
+    } else if (context.options.media) {
+        context.mediaPending = true;
+    }
 
     httplib::Server& server = d->server;
     // Live streams hold a worker each for as long as they play (nine at once in

@@ -2,6 +2,7 @@
 
 #include "peers_options.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ public:
 
     void start(); // binds, then serves on a thread of its own
     void stop();
+    // With `mediaLater`: makes the media (which takes a while the first
+    // time), telling `progress` each file done of all; streams play once it
+    // returns. Throws std::runtime_error when ffmpeg fails.
+    void makeMedia(const std::function<void(int done, int total)>& progress = {});
 
     int port() const;
     std::string baseUrl() const; // "http://host:port"

@@ -252,8 +252,13 @@ bool credentialsOk(const PeersContext& context, httplib::Response& response,
 
 bool mediaOk(const PeersContext& context, httplib::Response& response)
 {
-    if (context.media)
+    if (context.mediaReady.load(std::memory_order_acquire))
         return true;
+    if (context.mediaPending) {
+        response.status = 503;
+        response.set_content("the media are still being made", "text/plain");
+        return false;
+    }
     response.status = 404;
     response.set_content("no media (started with --no-media)", "text/plain");
     return false;

@@ -127,7 +127,8 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     // it), the grid, the movie home.
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at(detail));
-    EXPECT_TRUE(test::focusReaches(window, "playButton", 3000)) << focusedName(window).toStdString();
+    EXPECT_TRUE(test::focusReaches(window, "playButton", 3000))
+        << focusedName(window).toStdString();
     {
         QObject* ring = test::findNamed(test::findNamed(window, "playButton"), "focusRing");
         ASSERT_NE(ring, nullptr);

@@ -227,7 +227,8 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
         ASSERT_NE(list, nullptr);
         QQuickItem* low = nullptr;
         for (int t = 0; t < 14 && !low; ++t) {
-            auto* tile = qobject_cast<QQuickItem*>(test::findNamed(list, QString("settingsTile%1").arg(t)));
+            auto* tile =
+                qobject_cast<QQuickItem*>(test::findNamed(list, QString("settingsTile%1").arg(t)));
             const qreal top = tile ? tile->mapToItem(list, QPointF(0, 0)).y() : -1;
             if (top > list->height() - 150 && top < list->height() - 30)
                 low = tile;

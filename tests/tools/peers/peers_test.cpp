@@ -620,3 +620,32 @@ TEST(PeersGuide, NoGuideDaysServesNoGuide)
 }
 
 } // namespace
+
+namespace {
+
+// The demo's first start: the server answers at once, its streams say 503
+// while the media are made, and play once they are, with the progress told.
+TEST(PeersMedia, MadeLaterTheStreamsWaitForThem)
+{
+    peers::PeersOptions options;
+    options.mediaLater = true;
+    test::RunningPeers peers(options);
+    httplib::Client client(peers->baseUrl());
+    const int movie = peers->catalogue().movies().front().id;
+    const std::string path = "/movie/demo/demo/" + std::to_string(movie) + "." +
+                             peers->catalogue().movies().front().extension();
+    auto answer = client.Get(path);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503) << "not yet made";
+    ASSERT_TRUE(client.Get("/player_api.php?username=demo&password=demo")) << "the panel answers";
+
+    std::vector<std::pair<int, int>> told;
+    peers->makeMedia([&](int done, int total) { told.emplace_back(done, total); });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().first, told.back().second) << "every file";
+    answer = client.Get(path, {{"Range", "bytes=0-99"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 206);
+}
+
+} // namespace

@@ -159,7 +159,7 @@ ScreenPage {
                         outlined: true
                         text: serverTitle === "" ? username : username + " / " + serverTitle
                         icon.source: "qrc:/icons/person.svg"
-                        handler: () => page.screen.signInSaved(saved.index)
+                        handler: DemoStatus.preparing ? null : () => page.screen.signInSaved(saved.index)
                         Keys.onUpPressed: {
                             if (index > 0)
                                 savedList.itemAt(index - 1).forceActiveFocus()
@@ -288,6 +288,18 @@ ScreenPage {
                     visible: page.screen.errorText !== ""
                     text: page.screen.errorText
                 }
+                // The demo's first start makes its videos behind the window:
+                // signing in waits for them.
+                Text {
+                    objectName: "demoStatus"
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    visible: DemoStatus.text !== ""
+                    text: DemoStatus.text
+                    wrapMode: Text.Wrap
+                    font: AppTheme.bodyMedium
+                    color: DemoStatus.preparing ? VlmColors.textSecondary : VlmColors.error
+                }
                 VlmButton {
                     id: signInButton
                     objectName: "signInButton"
@@ -296,8 +308,9 @@ ScreenPage {
                     text: "Sign In"
                     icon.source: "qrc:/icons/login.svg"
                     loading: page.screen.busy
-                    handler: () => page.screen.signIn(username.text, password.text,
-                                                 address.text, guide.text)
+                    handler: DemoStatus.preparing ? null
+                                                  : () => page.screen.signIn(username.text, password.text,
+                                                                             address.text, guide.text)
                     KeyNavigation.up: password.input
                 }
                 OrDivider {
