@@ -1,5 +1,6 @@
 #include "video_engine.h"
 
+#include "audio_outputs.h"
 #include "core/diagnostics/frame_log.h"
 #include "hardware_decoding.h"
 
@@ -132,14 +133,13 @@ VideoEngine::VideoEngine(const Config& config, QObject* parent)
     option("terminal", QStringLiteral("no"));
     option("msg-level", QStringLiteral("all=") + config.logLevel);
     option("vo", config.videoOutput);
-    // The desktop's sound servers, then ALSA, then silence: without a sound
-    // device the audio track stays chosen (it is what the user picked, and
-    // the menus say so) and plays to nowhere. The engine's own last resort
-    // (through SDL) keeps state for the whole process, which engines opening
-    // and closing at once (multiview) leave so that one of them never
-    // finishes closing, and the window with it.
-    option("ao", config.audioOutput.isEmpty() ? QStringLiteral("pipewire,pulse,alsa,null")
-                                              : config.audioOutput);
+    // The desktop's sound servers that are there, then ALSA, then silence:
+    // without a sound device the audio track stays chosen (it is what the
+    // user picked, and the menus say so) and plays to nowhere. The engine's
+    // own last resort (through SDL) keeps state for the whole process, which
+    // engines opening and closing at once (multiview) leave so that one of
+    // them never finishes closing, and the window with it.
+    option("ao", config.audioOutput.isEmpty() ? presentAudioOutputs() : config.audioOutput);
     // Nor its built-in scripts (statistics, console, automatic profiles):
     // never used here, they would cost every engine threads of their own.
     option("load-stats-overlay", QStringLiteral("no"));
