@@ -7,6 +7,7 @@
 #include "core/services/data_folder.h"
 #include "core/services/dns_service.h"
 #include "core/services/xtream_service.h"
+#include "features/live_tv/screens/live_tv_screen.h"
 #include "qml_test_support.h"
 
 #include <QDir>
@@ -98,6 +99,15 @@ void typeText(QQuickWindow* window, const QString& text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
+}
+
+LiveTvScreen* liveTvWithRows(QQuickWindow* window, int rows)
+{
+    auto* screen = qobject_cast<LiveTvScreen*>(findNamed(window, "liveTvScreen"));
+    const bool ready =
+        screen &&
+        QTest::qWaitFor([&] { return !screen->loading() && screen->channelCount() > rows; }, 30000);
+    return ready ? screen : nullptr;
 }
 
 bool signInToDemo(QQuickWindow* window)

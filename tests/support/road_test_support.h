@@ -13,6 +13,10 @@ class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
 
+namespace velmora {
+class LiveTvScreen;
+}
+
 // Helpers of the tests that drive the whole application in a real window.
 namespace velmora::test {
 
@@ -63,6 +67,10 @@ void releaseKey(QQuickWindow* window, int key);
 // Types the demo account on the sign-in page and waits for live TV; false
 // when it does not come.
 bool signInToDemo(QQuickWindow* window);
+
+// Live TV's screen once its categories are there and its guide shows more
+// than `rows` rows; null when that does not come.
+LiveTvScreen* liveTvWithRows(QQuickWindow* window, int rows);
 
 // The whole application in a real window, pointed at the stand-in peers
 // (their backend, a fresh index folder), collecting Qt's warnings.

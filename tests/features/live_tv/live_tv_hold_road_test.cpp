@@ -43,10 +43,8 @@ TEST(LiveTvHoldRoad, HeldOkOpensTheChannelMenuAndChoosesNothing)
     test::AppWindow app(peers);
     QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    auto* screen = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
+    LiveTvScreen* screen = test::liveTvWithRows(window, 0);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !screen->loading() && screen->channelCount() > 0; }, 30000));
     QTest::keyClick(window, Qt::Key_Right);
     test::settle(300);
     ASSERT_FALSE(screen->sidebarOpen());

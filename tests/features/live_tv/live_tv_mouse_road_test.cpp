@@ -46,11 +46,8 @@ TEST(LiveTvMouseRoad, TheGuideByThePointerAlone)
     test::AppWindow app(peers);
     QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    auto* screen = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
+    LiveTvScreen* screen = test::liveTvWithRows(window, 3);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !screen->loading() && screen->channelCount() > 3; }, 30000))
-        << screen->loading() << " " << screen->channelCount() << " " << screen->selectedCategory();
     test::settle(500);
 
     // A click on a row closes the categories; the ruler's button opens them.

@@ -25,10 +25,8 @@ TEST(LiveTvReminderRoad, OfferedTakenAndWatchedByTheRemote)
     test::AppWindow app(peers);
     QQuickWindow* window = app.signIn();
     ASSERT_NE(window, nullptr);
-    auto* screen = qobject_cast<LiveTvScreen*>(test::findNamed(window, "liveTvScreen"));
+    LiveTvScreen* screen = test::liveTvWithRows(window, 2);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !screen->loading() && screen->channelCount() > 2; }, 30000));
     const auto press = [&](Qt::Key key) {
         QTest::sendKeyEvent(QTest::Click, window, key, QString(), Qt::NoModifier);
         test::settle(200);
