@@ -130,8 +130,14 @@ ScreenPage {
     }
 
     // The last tile removed: the keys go on to the first row, where they show.
+    // A row that appears or grows above the first row (a title watched
+    // while the page waited under the player) comes into view with it.
     Connections {
         target: page.continueWatchingHeader
+        function onHeightChanged() {
+            if (!page.onContinueWatching && rows.currentIndex <= 0)
+                rows.positionViewAtBeginning()
+        }
         function onTakesFocusChanged() {
             if (page.continueWatchingHeader.takesFocus || !page.onContinueWatching)
                 return

@@ -162,6 +162,18 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "card0"; }, 3000))
         << "the keys show on the first row, not on " << focusedName(window).toStdString();
+    // A title watched while the home waited (as under the player) fills
+    // Continue Watching again, above the first row that has the keys: the
+    // row comes into view with it.
+    LocalStore::instance()->saveProgress({"2", 3600, std::nullopt, "vod:2", ContentKind::Movie, 600,
+                                          std::nullopt, "", "Just Watched"});
+    test::settle(500);
+    {
+        auto* tile = qobject_cast<QQuickItem*>(test::findNamed(window, "cwTile0"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_GE(tile->mapToScene(QPointF(0, 0)).y(), 0) << "Continue Watching in view";
+        EXPECT_EQ(focusedName(window), "card0");
+    }
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 
