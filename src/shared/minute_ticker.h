@@ -8,7 +8,8 @@
 namespace velmora {
 
 // Ticks just past every minute of the clock, for what shows "now": a clock,
-// a now-line, the programme on now. Its clock can be set for tests.
+// a now-line, the programme on now. It is its screen's clock too, which
+// tests can set.
 class MinuteTicker : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
 
     explicit MinuteTicker(QObject* parent = nullptr);
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock(); }
     void start();
     void stop() { m_timer.stop(); }
     bool running() const { return m_timer.isActive(); }

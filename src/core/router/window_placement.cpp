@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -55,6 +56,13 @@ WindowPlacement* WindowPlacement::instance()
     return placement;
 }
 
+WindowPlacement* WindowPlacement::create(QQmlEngine*, QJSEngine*)
+{
+    WindowPlacement* placement = instance();
+    QQmlEngine::setObjectOwnership(placement, QQmlEngine::CppOwnership);
+    return placement;
+}
+
 void WindowPlacement::attach(QWindow* window, const QString& file)
 {
     m_window = window;
@@ -85,10 +93,10 @@ void WindowPlacement::restore()
     if (!kept.is_object())
         kept = Json::object();
     const QSize minimum = m_window->minimumSize();
+    const int width = numberOr(kept, "width", 0), height = numberOr(kept, "height", 0);
     const QRect wanted(numberOr(kept, "x", 0), numberOr(kept, "y", 0),
-                       std::max(numberOr(kept, "width", 0), minimum.width()),
-                       std::max(numberOr(kept, "height", 0), minimum.height()));
-    const bool sized = numberOr(kept, "width", 0) > 0 && numberOr(kept, "height", 0) > 0;
+                       std::max(width, minimum.width()), std::max(height, minimum.height()));
+    const bool sized = width > 0 && height > 0;
     const std::optional<QRect> area = sized ? screenAreaFor(wanted) : std::nullopt;
     if (area) {
         const QSize size = wanted.size().boundedTo(area->size());

@@ -25,7 +25,7 @@ class WindowPlacement : public QObject
 
 public:
     static WindowPlacement* instance();
-    static WindowPlacement* create(QQmlEngine*, QJSEngine*) { return instance(); }
+    static WindowPlacement* create(QQmlEngine*, QJSEngine*);
 
     // Places the window as it was kept in `file` and shows it; from then on
     // its changes are kept there.

@@ -36,11 +36,7 @@ public:
 
     explicit EpgScreen(QObject* parent = nullptr);
     // Tests set the time.
-    void setClock(MinuteTicker::Clock clock)
-    {
-        m_clock = clock;
-        m_minutes.setClock(std::move(clock));
-    }
+    void setClock(MinuteTicker::Clock clock) { m_minutes.setClock(std::move(clock)); }
 
     Q_INVOKABLE void open() { load(); }
     QCoro::Task<> load();
@@ -73,12 +69,11 @@ protected:
 
 private:
     void fillCells();
-    QDateTime now() const { return m_clock(); }
+    QDateTime now() const { return m_minutes.now(); }
     bool twentyFour() const;
 
     EpgRowsModel m_rows;
     bool m_loading = true;
-    MinuteTicker::Clock m_clock = [] { return QDateTime::currentDateTime(); };
     MinuteTicker m_minutes;
 };
 

@@ -15,8 +15,7 @@
 
 namespace velmora {
 
-LiveTvScreen::LiveTvScreen(QObject* parent)
-    : Screen(parent), m_clock([] { return QDateTime::currentDateTime(); })
+LiveTvScreen::LiveTvScreen(QObject* parent) : Screen(parent)
 {
     m_windowStart = floor30(now());
     connect(&m_reconnect, &StreamReconnect::stateChanged, this, &LiveTvScreen::reconnectChanged);

@@ -92,11 +92,7 @@ public:
     // Set before open(); tests shorten the timers, fix the clock and use
     // services of their own.
     void setTimings(const Timings& timings);
-    void setClock(std::function<QDateTime()> clock)
-    {
-        m_clock = clock;
-        m_minutes.setClock(std::move(clock));
-    }
+    void setClock(std::function<QDateTime()> clock) { m_minutes.setClock(std::move(clock)); }
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
@@ -258,7 +254,7 @@ protected:
 private:
     void notify(const QString& text);
     bool pseudoSelected() const;
-    QDateTime now() const { return m_clock(); }
+    QDateTime now() const { return m_minutes.now(); }
     // The clock the user chose for guide times.
     bool twentyFour() const;
     void focusRow(int index, bool resetWindow);
@@ -294,7 +290,6 @@ private:
     void activateFocused();
 
     Timings m_timings;
-    std::function<QDateTime()> m_clock;
     bool m_closed = false;
 
     CategoryListModel m_categoryModel{*this};
