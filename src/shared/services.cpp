@@ -5,6 +5,7 @@
 #include "core/services/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/content_cache.h"
+#include "core/services/demo_status.h"
 #include "core/services/device_service.h"
 #include "core/services/dns_service.h"
 #include "core/services/epg_guide.h"
@@ -41,6 +42,7 @@ Services Services::instances()
     services.caches = ContentCache::instance();
     services.windowMode = ImmersiveMode::instance();
     services.backend = ApiClient::instance();
+    services.demo = DemoStatus::instance();
     services.navigator = {
         [](const QString& location) { AppRouter::instance()->push(location); },
         [](const QString& location) { AppRouter::instance()->go(location); },

@@ -8,6 +8,7 @@ namespace velmora {
 class ApiClient;
 class AuthService;
 class ContentCache;
+class DemoStatus;
 class DeviceService;
 class DnsService;
 class EpgGuide;
@@ -63,6 +64,8 @@ struct Services
     ImmersiveMode* windowMode = nullptr;
     // The backend of the account service (profiles, phone sign-in).
     ApiClient* backend = nullptr;
+    // Whether the demo's media are still being made (a first demo start).
+    DemoStatus* demo = nullptr;
     Navigator navigator;
 
     static Services instances();

@@ -1,6 +1,7 @@
 #include "core/router/shell_screen.h"
 #include "core/services/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/demo_status.h"
 #include "core/services/content_cache.h"
 #include "core/services/dns_service.h"
 #include "core/services/epg_guide.h"
@@ -183,6 +184,20 @@ TEST_F(SignInScreensTest, SavedLoginsSignInWithOnePressAndTheLastOneByItself)
         EXPECT_EQ(signedIn.count(), 0);
         EXPECT_FALSE(screen->busy());
     }
+
+    // A first demo start: the automatic sign-in waits for the demo's media.
+    AuthService::instance()->allowAutomaticSignIn();
+    DemoStatus::instance()->tellProgress(2, 5);
+    {
+        auto screen = openLogin();
+        QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+        QTest::qWait(500);
+        EXPECT_EQ(signedIn.count(), 0) << "the demo's media are still being made";
+        EXPECT_FALSE(screen->busy());
+        DemoStatus::instance()->tellDone();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() == 1; }, 5000));
+    }
+    test::await(AuthService::instance()->logout());
 
     store->prefs()->setAutoSignIn(false);
     AuthService::instance()->allowAutomaticSignIn();

@@ -95,3 +95,33 @@ TEST(LiveTvMouseRoad, TheGuideByThePointerAlone)
         << AppRouter::instance()->location().toStdString();
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
+
+// Full screen by the pointer: a double click opens it; once the caption has
+// faded, moving the pointer brings it back with its Back button, which leaves.
+// A pointer resting where the double click left it brings nothing.
+TEST(LiveTvMouseRoad, FullScreenShowsBackWhenThePointerMoves)
+{
+    test::RunningPeers peers;
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
+    ASSERT_NE(window, nullptr);
+    LiveTvScreen* screen = test::liveTvWithRows(window, 3);
+    ASSERT_NE(screen, nullptr);
+    test::settle(500);
+
+    const QPoint onRow = middleOf(named(window, "guideRow1")) + QPoint(-200, 0);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, onRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->fullscreen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(window, "fullscreenBack"); }, 6000))
+        << "the caption fades with the pointer at rest";
+    QTest::mouseMove(window, onRow);
+    test::settle(300);
+    EXPECT_FALSE(shown(window, "fullscreenBack")) << "an unmoved pointer brings nothing";
+
+    QTest::mouseMove(window, onRow + QPoint(40, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "fullscreenBack"); }, 2000));
+    saveShot(window, "live-tv-fullscreen-pointer.png");
+    QTest::mouseClick(window, Qt::LeftButton, {}, middleOf(named(window, "fullscreenBack")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->fullscreen(); }, 3000));
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}

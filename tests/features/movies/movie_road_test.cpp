@@ -4,6 +4,7 @@
 #include "core/services/dns_service.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "faults.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
@@ -174,6 +175,31 @@ TEST(MovieRoad, ByRemoteFromLiveTvToAPlayingMovieAndBack)
         EXPECT_GE(tile->mapToScene(QPointF(0, 0)).y(), 0) << "Continue Watching in view";
         EXPECT_EQ(focusedName(window), "card0");
     }
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}
+
+// Leaving the homes while their rows are still on the way, back and forth:
+// rows made and dropped mid-load print nothing (QML spoke of delegates it
+// could not create and of contexts destroyed during incubation).
+TEST(MovieRoad, LeavingRowsStillLoadingPrintsNothing)
+{
+    test::RunningPeers peers;
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
+    ASSERT_NE(window, nullptr);
+    peers->faults().set("/player_api.php?action=get_vod_streams", "delay:700");
+    peers->faults().set("/player_api.php?action=get_series", "delay:700");
+    const QStringList homes = {"/movies", "/series", "/live", "/movies", "/library", "/series",
+                               "/movies", "/search", "/series", "/live"};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& home : homes) {
+            AppRouter::instance()->go(home);
+            test::settle(40 + 180 * round);
+        }
+    }
+    AppRouter::instance()->go("/movies");
+    test::settle(2500);
+    peers->faults().clear();
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 

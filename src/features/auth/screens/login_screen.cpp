@@ -3,6 +3,7 @@
 #include "core/json/text_form.h"
 #include "core/services/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/services/demo_status.h"
 #include "core/services/device_service.h"
 #include "core/services/local_store.h"
 #include "core/services/server_address.h"
@@ -155,10 +156,30 @@ QCoro::Task<> LoginScreen::loadDnsProfiles()
     m_loadingServers = false;
     // Without a backend (or when it fails) the typed-in servers stand alone.
     showServers(profiles.value_or(QList<DnsProfile>()));
-    // Once a run, at its first sign-in page: the last login signs in by itself.
+    // Once a run, at its first sign-in page: the last login signs in by itself,
+    // once the demo's media are made on a first demo start (their streams
+    // would not play before).
     if (m_services.auth->takeAutomaticSignIn() && m_services.store->prefs()->autoSignIn() &&
         m_savedLogins.rowCount() > 0)
+        signInSavedWhenReady();
+}
+
+void LoginScreen::signInSavedWhenReady()
+{
+    DemoStatus* demo = m_services.demo;
+    if (!demo || !demo->preparing()) {
         signInSaved(0);
+        return;
+    }
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(demo, &DemoStatus::statusChanged, this, [this, demo, waiting] {
+        if (demo->preparing())
+            return;
+        disconnect(*waiting);
+        // A demo that could not be made says so on this page: nothing to sign in to.
+        if (demo->text().isEmpty() && !m_closed && m_savedLogins.rowCount() > 0)
+            signInSaved(0);
+    });
 }
 
 // Manual sign-in --------------------------------------------------------------

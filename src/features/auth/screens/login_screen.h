@@ -124,6 +124,7 @@ signals:
 
 private:
     QCoro::Task<> loadDnsProfiles();
+    void signInSavedWhenReady();
     QCoro::Task<> initQrSignin();
     QCoro::Task<> pollOnce();
     QCoro::Task<> completePhoneSignin(PhoneSignin answer);

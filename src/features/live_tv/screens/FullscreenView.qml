@@ -74,11 +74,22 @@ Rectangle {
     }
 
     // Takes every click that lands on the picture: a tap handler alone would
-    // let it through to the guide rows under the overlay.
+    // let it through to the guide rows under the overlay. A pointer that moves
+    // brings the caption and its Back button too; the scene repeats hover
+    // updates for a pointer at rest, so only a real move counts.
     MouseArea {
         objectName: "fullscreenClicks"
+        property point last
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onPositionChanged: mouse => {
+            if (mouse.x === last.x && mouse.y === last.y)
+                return
+            last = Qt.point(mouse.x, mouse.y)
+            view.bump()
+        }
+        onPressed: mouse => last = Qt.point(mouse.x, mouse.y)
         onClicked: view.bump()
         onDoubleClicked: view.screen.exitFullscreen()
         onWheel: wheel => wheel.accepted = true
@@ -110,7 +121,19 @@ Rectangle {
         }
     }
 
+    // Keeps the Back button readable over a bright picture.
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 120
+        visible: view.infoVisible
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.7) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+
     VlmButton {
+        objectName: "fullscreenBack"
         anchors { left: parent.left; top: parent.top; margins: 24 }
         visible: view.infoVisible
         focusPolicy: Qt.NoFocus
