@@ -32,6 +32,15 @@ struct Channel
     bool operator==(const Channel&) const = default;
 };
 
+// A channel as the provider's whole live list gives it, with its first
+// category and its number there, as live TV numbers the category's rows.
+struct ListedChannel
+{
+    Channel channel;
+    QString categoryId;
+    int number = 0;
+};
+
 // A category of live channels, movies or series.
 struct Category
 {

@@ -1,8 +1,10 @@
 #include "epg_guide.h"
 
+#include "core/catalogue_index/index_rows.h"
 #include "core/diagnostics/frame_log.h"
 #include "core/net/errors.h"
 #include "core/net/gzip.h"
+#include "core/xmltv/title_index.h"
 #include "core/xmltv/xmltv_parse.h"
 #include "data_folder.h"
 #include "on_worker.h"
@@ -91,6 +93,33 @@ void EpgGuide::forget()
     m_loaded = false;
     m_loadedUrl.reset();
     emit stateChanged();
+    setTitles(nullptr);
+}
+
+void EpgGuide::setTitles(std::shared_ptr<const xmltv::TitleIndex> titles)
+{
+    if (titles == m_titles)
+        return;
+    m_titles = std::move(titles);
+    emit titlesChanged();
+}
+
+// After the guide is in use: live TV has its rows while the titles index.
+QCoro::Task<> EpgGuide::indexTitles(std::shared_ptr<const xmltv::Guide> guide, int generation)
+{
+    QPointer<EpgGuide> self(this);
+    std::shared_ptr<xmltv::TitleIndex> titles;
+    try {
+        QCoro::Task<std::shared_ptr<xmltv::TitleIndex>> indexing =
+            onWorker([guide] { return xmltv::TitleIndex(guide, index::appendFolded); });
+        titles = co_await std::move(indexing);
+    } catch (const std::exception&) {
+        co_return; // (out of memory, say) the guide stays, unsearched
+    }
+    if (!self || generation != m_generation || m_guide != guide)
+        co_return;
+    markFrameLog("guide-titles-bytes", (long long)titles->bytes());
+    setTitles(std::move(titles));
 }
 
 QString EpgGuide::downloadText(qint64 received, qint64 total)
@@ -223,6 +252,7 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
         if (generation != m_generation)
             throw AppError(QStringLiteral("The guide was let go while it loaded."));
         m_guide = std::move(parsed);
+        setTitles(nullptr); // (they held the guide before: its memory goes now)
         m_loaded = !m_guide->empty();
         m_loadedUrl = url;
         markFrameLog("guide-kept-bytes", (long long)m_guide->bytes());
@@ -237,6 +267,10 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
     m_loadTicket.reset();
     setProgressText({});
     emit stateChanged();
+    if (m_guide && !m_guide->empty())
+        indexTitles(m_guide, m_generation);
+    else
+        setTitles(nullptr);
 }
 
 std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>& channelId,

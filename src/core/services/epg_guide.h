@@ -14,7 +14,8 @@ namespace velmora {
 
 namespace xmltv {
 class Guide;
-}
+class TitleIndex;
+} // namespace xmltv
 
 // The provider's XMLTV guide: downloaded to epg.xml in the data folder (kept
 // 12 hours), parsed on a background worker, asked per channel by live TV.
@@ -69,6 +70,11 @@ public:
                const QDateTime& now = QDateTime::currentDateTime(),
                const std::optional<QDateTime>& keepFrom = std::nullopt) const;
 
+    // The guide's titles, for searching what is on: built in the background
+    // once a guide has loaded (titlesChanged tells), null before and after
+    // forget(). It holds the guide it was built from.
+    std::shared_ptr<const xmltv::TitleIndex> titleIndex() const { return m_titles; }
+
     void setReceiveTimeout(std::chrono::milliseconds timeout);
     QString cachePath() const;
     // Beside the cache: which address it came from, as a hash (a guide's
@@ -80,17 +86,21 @@ public:
 signals:
     void stateChanged();
     void progressChanged();
+    void titlesChanged();
 
 private:
     QCoro::Task<> load(QString url, bool force);
     QCoro::Task<> download(const QString& url, QPointer<QObject> abandonWith);
     void setProgressText(const QString& text);
+    QCoro::Task<> indexTitles(std::shared_ptr<const xmltv::Guide> guide, int generation);
+    void setTitles(std::shared_ptr<const xmltv::TitleIndex> titles);
 
     QString m_folder;
     HttpClient m_client;
     // As parsed: a channel's programmes become entries only when asked for,
     // so a large guide costs the interface thread nothing when it arrives.
     std::shared_ptr<const xmltv::Guide> m_guide;
+    std::shared_ptr<const xmltv::TitleIndex> m_titles;
     bool m_loaded = false;
     bool m_loading = false;
     QString m_loadingUrl;

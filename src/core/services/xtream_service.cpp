@@ -197,6 +197,21 @@ QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
     });
 }
 
+QCoro::Task<QList<ListedChannel>> XtreamService::getAllLiveStreams()
+{
+    const Params query{{"action", "get_live_streams"}};
+    const XtreamSession account = *XtreamSession::instance();
+    const Json list = co_await callForList(query);
+    QHash<QString, int> counts;
+    co_return xtream::mapList(list, xtream::kNoLimit, [&](const Json& element) {
+        const QStringList categories = xtream::categoryIdsOf(element);
+        ListedChannel listed{xtream::liveItem(element, account),
+                             categories.isEmpty() ? QString() : categories.first()};
+        listed.number = ++counts[listed.categoryId];
+        return listed;
+    });
+}
+
 QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
 {
     const Params query{{"action", "get_vod_streams"}, {"category_id", categoryId}};

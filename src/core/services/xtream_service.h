@@ -62,6 +62,8 @@ public:
     QCoro::Task<QList<Category>> cachedCategories(ContentKind kind);
     QCoro::Task<QList<Category>> fetchCategories(ContentKind kind);
     QCoro::Task<QList<Channel>> getLiveStreams(QString categoryId);
+    // Every live channel of the account, in one call.
+    QCoro::Task<QList<ListedChannel>> getAllLiveStreams();
     QCoro::Task<QList<ContentItem>> getVodStreams(QString categoryId);
     QCoro::Task<QList<ContentItem>> getSeriesList(QString categoryId);
 

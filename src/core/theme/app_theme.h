@@ -43,6 +43,8 @@ class AppTheme : public QObject
     Q_PROPERTY(int pageSpinnerSize MEMBER pageSpinnerSize CONSTANT)
     Q_PROPERTY(int inlineSpinnerSize MEMBER inlineSpinnerSize CONSTANT)
     Q_PROPERTY(int posterCardWidth MEMBER posterCardWidth CONSTANT)
+    Q_PROPERTY(int onTvCardWidth MEMBER onTvCardWidth CONSTANT)
+    Q_PROPERTY(int onTvCardHeight MEMBER onTvCardHeight CONSTANT)
     Q_PROPERTY(int focusRingWidth MEMBER focusRingWidth CONSTANT)
     Q_PROPERTY(int sidebarRailWidth MEMBER sidebarRailWidth CONSTANT)
     Q_PROPERTY(int focusRingGap MEMBER focusRingGap CONSTANT)
@@ -97,6 +99,9 @@ public:
     // allow. Its width to its height with the title under it.
     static constexpr int posterCardWidth = 150;
     static constexpr qreal posterCardRatio = 0.6;
+    // A programme card of the search's "On TV" row.
+    static constexpr int onTvCardWidth = 280;
+    static constexpr int onTvCardHeight = 118;
     // The one focus look of every control a remote reaches: an accent ring
     // this wide, this far outside the control.
     static constexpr int focusRingWidth = 3;

@@ -116,6 +116,7 @@ void GuideBuilder::readProgrammeAttributes(const xml::Attributes& attributes)
             m_stop = time(raw);
         }
     }
+    m_stopGiven = hasStop;
 }
 
 // A programme mostly starts when the one before it stops: the last stamp
@@ -136,8 +137,17 @@ void GuideBuilder::endElement(std::string_view name)
     if (name == "title" || name == "desc") {
         aim(nullptr, 0);
     } else if (name == "programme" && m_inProgramme) {
-        if (m_hasChannel && !m_channel.empty() && m_start && m_stop && *m_stop >= m_cutoff)
-            keepProgramme();
+        // A programme without a stop is kept open: it ends where the next
+        // one of its channel starts, found once the whole guide is read. One
+        // not kept still tells that start.
+        if (m_hasChannel && !m_channel.empty() && m_start) {
+            if (!m_stopGiven)
+                keepProgramme(Row::kOpenStop);
+            else if (m_stop && *m_stop >= m_cutoff)
+                keepProgramme(*m_stop);
+            else
+                keepStart();
+        }
         m_inProgramme = false;
         m_hasChannel = false;
         m_start.reset();
@@ -145,12 +155,22 @@ void GuideBuilder::endElement(std::string_view name)
     }
 }
 
-void GuideBuilder::keepProgramme()
+std::vector<Row>& GuideBuilder::channelRows()
 {
     if (m_runs.empty() || m_runs.back().channel != m_channel)
         m_runs.push_back({m_channel, {}});
-    m_runs.back().rows.push_back(Row{*m_start, *m_stop, m_text->keep(xml::trimmed(m_title.text)),
-                                     m_text->keep(xml::trimmed(m_description.text))});
+    return m_runs.back().rows;
+}
+
+void GuideBuilder::keepProgramme(std::int64_t stopMs)
+{
+    channelRows().push_back(Row{*m_start, stopMs, m_text->keep(xml::trimmed(m_title.text)),
+                                m_text->keep(xml::trimmed(m_description.text))});
+}
+
+void GuideBuilder::keepStart()
+{
+    channelRows().push_back(Row{*m_start, Row::kStartOnly, {}, {}});
 }
 
 } // namespace velmora::xmltv

@@ -48,7 +48,9 @@ private:
     void aim(std::string* target, size_t limit);
     void readProgrammeAttributes(const xml::Attributes& attributes);
     std::optional<std::int64_t> time(std::string_view raw);
-    void keepProgramme();
+    std::vector<Row>& channelRows();
+    void keepProgramme(std::int64_t stopMs);
+    void keepStart();
 
     std::int64_t m_cutoff;
     TextArena* m_text;
@@ -58,6 +60,7 @@ private:
     std::string m_channel, m_value;
     Choice m_title, m_description;
     std::optional<std::int64_t> m_start, m_stop;
+    bool m_stopGiven = false;
     std::string* m_target = nullptr;
     size_t m_targetLimit = 0;
     bool m_targetFull = false;

@@ -290,9 +290,36 @@ size_t EventReader::skip(std::string_view chunk)
     return chunk.size();
 }
 
+// XML reads a CRLF pair and a lone CR as one LF before anything else (a
+// character reference "&#13;" stays a CR). A pair may be cut between two
+// pieces of the same text: the CR that ends one is remembered.
+std::string_view EventReader::unifyLineEnds(std::string_view raw)
+{
+    const bool afterCr = m_afterCr;
+    m_afterCr = raw.back() == '\r';
+    if (afterCr && raw.front() == '\n')
+        raw.remove_prefix(1);
+    if (raw.empty() || !std::memchr(raw.data(), '\r', raw.size()))
+        return raw;
+    m_lines.clear();
+    for (size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] != '\r') {
+            m_lines += raw[at];
+            continue;
+        }
+        m_lines += '\n';
+        if (at + 1 < raw.size() && raw[at + 1] == '\n')
+            ++at;
+    }
+    return m_lines;
+}
+
 void EventReader::emitText(std::string_view raw)
 {
     if (raw.empty() || !m_handler.wantText())
+        return;
+    raw = unifyLineEnds(raw);
+    if (raw.empty())
         return;
     // Most text has no entity: handed over as it stands.
     if (!std::memchr(raw.data(), '&', raw.size())) {
@@ -335,6 +362,7 @@ size_t EventReader::consume(std::string_view data, bool last)
 // on, or npos when the markup does not end within `data` (and more may come).
 size_t EventReader::markup(std::string_view data, size_t at, bool last)
 {
+    m_afterCr = false; // a CR before markup is a line end of its own
     const auto need = [&](size_t end) { return end == std::string_view::npos && !last; };
     const std::string_view rest = data.substr(at);
     if (rest.size() < 2)
@@ -358,8 +386,12 @@ size_t EventReader::markup(std::string_view data, size_t at, bool last)
                 return std::string_view::npos;
             if (end == std::string_view::npos)
                 return data.size(); // cut off: dropped
-            if (end > 9 && m_handler.wantText())
-                m_handler.text(rest.substr(9, end - 9));
+            if (end > 9 && m_handler.wantText()) {
+                const std::string_view text = unifyLineEnds(rest.substr(9, end - 9));
+                if (!text.empty())
+                    m_handler.text(text);
+            }
+            m_afterCr = false;
             return at + end + 3;
         }
         // DOCTYPE or another declaration, with an optional internal subset.

@@ -35,7 +35,8 @@ public:
 // A lenient, streaming XML event reader made for large real-world guides:
 // fed in chunks of any size, it keeps at most one unfinished piece of markup
 // between them. Nesting is not checked; a bare "&" or an unknown entity
-// stays as text; comments, processing instructions and DOCTYPE are skipped;
+// stays as text; line ends in text are read as LF, as XML does; comments,
+// processing instructions and DOCTYPE are skipped;
 // markup cut off by the end of the input is dropped.
 //
 // Work and memory stay linear in the input whatever it holds: wanted text
@@ -60,6 +61,7 @@ private:
     size_t consume(std::string_view data, bool last);
     size_t markup(std::string_view data, size_t at, bool last);
     void emitText(std::string_view raw);
+    std::string_view unifyLineEnds(std::string_view raw);
     // Gives up an unfinished piece of markup that has grown too long: what
     // follows is skipped up to the end of its kind of markup.
     void skipPendingMarkup();
@@ -69,6 +71,8 @@ private:
     Handler& m_handler;
     std::string m_pending; // an unfinished piece carried to the next chunk
     std::string m_decoded;
+    std::string m_lines;       // text whose line ends were made LF
+    bool m_afterCr = false;    // the text handed last ended with a CR
     std::string_view m_skipTo; // the end of the markup being skipped
     size_t m_skipMatched = 0;  // how much of it the input so far ends with
 };

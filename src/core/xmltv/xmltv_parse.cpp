@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 #include "guide_builder.h"
 #include "guide_source.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <simdjson.h>
 #include <thread>
+#include <zlib.h>
 
 namespace velmora::xmltv {
 
@@ -51,17 +53,19 @@ class PieceJoiner
 public:
     explicit PieceJoiner(ChunkPipe& pipe) : m_pipe(pipe) {}
 
-    void deliver(std::unique_ptr<PieceParse> parse, ChunkPipe::Filled piece)
+    // `converted` holds the piece as UTF-8 when it was written in another
+    // encoding; it is empty otherwise.
+    void deliver(std::unique_ptr<PieceParse> parse, ChunkPipe::Filled piece, std::string converted)
     {
         std::lock_guard lock(m_mutex);
         const size_t index = piece.index;
-        m_waiting.emplace(index, Waiting{std::move(parse), std::move(piece)});
+        m_waiting.emplace(index, Waiting{std::move(parse), std::move(piece), std::move(converted)});
         while (!m_waiting.empty() && m_waiting.begin()->first == m_next) {
             Waiting next = std::move(m_waiting.begin()->second);
             m_waiting.erase(m_waiting.begin());
             if (m_last && !m_last->endsBetweenProgrammes()) {
                 m_last->builder.keepTextIn(m_text);
-                m_last->reader.feed(std::string_view(next.piece.buffer.data(), next.piece.used));
+                m_last->reader.feed(next.text());
             } else {
                 m_last = std::move(next.parse);
             }
@@ -88,6 +92,12 @@ private:
     {
         std::unique_ptr<PieceParse> parse;
         ChunkPipe::Filled piece;
+        std::string converted;
+        std::string_view text() const
+        {
+            return converted.empty() ? std::string_view(piece.buffer.data(), piece.used)
+                                     : std::string_view(converted);
+        }
     };
 
     ChunkPipe& m_pipe;
@@ -99,40 +109,53 @@ private:
     TextArena m_text; // for pieces read again
 };
 
-void parsePieces(ChunkPipe& pipe, PieceJoiner& joiner, std::int64_t cutoffMs, TextArena& text)
+// A piece that is not UTF-8, in a guide read as UTF-8.
+struct NotUtf8
+{
+};
+
+// Reads the pieces as UTF-8, or converted from `encoding` when it is not.
+void parsePieces(ChunkPipe& pipe, PieceJoiner& joiner, std::int64_t cutoffMs, TextArena& text,
+                 Encoding encoding)
 {
     while (std::optional<ChunkPipe::Filled> piece = pipe.takeFilled()) {
-        const std::string_view bytes(piece->buffer.data(), piece->used);
-        // Checked here rather than while reading, which is the slower side
-        // when the file is compressed.
-        if (!simdjson::validate_utf8(bytes.data(), bytes.size()))
-            throw ParseError("the guide is not UTF-8 text");
+        std::string_view bytes(piece->buffer.data(), piece->used);
+        std::string converted;
+        if (encoding != Encoding::Utf8) {
+            appendAsUtf8(bytes, encoding, converted);
+            bytes = converted;
+        } else if (!simdjson::validate_utf8(bytes.data(), bytes.size())) {
+            // Checked here rather than while reading, which is the slower
+            // side when the file is compressed.
+            throw NotUtf8{};
+        }
         auto parse = std::make_unique<PieceParse>(cutoffMs, text);
         parse->reader.feed(bytes);
-        joiner.deliver(std::move(parse), std::move(*piece));
+        joiner.deliver(std::move(parse), std::move(*piece), std::move(converted));
     }
 }
 
-} // namespace
-
-Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs)
+// The first bytes of the file, inflated when it is compressed.
+std::string headOf(const std::string& path)
 {
-    if (!simdjson::validate_utf8(xml.data(), xml.size()))
-        throw ParseError("the guide is not UTF-8 text");
-    TextArena text;
-    GuideBuilder builder(cutoffMs, text);
-    xml::EventReader reader(builder);
-    reader.feed(xml);
-    reader.finish();
-    Guide guide;
-    guide.append(builder.takeRuns());
-    guide.keepText(std::move(text));
-    guide.sortByStart();
-    return guide;
+    std::string head(kDeclarationBytes, '\0');
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file)
+        return {};
+    size_t used = 0;
+    while (used < head.size()) {
+        const int got = gzread(file, head.data() + used, unsigned(head.size() - used));
+        if (got <= 0)
+            break;
+        used += size_t(got);
+    }
+    gzclose(file);
+    head.resize(used);
+    return head;
 }
 
-Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes,
-                     std::atomic<std::int64_t>* bytesRead)
+Guide parseFileOnce(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes,
+                    std::atomic<std::int64_t>* bytesRead, Encoding encoding)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
@@ -150,7 +173,7 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t piec
         parsers.emplace_back([&, i] {
             platform::lowerThreadPriority(kParserNice);
             try {
-                parsePieces(pipe, joiner, cutoffMs, texts[i]);
+                parsePieces(pipe, joiner, cutoffMs, texts[i], encoding);
             } catch (...) {
                 failures[i] = std::current_exception();
                 pipe.stop();
@@ -168,7 +191,53 @@ Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t piec
     for (TextArena& text : texts)
         guide.keepText(std::move(text));
     guide.sortByStart();
+    guide.endOpenProgrammes(cutoffMs);
     return guide;
+}
+
+} // namespace
+
+Guide parseXmltvBuffer(std::string_view xml, std::int64_t cutoffMs)
+{
+    // Bytes that are UTF-8 are read as such whatever the declaration says
+    // (guides declared Latin-1 often hold UTF-8).
+    std::string converted;
+    if (!simdjson::validate_utf8(xml.data(), xml.size())) {
+        const Encoding declared = declaredEncoding(xml);
+        if (declared == Encoding::Utf8)
+            throw ParseError("the guide is not UTF-8 text");
+        appendAsUtf8(xml, declared, converted);
+        xml = converted;
+    }
+    TextArena text;
+    GuideBuilder builder(cutoffMs, text);
+    xml::EventReader reader(builder);
+    reader.feed(xml);
+    reader.finish();
+    Guide guide;
+    guide.append(builder.takeRuns());
+    guide.keepText(std::move(text));
+    guide.sortByStart();
+    guide.endOpenProgrammes(cutoffMs);
+    return guide;
+}
+
+Guide parseXmltvFile(const std::string& path, std::int64_t cutoffMs, size_t pieceBytes,
+                     std::atomic<std::int64_t>* bytesRead)
+{
+    // Read as UTF-8 first, as nearly every guide is. One that is not is read
+    // again whole in the encoding it declares, so that all of it is read one
+    // way, as it is from memory.
+    try {
+        return parseFileOnce(path, cutoffMs, pieceBytes, bytesRead, Encoding::Utf8);
+    } catch (const NotUtf8&) {
+    }
+    const Encoding declared = declaredEncoding(headOf(path));
+    if (declared == Encoding::Utf8)
+        throw ParseError("the guide is not UTF-8 text");
+    if (bytesRead)
+        bytesRead->store(0, std::memory_order_relaxed);
+    return parseFileOnce(path, cutoffMs, pieceBytes, bytesRead, declared);
 }
 
 } // namespace velmora::xmltv

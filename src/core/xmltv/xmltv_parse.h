@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,14 @@ namespace velmora::xmltv {
 // which crosses from the background worker whole.
 struct Row
 {
+    // The stop of a programme whose guide gives none, while the parse has
+    // not yet found where the next programme of its channel starts.
+    static constexpr std::int64_t kOpenStop = std::numeric_limits<std::int64_t>::min();
+    // The stop of a programme that is not kept (it ended before the cutoff
+    // or its stop cannot be read), held while the parse runs only for its
+    // start, where an open programme before it ends.
+    static constexpr std::int64_t kStartOnly = kOpenStop + 1;
+
     std::int64_t startMs;
     std::int64_t stopMs;
     std::string_view title;
@@ -49,6 +58,10 @@ public:
     // Every channel's rows by start; programmes that start together stay in
     // file order.
     void sortByStart();
+    // Once sorted: a programme without a stop ends where the next one of its
+    // channel starts; the last such programme of a channel is dropped, as
+    // are those that then ended before `cutoffMs` and the start-only rows.
+    void endOpenProgrammes(std::int64_t cutoffMs);
 
     Channels::const_iterator begin() const { return m_channels.begin(); }
     Channels::const_iterator end() const { return m_channels.end(); }

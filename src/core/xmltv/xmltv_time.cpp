@@ -1,6 +1,8 @@
 #include "xml_event_reader.h"
 #include "xmltv_parse.h"
 
+#include <cstring>
+
 namespace velmora::xmltv {
 
 namespace {
@@ -41,6 +43,18 @@ std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d)
 
 std::optional<std::int64_t> xmltvTime(std::string_view text)
 {
+    // Minutes without seconds ("202401312030 +0100") are allowed too: read
+    // as the same time with seconds 0.
+    size_t digits = 0;
+    while (digits < text.size() && digits < 14 && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits == 12 && text.size() <= 64) {
+        char whole[80];
+        std::memcpy(whole, text.data(), 12);
+        whole[12] = whole[13] = '0';
+        std::memcpy(whole + 14, text.data() + 12, text.size() - 12);
+        return xmltvTime(std::string_view(whole, text.size() + 2));
+    }
     if (text.size() < 14)
         return std::nullopt;
     // The common form first: fourteen digits, then nothing or " +hhmm".

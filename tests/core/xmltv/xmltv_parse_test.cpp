@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <libxml/xmlreader.h>
+#include <map>
 #include <zlib.h>
 
 using namespace velmora::xmltv;
@@ -46,6 +47,12 @@ TEST(XmltvTime, Table)
         {"20231114221320", 1700000000000},
         {"20240228120000 -0500", 1709139600000},
         {"20240228126000 -0500", 1709143200000}, // minute 60 rolls into the next hour
+        // Minutes without seconds, as the format allows.
+        {"202401312030", 1706733000000},
+        {"202401312030 +0100", 1706729400000},
+        {"202401312030+0100", 1706729400000},
+        {"202401312030 x", 1706733000000},
+        {"20240131203", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases)
@@ -197,7 +204,16 @@ TEST(XmltvParse, ChunkBoundariesDoNotMatter)
 Guide withLibxml(const std::string& xml, std::int64_t cutoff)
 {
     Guide guide;
-    xmlTextReaderPtr reader = xmlReaderForMemory(xml.data(), int(xml.size()), nullptr, "UTF-8", 0);
+    // The encoding as the file declares it (UTF-8 when it declares none).
+    xmlTextReaderPtr reader = xmlReaderForMemory(xml.data(), int(xml.size()), nullptr, nullptr, 0);
+    struct Open
+    {
+        std::string channel, title, desc;
+        std::int64_t start;
+    };
+    std::vector<Open> open;
+    std::map<std::string, std::vector<std::int64_t>> starts;
+    bool stopGiven = false;
     std::string channel, title, desc, *target = nullptr;
     std::optional<std::int64_t> start, stop;
     bool hasChannel = false;
@@ -237,9 +253,12 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
         if (name == "title" || name == "desc") {
             target = nullptr;
         } else if (name == "programme") {
-            if (hasChannel && !channel.empty() && start && stop && *stop >= cutoff) {
+            if (hasChannel && !channel.empty() && start)
+                starts[channel].push_back(*start);
+            if (hasChannel && !channel.empty() && start && !stopGiven)
+                open.push_back({channel, trim(title), trim(desc), *start});
+            else if (hasChannel && !channel.empty() && start && stop && *stop >= cutoff)
                 guide.add(channel, *start, *stop, trim(title), trim(desc));
-            }
             hasChannel = false;
         }
     };
@@ -253,6 +272,7 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
                 channel = c.value_or("");
                 start = attribute("start") ? xmltvTime(*attribute("start")) : std::nullopt;
                 stop = attribute("stop") ? xmltvTime(*attribute("stop")) : std::nullopt;
+                stopGiven = attribute("stop").has_value();
                 title.clear();
                 desc.clear();
                 titleRank = descRank = 0;
@@ -272,6 +292,16 @@ Guide withLibxml(const std::string& xml, std::int64_t cutoff)
         }
     }
     xmlFreeTextReader(reader);
+    // A programme without a stop ends at the earliest later start of its
+    // channel; without one it is dropped.
+    for (const Open& programme : open) {
+        std::optional<std::int64_t> end;
+        for (std::int64_t other : starts[programme.channel])
+            if (other > programme.start && (!end || other < *end))
+                end = other;
+        if (end && *end >= cutoff)
+            guide.add(programme.channel, programme.start, *end, programme.title, programme.desc);
+    }
     guide.sortByStart();
     return guide;
 }
@@ -393,6 +423,167 @@ TEST(XmltvParse, OverlongTextsAndMarkupAreCut)
     std::ofstream(path, std::ios::binary) << xml;
     for (size_t piece : {size_t(4096), size_t(1) << 20})
         EXPECT_EQ(parseXmltvFile(path, kCutoff, piece), whole) << piece;
+}
+
+// Writes `xml` as a plain and a gzip file in `dir`; their paths.
+std::pair<std::string, std::string> writeGuideFiles(const QTemporaryDir& dir,
+                                                    const std::string& xml)
+{
+    const std::string plain = dir.filePath("epg.xml").toStdString();
+    const std::string packed = dir.filePath("epg.xml.gz").toStdString();
+    std::ofstream(plain, std::ios::binary | std::ios::trunc) << xml;
+    gzFile gz = gzopen(packed.c_str(), "wb");
+    gzwrite(gz, xml.data(), unsigned(xml.size()));
+    gzclose(gz);
+    return {plain, packed};
+}
+
+// The same rows from memory and from files read in pieces that cut the
+// declaration, tags and text anywhere.
+void expectSameFromFiles(const std::string& xml, const Guide& expected, const char* name)
+{
+    QTemporaryDir dir;
+    const auto [plain, packed] = writeGuideFiles(dir, xml);
+    for (size_t pieceBytes : {size_t(16), size_t(37), size_t(101), size_t(1) << 20}) {
+        EXPECT_EQ(parseXmltvFile(plain, kCutoff, pieceBytes), expected)
+            << name << " " << pieceBytes;
+        EXPECT_EQ(parseXmltvFile(packed, kCutoff, pieceBytes), expected)
+            << name << " " << pieceBytes;
+    }
+}
+
+// Guides declared in the single-byte encodings of Western Europe are read
+// and handed on as UTF-8; bytes that are UTF-8 stay so whatever the
+// declaration says; any other bytes that are not UTF-8 are refused.
+TEST(XmltvParse, LatinGuidesAreReadAsUtf8)
+{
+    const auto guide = [](const std::string& declaration, const std::string& title) {
+        return declaration + "<tv>" +
+               programme(R"(channel="c" start="20240131220000" stop="20240131230000")",
+                         "<title>" + title + "</title>") +
+               "</tv>";
+    };
+    const struct
+    {
+        const char* name;
+        std::string declaration, title;
+        std::optional<std::string> read; // none: refused
+    } cases[] = {
+        {"Latin-1", R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "Caf\xe9 M\xfcnchen",
+         "Caf\xc3\xa9 M\xc3\xbc"
+         "nchen"},
+        {"Latin-1 written on Windows: its quotes", "<?xml version='1.0' encoding='iso-8859-1' ?>\n",
+         "It\x92s \x93on\x94", "It\xe2\x80\x99s \xe2\x80\x9con\xe2\x80\x9d"},
+        {"Windows-1252", R"(<?xml version="1.0" encoding="windows-1252"?>)", "\x80 5",
+         "\xe2\x82\xac 5"},
+        {"Latin-9", R"(<?xml version="1.0" encoding="ISO-8859-15"?>)", "\xa4 \xbd",
+         "\xe2\x82\xac \xc5\x93"},
+        {"declared Latin-1, written in UTF-8", R"(<?xml version="1.0" encoding="ISO-8859-1"?>)",
+         "Caf\xc3\xa9", "Caf\xc3\xa9"},
+        {"no declaration", "", "Caf\xe9", std::nullopt},
+        {"declared UTF-8", R"(<?xml version="1.0" encoding="UTF-8"?>)", "Caf\xe9", std::nullopt},
+        {"an encoding not read", R"(<?xml version="1.0" encoding="KOI8-R"?>)", "\xf0\xd2",
+         std::nullopt},
+        {"a byte order mark before it",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Caf\xe9", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = guide(c.declaration, c.title);
+        if (!c.read) {
+            EXPECT_THROW(parseXmltvBuffer(xml, kCutoff), ParseError) << c.name;
+            QTemporaryDir dir;
+            const auto [plain, packed] = writeGuideFiles(dir, xml);
+            EXPECT_THROW(parseXmltvFile(plain, kCutoff, 16), ParseError) << c.name;
+            EXPECT_THROW(parseXmltvFile(packed, kCutoff), ParseError) << c.name;
+            continue;
+        }
+        const Guide read = parseXmltvBuffer(xml, kCutoff);
+        ASSERT_EQ(read.count("c"), 1u) << c.name;
+        EXPECT_EQ(read.at("c")[0].title, *c.read) << c.name;
+        expectSameFromFiles(xml, read, c.name);
+    }
+}
+
+// A programme without a stop ends where the next programme of its channel
+// starts, whatever the order of the file; the last one of a channel is
+// dropped, and so is one that then ended before the cutoff.
+TEST(XmltvParse, ProgrammesWithoutAStopEndWhereTheNextStarts)
+{
+    const auto show = [](const char* channel, const char* start, const char* stop,
+                         const char* title) {
+        std::string attributes = std::string("channel=\"") + channel + "\" start=\"" + start + "\"";
+        if (stop)
+            attributes += std::string(" stop=\"") + stop + "\"";
+        return programme(attributes, std::string("<title>") + title + "</title>");
+    };
+    const std::string xml = "<tv>" + show("a", "20240131220000", nullptr, "A last, open") +
+                            show("a", "20240131200000", nullptr, "A1") +
+                            show("b", "20240131150000", nullptr, "B old") +
+                            show("a", "20240131210000", "20240131220000", "A2") +
+                            show("b", "20240131160000", "20240131170000", "B ended") +
+                            show("b", "20240131190000", nullptr, "B open") +
+                            show("b", "20240131200000", "", "B bad stop") +
+                            show("c", "202401312100", nullptr, "C open") +
+                            show("c", "202401312100", "202401312130", "C same start") +
+                            show("c", "202401312200", "202401312300", "C next") + "</tv>";
+    const Guide guide = parseXmltvBuffer(xml, kCutoff);
+    const auto rows = [&](const char* channel) {
+        std::vector<std::string> out;
+        for (const Row& row : guide.at(channel))
+            out.push_back(std::string(row.title) + " " +
+                          std::to_string((row.startMs - kNow) / 60000) + ".." +
+                          std::to_string((row.stopMs - kNow) / 60000));
+        return out;
+    };
+    // (Minutes from 20:30.)
+    EXPECT_EQ(rows("a"), (std::vector<std::string>{"A1 -30..30", "A2 30..90"}));
+    EXPECT_EQ(rows("b"), (std::vector<std::string>{"B open -90..-30"}))
+        << "B old ended at 16:00, before the cutoff; a bad stop still tells its start";
+    EXPECT_EQ(rows("c"),
+              (std::vector<std::string>{"C open 30..90", "C same start 30..60", "C next 90..150"}));
+    expectSameFromFiles(xml, guide, "open programmes");
+}
+
+// XML reads CRLF and a lone CR as LF, in text and CDATA alike; a character
+// reference to a CR stays one.
+TEST(XmltvParse, LineEndsAreReadAsXmlReadsThem)
+{
+    const std::string xml =
+        "<tv>\r\n" +
+        programme(R"(channel="c" start="20240131220000" stop="20240131230000")",
+                  "\r\n<title>Two\r\nlines\r</title>\r\n"
+                  "<desc>one\r\ntwo\rthree\n\rfour&#13;five<![CDATA[\r\nsix\r]]>\rseven</desc>") +
+        "\r\n</tv>\r\n";
+    const Guide guide = parseXmltvBuffer(xml, kCutoff);
+    ASSERT_EQ(guide.count("c"), 1u);
+    EXPECT_EQ(guide.at("c")[0].title, "Two\nlines");
+    EXPECT_EQ(guide.at("c")[0].description, "one\ntwo\nthree\n\nfour\rfive\nsix\n\nseven");
+    expectSameFromFiles(xml, guide, "line ends");
+}
+
+// libxml2 agrees on a guide as they come from the world: declared Latin-1,
+// written on Windows, with times in minutes and programmes without a stop.
+TEST(XmltvParse, MatchesLibxml2OnGuidesAsTheWorldWritesThem)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<tv>\r\n";
+    for (int channel = 0; channel < 4; ++channel) {
+        for (int hour = 14; hour < 24; ++hour) {
+            const std::string id = "ch" + std::to_string(channel);
+            const std::string start = "20240131" + std::to_string(hour) + "00";
+            const std::string stop = "20240131" + std::to_string(hour) + "45";
+            std::string attributes = "channel=\"" + id + "\" start=\"" + start;
+            attributes += (hour + channel) % 3 == 0 ? "\"" : "\" stop=\"" + stop + " +0000\"";
+            xml += programme(attributes, "<title>Caf\xe9 " + std::to_string(hour) +
+                                             "</title>\r\n<desc>L\xe0\r\nbas\r" +
+                                             std::to_string(channel) + "</desc>") +
+                   "\r\n";
+        }
+    }
+    xml += "</tv>\r\n";
+    const Guide ours = parseXmltvBuffer(xml, kCutoff);
+    const Guide oracle = withLibxml(xml, kCutoff);
+    ASSERT_EQ(oracle.size(), 4u);
+    EXPECT_EQ(ours, oracle);
 }
 
 } // namespace

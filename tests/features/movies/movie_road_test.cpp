@@ -189,8 +189,8 @@ TEST(MovieRoad, LeavingRowsStillLoadingPrintsNothing)
     ASSERT_NE(window, nullptr);
     peers->faults().set("/player_api.php?action=get_vod_streams", "delay:700");
     peers->faults().set("/player_api.php?action=get_series", "delay:700");
-    const QStringList homes = {"/movies", "/series", "/live", "/movies", "/library", "/series",
-                               "/movies", "/search", "/series", "/live"};
+    const QStringList homes = {"/movies", "/series", "/live",   "/movies", "/library",
+                               "/series", "/movies", "/search", "/series", "/live"};
     for (int round = 0; round < 3; ++round) {
         for (const QString& home : homes) {
             AppRouter::instance()->go(home);

@@ -2,9 +2,11 @@
 #include "core/router/app_router.h"
 #include "core/services/api_client.h"
 #include "core/services/dns_service.h"
+#include "core/services/epg_guide.h"
 #include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
 #include "faults.h"
+#include "features/search/screens/search_screen.h"
 #include "support/peers_fixture.h"
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
@@ -24,17 +26,31 @@ using test::saveShot;
 
 namespace {
 
-// A word of a movie title that the catalogue holds, in capitals: searching
-// sets case aside.
+// Every title the stand-in guide shows this fortnight, in lower case.
+QString guideTitles(const peers::Catalogue& catalogue)
+{
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    QString titles;
+    for (const peers::LiveChannel& channel : catalogue.channels())
+        for (const peers::Programme& programme :
+             catalogue.programmes(channel, now - 8 * 86400, now + 8 * 86400))
+            titles += QString::fromStdString(programme.title + "|" + programme.altTitle + "|");
+    return titles.toLower();
+}
+
+// A word of a movie title that the catalogue holds and no programme of the
+// guide, in capitals: searching sets case aside.
 QString aTitleWord(const peers::Catalogue& catalogue)
 {
+    const QString onTv = guideTitles(catalogue);
     for (const auto& movie : catalogue.movies()) {
         const QStringList words =
             QString::fromStdString(movie.name).split(u' ', Qt::SkipEmptyParts);
         for (const QString& word : words)
-            if (word.size() >= 5 && std::all_of(word.begin(), word.begin() + 5, [](QChar c) {
-                    return c.isLetter() && c.unicode() < 0x80;
-                }))
+            if (word.size() >= 5 &&
+                std::all_of(word.begin(), word.begin() + 5,
+                            [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }) &&
+                !onTv.contains(word.left(5).toLower()))
                 return word.left(5).toUpper();
     }
     return {};
@@ -162,6 +178,88 @@ TEST(SearchRoad, ByRemoteAndMouseFromTheSidebarToAMovieAndBack)
     ASSERT_TRUE(at("/search"));
 
     peers->faults().clear();
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join("\n").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// "On TV" by the remote: a programme's title typed, Down into the row of
+// programmes, OK on a coming one offers a reminder that OK stores, OK on an
+// ended one plays it from the channel's catch-up.
+TEST(SearchRoad, OnTvByTheRemoteRemindsAndPlaysFromCatchup)
+{
+    test::RunningPeers peers;
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.signIn();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return EpgGuide::instance()->titleIndex() != nullptr; }, 20000))
+        << "the guide's titles are indexed once it has loaded";
+    test::settle(500);
+    const auto press = [&](Qt::Key key) {
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(), Qt::NoModifier);
+        test::settle(60);
+    };
+
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(at("/search"));
+    ASSERT_TRUE(test::focusReaches(window, "searchField")) << focusedName(window).toStdString();
+    auto* screen = qobject_cast<SearchScreen*>(test::findNamed(window, "searchScreen"));
+    ASSERT_NE(screen, nullptr);
+    test::typeText(window, "morning BRIEF");
+    OnTvModel* onTv = screen->onTv();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onTv->rowCount() > 0; }, 8000));
+    const auto firstOf = [&](std::initializer_list<OnTvHit::When> groups) {
+        for (int i = 0; i < onTv->rowCount(); ++i)
+            if (std::find(groups.begin(), groups.end(), onTv->hits()[i].when) != groups.end())
+                return i;
+        return -1;
+    };
+    const int coming = firstOf({OnTvHit::When::LaterToday, OnTvHit::When::ThisWeek});
+    const int ended = firstOf({OnTvHit::When::Earlier});
+    ASSERT_GE(coming, 0);
+    ASSERT_GT(ended, coming);
+    for (const OnTvHit& hit : onTv->hits())
+        EXPECT_TRUE(hit.title.contains("Morning Briefing")) << hit.title.toStdString();
+    test::settle(800); // logos
+    saveShot(window, "search-on-tv.png");
+
+    // Down from the field into the row; along it to a coming programme.
+    auto* list = qobject_cast<QQuickItem*>(test::findNamed(window, "onTvList"));
+    ASSERT_NE(list, nullptr);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(focusWithin(window, "onTvList")) << focusedName(window).toStdString();
+    while (list->property("currentIndex").toInt() < coming)
+        press(Qt::Key_Right);
+    const qsizetype before = LocalStore::instance()->reminders().size();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "noticeAction"); }, 3000))
+        << focusedName(window).toStdString();
+    saveShot(window, "search-on-tv-reminder.png");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LocalStore::instance()->reminders().size() == before + 1; }, 3000));
+    EXPECT_EQ(LocalStore::instance()->reminders().last().startMs,
+              onTv->hits()[coming].start.toMSecsSinceEpoch());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "onTvList"); }, 3000))
+        << "the keys come back to the row: " << focusedName(window).toStdString();
+
+    // On along the row to an ended programme: OK plays it from catch-up.
+    while (list->property("currentIndex").toInt() < ended)
+        press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 5000));
+    EXPECT_TRUE(AppRouter::instance()->location().contains("type=catchup"))
+        << AppRouter::instance()->location().toStdString();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(at("/search"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "onTvList"); }, 3000))
+        << "back on the row: " << focusedName(window).toStdString();
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join("\n").toStdString();
 }
 

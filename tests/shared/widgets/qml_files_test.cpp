@@ -2,6 +2,7 @@
 #include "app/screen_factory.h"
 #include "core/router/route_table.h"
 #include "features/movies/screens/vod_home_screen.h"
+#include "features/search/screens/on_tv_model.h"
 #include "shared/programme_places.h"
 #include "shared/widgets/library_actions.h"
 #include "support/qml_test_support.h"
@@ -64,6 +65,10 @@ QVariantMap requiredProperties(const QString& file)
     if (file.endsWith(u"/CollectionPicker.qml")) {
         static LibraryActions actions;
         return {{"choices", QVariant::fromValue<QObject*>(actions.collections())}};
+    }
+    if (file.endsWith(u"/OnTvStrip.qml")) {
+        static OnTvModel hits;
+        return {{"model", QVariant::fromValue<QObject*>(&hits)}};
     }
     if (file.endsWith(u"/PickerSection.qml"))
         return {{"section", "News"}};

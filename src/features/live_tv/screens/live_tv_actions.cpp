@@ -3,6 +3,7 @@
 #include "core/services/local_store.h"
 #include "core/services/xtream_session.h"
 #include "live_tv_screen.h"
+#include "shared/programme_actions.h"
 #include "shared/services/notices.h"
 #include "shared/services/pin_gate.h"
 
@@ -148,35 +149,21 @@ void LiveTvScreen::finishReorder(bool save)
 
 int LiveTvScreen::catchupMinutes(const EpgEntry& programme)
 {
-    const qint64 minutes = programme.start.secsTo(programme.stop) / 60;
-    return int(std::clamp<qint64>(minutes, 1, 600));
+    return programme::catchupMinutes(programme.start, programme.stop);
 }
 
 void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme)
 {
-    const QString url =
-        m_services.session->timeshiftUrl(channel.id, programme.start, catchupMinutes(programme));
-    m_services.navigator.push(playerLocation(
-        url, channel.name + QStringLiteral(" · ") + programme.title, PlaybackKind::Catchup));
+    m_services.navigator.push(programme::catchupLocation(
+        *m_services.session, channel, programme.title, programme.start, programme.stop));
 }
 
 // Reminders -------------------------------------------------------------------------
 
 void LiveTvScreen::offerReminder(const Channel& channel, const EpgEntry& programme)
 {
-    // The store outlives the screen: the offer may be taken after leaving.
-    QPointer<LocalStore> target(m_services.store);
-    const qint64 startMs = programme.start.toMSecsSinceEpoch();
-    // It answers the viewer's own OK or tap: it takes the keys (OK accepts,
-    // Back or any other key lets it go).
-    m_services.notices->post(
-        QStringLiteral("Remind me when \"%1\" starts?").arg(programme.title), Notices::kDefaultTime,
-        QStringLiteral("Remind me"),
-        [target, channel, title = programme.title, startMs] {
-            if (target)
-                target->addReminder(channel.id, channel.name, title, startMs);
-        },
-        Notices::Keys::ToAction);
+    programme::offerReminder(*m_services.notices, m_services.store, channel, programme.title,
+                             programme.start);
 }
 
 void LiveTvScreen::checkReminders()

@@ -3,9 +3,10 @@ import QtQuick
 import Velmora
 
 // "/search": the search box, and under it the continue-watching rows while
-// nothing is typed, then the hits as a poster grid. Typed keys go to the
-// field; Down moves into the rows or the grid, arrows move there, OK opens,
-// Up from the top comes back to the field. Back empties the field first,
+// nothing is typed, then the hits: programmes of the guide in a row ("On
+// TV"), movies and series as a poster grid. Typed keys go to the field; Down
+// moves into the rows, the "On TV" row, then the grid; arrows move there, OK
+// opens, Up from the top comes back to the field. Back empties the field first,
 // then reaches the sidebar, as Left at the leftmost place does.
 ScreenPage {
     id: page
@@ -23,7 +24,8 @@ ScreenPage {
     }
 
     readonly property bool idle: page.screen.query === ""
-    readonly property bool showingHits: !idle && grid.count > 0 && (!page.screen.searching || page.screen.partial)
+    readonly property bool showingTitles: !idle && grid.count > 0 && (!page.screen.searching || page.screen.partial)
+    readonly property bool showingHits: showingTitles || (!idle && onTv.count > 0)
 
     function focusField() {
         page.keysAt = field
@@ -32,7 +34,16 @@ ScreenPage {
 
     // Down from the field: into the grid, or into the first row shown.
     function leaveField() {
-        if (page.showingHits) {
+        if (!page.idle && onTv.count > 0) {
+            page.keysAt = onTv
+            onTv.enter()
+            return true
+        }
+        return page.enterGrid()
+    }
+
+    function enterGrid() {
+        if (page.showingTitles) {
             page.keysAt = grid
             if (grid.currentIndex < 0)
                 grid.currentIndex = 0
@@ -97,7 +108,7 @@ ScreenPage {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: input.text === ""
-                    text: "Search movies & series…"
+                    text: "Search movies, series & TV…"
                     font: AppTheme.bodyLarge
                     color: VlmColors.textMuted
                 }
@@ -227,7 +238,7 @@ ScreenPage {
             objectName: "searchWaiting"
             anchors.centerIn: parent
             spacing: 10
-            visible: !page.idle && page.screen.searching && !page.showingHits
+            visible: !page.idle && page.screen.searching && !page.showingTitles && onTv.count === 0
             VlmSpinner {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: AppTheme.pageSpinnerSize
@@ -252,7 +263,7 @@ ScreenPage {
             objectName: "searchNoResults"
             anchors.centerIn: parent
             spacing: 10
-            visible: !page.idle && !page.screen.searching && grid.count === 0
+            visible: !page.idle && !page.screen.searching && grid.count === 0 && onTv.count === 0
             VlmIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: 48
@@ -276,7 +287,7 @@ ScreenPage {
             x: 24
             height: visible ? 28 : 0
             spacing: 10
-            visible: page.showingHits && page.screen.partial
+            visible: page.showingTitles && page.screen.partial
             VlmSpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
@@ -290,11 +301,25 @@ ScreenPage {
             }
         }
 
+        OnTvStrip {
+            id: onTv
+            objectName: "onTvStrip"
+            anchors { top: partialBanner.bottom; left: parent.left; right: parent.right }
+            height: implicitHeight
+            model: page.screen.onTv
+            visible: !page.idle && count > 0
+            onActiveFocusChanged: if (activeFocus) page.keysAt = onTv
+            onVisibleChanged: if (!visible && activeFocus) page.focusField()
+            onOpened: index => page.screen.openOnTv(index)
+            onUp: page.focusField()
+            onDown: page.enterGrid()
+        }
+
         PosterGrid {
             id: grid
             objectName: "searchGrid"
-            anchors { top: partialBanner.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-            visible: page.showingHits
+            anchors { top: onTv.visible ? onTv.bottom : partialBanner.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+            visible: page.showingTitles
             leftMargin: 24
             rightMargin: 8
             topMargin: 4
@@ -308,7 +333,12 @@ ScreenPage {
             onVisibleChanged: if (!visible && activeFocus) page.focusField()
             onActiveFocusChanged: if (activeFocus) page.keysAt = grid
             onOpened: index => page.screen.open(index)
-            onUpFromTop: page.focusField()
+            onUpFromTop: {
+                if (onTv.visible)
+                    page.leaveField()
+                else
+                    page.focusField()
+            }
         }
     }
 }

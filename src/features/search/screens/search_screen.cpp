@@ -1,7 +1,12 @@
 #include "search_screen.h"
 
 #include "core/router/route_table.h"
+#include "core/services/epg_guide.h"
+#include "core/services/local_store.h"
 #include "core/services/xtream_service.h"
+#include "core/xmltv/title_index.h"
+#include "shared/programme_actions.h"
+#include "shared/services/notices.h"
 
 #include <QPointer>
 
@@ -21,6 +26,16 @@ void SearchScreen::watchServices()
 {
     watch(connect(m_services.catalogue->indexProgress(), &IndexProgress::stateChanged, this,
                   &SearchScreen::followIndex));
+    // "On TV" follows the guide (a reload, a refresh) and the locks.
+    if (m_services.guide)
+        watch(
+            connect(m_services.guide, &EpgGuide::titlesChanged, this, &SearchScreen::refreshOnTv));
+    if (m_services.store) {
+        watch(
+            connect(m_services.store, &LocalStore::locksChanged, this, &SearchScreen::refreshOnTv));
+        watch(connect(m_services.store->prefs(), &Preferences::hideAdultChanged, this,
+                      &SearchScreen::refreshOnTv));
+    }
 }
 
 void SearchScreen::setText(const QString& text)
@@ -39,6 +54,7 @@ void SearchScreen::setText(const QString& text)
     } else {
         showResults({}, false);
         setSearching(false);
+        refreshOnTv();
     }
 }
 
@@ -46,8 +62,10 @@ void SearchScreen::typingPauseOver()
 {
     m_typingPause.stop();
     const QString query = m_text.trimmed();
-    if (!query.isEmpty())
-        run(query);
+    if (query.isEmpty())
+        return;
+    refreshOnTv();
+    run(query);
 }
 
 QCoro::Task<> SearchScreen::run(QString query)
@@ -126,6 +144,89 @@ void SearchScreen::open(int row)
         return;
     const SearchResultItem& item = m_results.items()[row];
     m_services.navigator.push(contentDetailLocation(item.kind, item.id));
+}
+
+// On TV ---------------------------------------------------------------------------
+
+QCoro::Task<> SearchScreen::loadChannels()
+{
+    QPointer<SearchScreen> self(this);
+    m_channelsAsked = true;
+    QList<ListedChannel> channels;
+    QSet<QString> adult;
+    try {
+        QCoro::Task<QList<Category>> categories =
+            m_services.catalogue->cachedCategories(ContentKind::Channel);
+        for (const Category& category : co_await std::move(categories))
+            if (LocalStore::isAdultName(category.name))
+                adult.insert(category.id);
+        QCoro::Task<QList<ListedChannel>> listing = m_services.catalogue->getAllLiveStreams();
+        channels = co_await std::move(listing);
+    } catch (const std::exception&) {
+        // No channels, no hits on TV; the next search asks again.
+        if (self)
+            m_channelsAsked = false;
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_channels = std::move(channels);
+    m_adultCategories = std::move(adult);
+    refreshOnTv();
+}
+
+bool SearchScreen::hiddenChannel(const ListedChannel& listed) const
+{
+    const LocalStore& store = *m_services.store;
+    const auto locked = [&](LockKind kind, const QString& id) {
+        return !id.isEmpty() && store.isCatLocked(kind, id) && !store.isCatUnlocked(kind, id);
+    };
+    if (locked(LockKind::Channel, listed.channel.id) ||
+        locked(LockKind::LiveCategory, listed.categoryId))
+        return true;
+    return store.prefs()->hideAdult() && m_adultCategories.contains(listed.categoryId);
+}
+
+void SearchScreen::refreshOnTv()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool use24h = m_services.store ? m_services.store->prefs()->epg24h() : true;
+    const std::shared_ptr<const xmltv::TitleIndex> titles =
+        m_services.guide ? m_services.guide->titleIndex() : nullptr;
+    if (m_query.isEmpty() || !titles) {
+        if (m_onTv.rowCount() > 0)
+            m_onTv.setHits({}, now, use24h);
+        return;
+    }
+    if (!m_channelsAsked && m_services.catalogue) {
+        loadChannels();
+        return; // the hits come with the channels
+    }
+    m_onTv.setHits(OnTvSearch::find(*titles, m_channels, m_query, now,
+                                    [this](const ListedChannel& c) { return hiddenChannel(c); }),
+                   now, use24h);
+}
+
+void SearchScreen::openOnTv(int row)
+{
+    if (row < 0 || row >= m_onTv.rowCount())
+        return;
+    const OnTvHit hit = m_onTv.hits()[row];
+    const Channel& channel = hit.channel.channel;
+    switch (hit.when) {
+    case OnTvHit::When::OnNow:
+        m_services.navigator.push(programme::liveLocation(*m_services.session, channel));
+        break;
+    case OnTvHit::When::LaterToday:
+    case OnTvHit::When::ThisWeek:
+        programme::offerReminder(*m_services.notices, m_services.store, channel, hit.title,
+                                 hit.start);
+        break;
+    case OnTvHit::When::Earlier:
+        m_services.navigator.push(programme::catchupLocation(*m_services.session, channel,
+                                                             hit.title, hit.start, hit.stop));
+        break;
+    }
 }
 
 } // namespace velmora

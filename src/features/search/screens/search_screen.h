@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/services/search_service.h"
+#include "on_tv_model.h"
 #include "search_results_model.h"
 #include "shared/screens/screen.h"
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -30,6 +32,8 @@ class SearchScreen : public velmora::Screen
     Q_PROPERTY(bool partial READ partial NOTIFY resultsChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressTextChanged)
     Q_PROPERTY(velmora::SearchResultsModel* results READ results CONSTANT)
+    // The guide's programmes whose titles match, on the account's channels.
+    Q_PROPERTY(velmora::OnTvModel* onTv READ onTv CONSTANT)
 
 public:
     static constexpr std::chrono::milliseconds kTypingPause{300};
@@ -45,6 +49,9 @@ public:
     Q_INVOKABLE void clear() { setText(QString()); }
     // Opens the detail page of the hit at `row`.
     Q_INVOKABLE void open(int row);
+    // The "On TV" hit at `row`: on now, the channel plays; coming, a reminder
+    // is offered; ended, it plays from the channel's catch-up.
+    Q_INVOKABLE void openOnTv(int row);
 
     QString text() const { return m_text; }
     QString query() const { return m_query; }
@@ -53,6 +60,7 @@ public:
     bool partial() const { return m_partial; }
     QString progressText() const { return m_progressText; }
     SearchResultsModel* results() { return &m_results; }
+    OnTvModel* onTv() { return &m_onTv; }
 
     // The typing pause is a one-shot timer; tests play its clock.
     bool typingPauseRunning() const { return m_typingPause.isActive(); }
@@ -74,9 +82,18 @@ private:
     // While a search waits for the index: what the index is doing, and the
     // hits among the titles indexed so far when there are more of them.
     void followIndex();
+    // "On TV": the hits for the query in the guide as it is now. The
+    // account's channels are asked for once, at the first search.
+    void refreshOnTv();
+    QCoro::Task<> loadChannels();
+    bool hiddenChannel(const ListedChannel& channel) const;
 
     SearchFunction m_search;
     SearchResultsModel m_results;
+    OnTvModel m_onTv;
+    QList<ListedChannel> m_channels;
+    QSet<QString> m_adultCategories;
+    bool m_channelsAsked = false;
     QTimer m_typingPause;
     QString m_text;
     QString m_query;
