@@ -260,6 +260,20 @@ TEST(SearchRoad, OnTvByTheRemoteRemindsAndPlaysFromCatchup)
     ASSERT_TRUE(at("/search"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "onTvList"); }, 3000))
         << "back on the row: " << focusedName(window).toStdString();
+
+    // By mouse: a click on a programme on now plays its channel live.
+    ASSERT_EQ(onTv->hits().first().when, OnTvHit::When::OnNow);
+    while (list->property("currentIndex").toInt() > 0)
+        press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    test::settle(300);
+    auto* card = qobject_cast<QQuickItem*>(test::findNamed(window, "onTv0"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, test::middleOf(card));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 5000));
+    EXPECT_TRUE(AppRouter::instance()->location().contains("type=live"))
+        << AppRouter::instance()->location().toStdString();
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join("\n").toStdString();
 }
 
