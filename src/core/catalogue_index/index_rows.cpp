@@ -238,28 +238,22 @@ QString withoutStrokes(const QString& text)
 
 void appendFolded(std::string& out, std::string_view text)
 {
-    // Nearly every key is plain lower-case ASCII already: one branch-free
-    // pass (which the compiler vectorises) finds that, and it is copied.
+    // Nearly every key is plain ASCII: one branch-free pass (which the
+    // compiler vectorises) copies it lower-cased and finds whether it was;
+    // only a key with other letters is taken back and folded the Unicode way.
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    char* const to = out.data() + at;
     unsigned char high = 0;
-    bool changes = false;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
         high |= u;
-        changes |= (unsigned char)(u - 'A') < 26 || u == 0;
+        const unsigned char lower = (unsigned char)(u - 'A') < 26 ? u + 32 : u;
+        to[i] = char(u == 0 ? ' ' : lower);
     }
-    if (!(high & 0x80)) {
-        const size_t at = out.size();
-        out.append(text);
-        if (changes)
-            for (size_t i = at; i < out.size(); ++i) {
-                char& c = out[i];
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-                else if (c == '\0')
-                    c = ' ';
-            }
+    if (!(high & 0x80))
         return;
-    }
+    out.resize(at);
     const QString decomposed = QString::fromUtf8(text.data(), qsizetype(text.size()))
                                    .normalized(QString::NormalizationForm_KD);
     QString folded;

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -45,51 +47,70 @@ QList<OnTvHit> OnTvSearch::find(const xmltv::TitleIndex& titles,
         if (!id.isEmpty() && !byGuideId.contains(id) && !hidden(listed))
             byGuideId.insert(id, &listed);
     }
+    // A common word matches thousands of programmes: each is placed by whole
+    // milliseconds, and only the few kept become hits with dates and texts.
+    struct Shown
+    {
+        const ListedChannel* listed = nullptr;
+        std::int64_t archiveFromMs = 0; // ended programmes from then on; max: none
+    };
+    std::unordered_map<const std::string*, Shown> shownFor;
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    const QDate today = now.date();
+    const qint64 tomorrowMs = QDateTime(now.date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 weekEndMs = nowMs + 7LL * 24 * 3600 * 1000;
-    QList<OnTvHit> groups[4];
-    QString lastChannel;
-    const ListedChannel* channel = nullptr;
+    struct Candidate
+    {
+        std::int64_t startMs;
+        int number;
+        const ListedChannel* listed;
+        const xmltv::Row* row;
+    };
+    std::vector<Candidate> groups[4];
     for (const xmltv::TitleIndex::Programme& programme : titles.find(words)) {
-        const QString guideId = QString::fromStdString(*programme.channel);
-        if (guideId != lastChannel) {
-            lastChannel = guideId;
-            channel = byGuideId.value(guideId);
+        auto [at, added] = shownFor.try_emplace(programme.channel);
+        if (added) {
+            at->second.listed = byGuideId.value(QString::fromStdString(*programme.channel));
+            const std::optional<QDateTime> archive =
+                at->second.listed ? at->second.listed->channel.archiveStart(now) : std::nullopt;
+            at->second.archiveFromMs =
+                archive ? archive->toMSecsSinceEpoch() : std::numeric_limits<std::int64_t>::max();
         }
-        if (!channel)
+        const Shown& shown = at->second;
+        if (!shown.listed)
             continue;
         const xmltv::Row& row = *programme.row;
-        OnTvHit hit;
-        hit.start = QDateTime::fromMSecsSinceEpoch(row.startMs);
-        hit.stop = QDateTime::fromMSecsSinceEpoch(row.stopMs);
-        if (row.startMs <= nowMs && nowMs < row.stopMs) {
-            hit.when = OnTvHit::When::OnNow;
-        } else if (row.startMs > nowMs) {
-            if (row.startMs >= weekEndMs)
-                continue;
-            hit.when =
-                hit.start.date() == today ? OnTvHit::When::LaterToday : OnTvHit::When::ThisWeek;
-        } else {
-            const std::optional<QDateTime> archive = channel->channel.archiveStart(now);
-            if (!archive || hit.start < *archive)
-                continue;
-            hit.when = OnTvHit::When::Earlier;
-        }
-        hit.channel = *channel;
-        hit.title = utf8Text(row.title);
-        groups[int(hit.when)].append(std::move(hit));
+        OnTvHit::When when;
+        if (row.startMs <= nowMs && nowMs < row.stopMs)
+            when = OnTvHit::When::OnNow;
+        else if (row.startMs > nowMs && row.startMs < weekEndMs)
+            when = row.startMs < tomorrowMs ? OnTvHit::When::LaterToday : OnTvHit::When::ThisWeek;
+        else if (row.startMs < nowMs && row.startMs >= shown.archiveFromMs)
+            when = OnTvHit::When::Earlier;
+        else
+            continue;
+        groups[int(when)].push_back({row.startMs, shown.listed->number, shown.listed, &row});
     }
     QList<OnTvHit> hits;
     for (int g = 0; g < 4; ++g) {
-        QList<OnTvHit>& group = groups[g];
+        std::vector<Candidate>& group = groups[g];
         const bool recentFirst = g == int(OnTvHit::When::Earlier);
-        std::stable_sort(group.begin(), group.end(), [&](const OnTvHit& a, const OnTvHit& b) {
-            if (a.start != b.start)
-                return recentFirst ? a.start > b.start : a.start < b.start;
-            return a.channel.number < b.channel.number;
-        });
-        hits.append(group.mid(0, kPerGroup));
+        const auto before = [&](const Candidate& a, const Candidate& b) {
+            if (a.startMs != b.startMs)
+                return recentFirst ? a.startMs > b.startMs : a.startMs < b.startMs;
+            return a.number < b.number;
+        };
+        const size_t kept = std::min(group.size(), size_t(kPerGroup));
+        std::partial_sort(group.begin(), group.begin() + std::ptrdiff_t(kept), group.end(), before);
+        for (size_t i = 0; i < kept; ++i) {
+            const Candidate& candidate = group[i];
+            OnTvHit hit;
+            hit.when = OnTvHit::When(g);
+            hit.channel = *candidate.listed;
+            hit.title = utf8Text(candidate.row->title);
+            hit.start = QDateTime::fromMSecsSinceEpoch(candidate.row->startMs);
+            hit.stop = QDateTime::fromMSecsSinceEpoch(candidate.row->stopMs);
+            hits.append(std::move(hit));
+        }
     }
     return hits;
 }
