@@ -223,8 +223,18 @@ bool Attributes::next(size_t& at, std::string_view& name, std::string_view& raw)
     return false;
 }
 
+namespace {
+// Whether `text` holds a CR: most guides hold none, and one look per chunk
+// spares a look per text.
+bool holdsCr(std::string_view text)
+{
+    return std::memchr(text.data(), '\r', text.size()) != nullptr;
+}
+} // namespace
+
 void EventReader::feed(std::string_view chunk)
 {
+    m_mayHoldCr = m_afterCr || holdsCr(chunk) || holdsCr(m_pending);
     if (!m_skipTo.empty()) {
         chunk.remove_prefix(skip(chunk));
         if (chunk.empty())
@@ -244,6 +254,7 @@ void EventReader::feed(std::string_view chunk)
 
 void EventReader::finish()
 {
+    m_mayHoldCr = m_afterCr || holdsCr(m_pending);
     if (m_skipTo.empty())
         consume(m_pending, true);
     m_pending.clear();
@@ -295,6 +306,8 @@ size_t EventReader::skip(std::string_view chunk)
 // pieces of the same text: the CR that ends one is remembered.
 std::string_view EventReader::unifyLineEnds(std::string_view raw)
 {
+    if (!m_mayHoldCr)
+        return raw;
     const bool afterCr = m_afterCr;
     m_afterCr = raw.back() == '\r';
     if (afterCr && raw.front() == '\n')

@@ -73,6 +73,7 @@ private:
     std::string m_decoded;
     std::string m_lines;       // text whose line ends were made LF
     bool m_afterCr = false;    // the text handed last ended with a CR
+    bool m_mayHoldCr = false;  // the input being read holds a CR
     std::string_view m_skipTo; // the end of the markup being skipped
     size_t m_skipMatched = 0;  // how much of it the input so far ends with
 };
