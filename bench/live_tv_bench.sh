@@ -3,9 +3,10 @@
 # program's real window under a virtual display:
 #
 #  1. sign-in to guide: from OK on the sign-in form until the rows in view
-#     are drawn with the XMLTV guide's programmes, for 1,600 channels and a
-#     week's guide served gzip-compressed over loopback (download, gunzip,
-#     parse and hand-over to the rows included);
+#     are drawn with the XMLTV guide's programmes, for 1,600 and for 5,000
+#     channels and a week's guide served gzip-compressed over loopback
+#     (download, gunzip, parse and hand-over to the rows included), with the
+#     longest gap between frames on the way (ROAD_ONLY=1: this alone);
 #  2. Down held with the X server's own auto-repeat at 30 a second through
 #     2,000 rows of a 10,000-channel category (a panel with no XMLTV guide,
 #     so the rows ask the panel per channel as they come into view): the
@@ -74,7 +75,9 @@ guide_mark="$(bench_wait_mark "$frames" guide-rows 120)"
   exit 1
 }
 to_rows="$(ms "$signed" "$(bench_frame_after "$frames" "$rows_mark")")"
-to_guide="$(ms "$signed" "$(bench_frame_after "$frames" "$guide_mark")")"
+guide_frame="$(bench_frame_after "$frames" "$guide_mark")"
+to_guide="$(ms "$signed" "$guide_frame")"
+read -r _ _ road_gap <<<"$(bench_frames_between "$frames" "$signed" "$guide_frame")"
 kept="$(awk '$1 == "#" && $2 == "guide-kept-bytes" { print $4; exit }' "$frames")"
 sleep 2
 bench_shot live-guide
@@ -85,6 +88,28 @@ sleep 1
 rss_guide="$(bench_rss_kb "$app_pid")"
 anon_guide="$(bench_anon_kb "$app_pid")"
 kill "$app_pid" "$peers_pid"
+
+# --- 1 at 5,000 channels: the same road with a week's guide for them all ----------
+bench_start_peers --channels 5000 --guide-days 7
+curl -s "http://127.0.0.1:$port/guide/epg.xml.gz" >/dev/null # built before sign-in
+frames="$work/frames-guide-5000"
+bench_start_app "$work/home-guide-5000" "$frames"
+signed="$(bench_sign_in)"
+rows_mark="$(bench_wait_mark "$frames" live-rows 60)"
+guide_mark="$(bench_wait_mark "$frames" guide-rows 180)"
+[ -n "$rows_mark" ] && [ -n "$guide_mark" ] || {
+  echo "live_tv_bench: the guide rows were not filled at 5,000 channels" >&2
+  exit 1
+}
+to_rows_5000="$(ms "$signed" "$(bench_frame_after "$frames" "$rows_mark")")"
+guide_frame="$(bench_frame_after "$frames" "$guide_mark")"
+to_guide_5000="$(ms "$signed" "$guide_frame")"
+read -r _ _ road_gap_5000 <<<"$(bench_frames_between "$frames" "$signed" "$guide_frame")"
+kill "$app_pid" "$peers_pid"
+if [ -n "${ROAD_ONLY:-}" ]; then
+  echo "1. sign-in OK -> rows in view drawn from the guide: 1,600 channels ${to_guide} ms (rows ${to_rows} ms, longest frame gap ${road_gap} ms); 5,000 channels ${to_guide_5000} ms (rows ${to_rows_5000} ms, longest frame gap ${road_gap_5000} ms)"
+  exit 0
+fi
 
 # --- 4, baseline: the usual 56 channels, no guide ---------------------------------
 bench_start_peers --guide-days 0
@@ -128,7 +153,8 @@ sleep 2
 quarter_hold="$(hold "$frames" Down 20)"
 
 echo "Guide: $((guide_bytes / 1048576)) MiB plain, $((gzip_bytes / 1048576)) MiB gzip, 1,600 channels x 8 days"
-echo "1. sign-in OK -> live TV rows drawn: ${to_rows} ms; -> rows in view drawn from the guide: ${to_guide} ms (goal <= 2000)"
+echo "1. sign-in OK -> live TV rows drawn: ${to_rows} ms; -> rows in view drawn from the guide: ${to_guide} ms (goal <= 1000), longest frame gap on the way ${road_gap} ms (goal <= 100)"
+echo "   at 5,000 channels: rows ${to_rows_5000} ms; from the guide ${to_guide_5000} ms (goal <= 2000), longest frame gap ${road_gap_5000} ms (goal <= 100)"
 read -r frames_big slow_big worst_big <<<"$big_hold"
 read -r frames_small slow_small worst_small <<<"$small_hold"
 read -r frames_guide slow_guide worst_guide <<<"$guide_hold"

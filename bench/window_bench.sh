@@ -57,7 +57,7 @@ bench_start_app() {
   mkdir -p "$home/appdata" "$home/runtime" && chmod 700 "$home/runtime"
   HOME="$home" APPDATA="$home/appdata" XDG_RUNTIME_DIR="$home/runtime" \
     XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QSG_RENDER_TIMING=${QSG_RENDER_TIMING:-} \
     "$build/src/velmora-tv" --backend-url "http://127.0.0.1:$port/v1" --frame-log "$frames" \
     >"$home/app.out" 2>&1 &
   app_pid=$!

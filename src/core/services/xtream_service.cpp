@@ -3,6 +3,7 @@
 #include "core/json/text_form.h"
 #include "core/net/errors.h"
 #include "core/version.h"
+#include "on_worker.h"
 #include "xtream_mapping.h"
 #include "xtream_session.h"
 
@@ -79,20 +80,40 @@ QUrl XtreamService::apiUrl(const Params& params, const XtreamSession& session)
     return url;
 }
 
+namespace {
+
+// An answer's JSON; none for an empty answer. Malformed UTF-8 is read as
+// replacement characters.
+std::optional<Json> readAnswer(const QByteArray& bytes)
+{
+    const std::string body = QString::fromUtf8(bytes).trimmed().toStdString();
+    if (body.empty())
+        return std::nullopt;
+    Json answer = readJson(body);
+    if (answer.is_discarded())
+        throw FormatError(QStringLiteral("The server's answer could not be read."));
+    return answer;
+}
+
+// Answers longer than this (a large category's channels, a whole list) are
+// read on a worker, so that the interface goes on drawing meanwhile.
+constexpr qsizetype kReadOnWorkerBytes = 64 * 1024;
+
+} // namespace
+
 QCoro::Task<std::optional<Json>> XtreamService::call(Params params, QPointer<QObject> abandonWith)
 {
     HttpRequest request;
     request.url = apiUrl(params);
     request.abandonWith = std::move(abandonWith);
     QCoro::Task<HttpResponse> sending = m_client.send(std::move(request));
-    const HttpResponse response = co_await std::move(sending);
-    const std::string body = response.text().trimmed().toStdString();
-    if (body.empty())
-        co_return std::nullopt;
-    Json answer = readJson(body);
-    if (answer.is_discarded())
-        throw FormatError(QStringLiteral("The server's answer could not be read."));
-    co_return std::move(answer);
+    HttpResponse response = co_await std::move(sending);
+    if (response.body.size() < kReadOnWorkerBytes)
+        co_return readAnswer(response.body);
+    QCoro::Task<std::shared_ptr<std::optional<Json>>> reading =
+        onWorker([body = std::move(response.body)] { return readAnswer(body); });
+    std::shared_ptr<std::optional<Json>> answer = co_await std::move(reading);
+    co_return std::move(*answer);
 }
 
 QCoro::Task<XtreamService::AccountAnswer>
