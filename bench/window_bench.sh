@@ -51,7 +51,8 @@ bench_start_peers() {
 
 # Starts the program against the peers on `port` with a fresh home under
 # HOME_DIR and its frame log in FRAMES; sets app_pid and brings its window to
-# the whole screen with the pointer out of the way.
+# the whole screen with the pointer out of the way. QSG_RENDER_TIMING=1 has
+# Qt write each frame's sync, render and swap times to HOME_DIR/app.out.
 bench_start_app() {
   local home="$1" frames="$2"
   mkdir -p "$home/appdata" "$home/runtime" && chmod 700 "$home/runtime"
