@@ -15,6 +15,9 @@ bool options(const std::vector<std::string>& args, size_t from,
 // What the product makes of one saved provider answer, as JSON.
 int mapCommand(const std::vector<std::string>& args);
 
+// Prints what the playlist reader makes of a file or an http(s) address.
+int m3uCommand(int argc, char* argv[], const std::vector<std::string>& args);
+
 // Signs in to a provider and tries every action the product uses.
 int checkCommand(int argc, char* argv[], const std::vector<std::string>& args);
 

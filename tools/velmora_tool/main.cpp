@@ -31,7 +31,9 @@ int usage()
         "      signs in to a provider and asks it everything the product asks, one line\n"
         "      per action; exit status 1 when the sign-in fails, 3 when another fails\n"
         "  velmora-tool map ACTION FILE [--id ID]\n"
-        "      prints the records the product makes of a saved answer of ACTION\n",
+        "      prints the records the product makes of a saved answer of ACTION\n"
+        "  velmora-tool m3u FILE|URL\n"
+        "      reads an M3U playlist and prints its guide addresses and entries as JSON\n",
         stderr);
     return 2;
 }
@@ -186,5 +188,7 @@ int main(int argc, char* argv[])
         return velmora::tool::checkCommand(argc, argv, args);
     if (command == "map")
         return velmora::tool::mapCommand(args);
+    if (command == "m3u")
+        return velmora::tool::m3uCommand(argc, argv, args);
     return usage();
 }

@@ -92,11 +92,50 @@ TEST_F(VelmoraToolTest, GuideRowsByChannel)
               (QVariantList{1704110400000.0, 1704114000000.0, "Noon & after", "D"}));
 }
 
+// A playlist as JSON: its guides and its entries in file order, every field
+// named, absent ones null; from a file and from an address.
+TEST_F(VelmoraToolTest, PlaylistEntries)
+{
+    const QByteArray playlist = "#EXTM3U x-tvg-url=\"http://g/e.xml\"\r\n"
+                                "#EXTINF:-1 tvg-id=\"one\" group-title=\"News;UK\",One\r\n"
+                                "http://h/live/u/p/1.ts|User-Agent=UA\r\n"
+                                "#EXTINF:-1,No address\r\n"
+                                "#EXTINF:0,Show S01E02\r\nhttp://h/show.mkv\r\n";
+    write(path("list.m3u"), playlist);
+    velmora::test::RunningPeers peers;
+    peers->faults().setAnswer("/list.m3u", 200, playlist.toStdString());
+    const QString address = QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(peers->port());
+    for (const QString& source : {path("list.m3u"), address}) {
+        const ToolRun run = tool({"m3u", source});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QJsonObject read = QJsonDocument::fromJson(run.out).object();
+        EXPECT_EQ(read["guideUrls"].toArray().toVariantList(), QVariantList{"http://g/e.xml"});
+        EXPECT_EQ(read["skipped"].toInt(), 1);
+        const QJsonArray entries = read["entries"].toArray();
+        ASSERT_EQ(entries.size(), 2);
+        const QJsonObject one = entries[0].toObject();
+        EXPECT_EQ(one.keys().size(), 17);
+        EXPECT_EQ(one["kind"], "live");
+        EXPECT_EQ(one["group"], "News");
+        EXPECT_EQ(one["groups"].toArray().toVariantList(), (QVariantList{"News", "UK"}));
+        EXPECT_EQ(one["userAgent"], "UA");
+        EXPECT_TRUE(one["logo"].isNull());
+        const QJsonObject episode = entries[1].toObject();
+        EXPECT_EQ(episode["kind"], "series");
+        EXPECT_EQ(episode["series"], "Show");
+        EXPECT_EQ(episode["season"], 1);
+        EXPECT_EQ(episode["episode"], 2);
+    }
+}
+
 TEST_F(VelmoraToolTest, BadInputFailsWithOneLine)
 {
     write(path("object.json"), R"({"a":1})");
     write(path("broken.xml"), "<tv>\xff</tv>");
+    write(path("page.m3u"), "<html>Not found</html>");
     const QList<QStringList> runs{
+        QStringList{"m3u", path("page.m3u")},
+        QStringList{"m3u", path("missing.m3u")},
         QStringList{"index", "vod", path("object.json")} + account,
         QStringList{"index", "vod", path("missing.json")} + account,
         QStringList{"xmltv", path("broken.xml")},
