@@ -1,0 +1,148 @@
+// The playlist reader's speed and memory, each figure beside a baseline
+// measured in the same run on the same bytes:
+//   the parse from memory  vs  a bare memchr scan for the line ends
+//   peak memory of a process that reads the file  vs  the entries it keeps
+// and, given --peer-ms, a peer's parse of the same file (bench/m3u_peer_bench.sh).
+// Usage: m3u_bench [--entries N] [--write FILE] [--peer-ms MS]
+#include "core/playlist/m3u_parse.h"
+#include "playlist_generator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of rounds in which the two are timed one right after the other.
+double ratio(const std::function<void()>& work, const std::function<void()>& baseline, int rounds,
+             double* workSeconds)
+{
+    std::vector<double> ratios, times;
+    for (int i = 0; i < rounds; ++i) {
+        const double base = seconds(baseline);
+        const double took = seconds(work);
+        ratios.push_back(took / base);
+        times.push_back(took);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(times.begin(), times.end());
+    *workSeconds = times[times.size() / 2];
+    return ratios[ratios.size() / 2];
+}
+
+// The heap a string holds beyond itself: none for a short one kept inside it.
+size_t heap(const std::string& s)
+{
+    return s.capacity() > 15 ? s.capacity() + 1 : 0;
+}
+
+// The bytes the entries hold: the records themselves and their strings' heap.
+size_t keptBytes(const m3u::Playlist& playlist)
+{
+    const auto text = [](const std::optional<std::string>& s) { return s ? heap(*s) : 0; };
+    size_t total = playlist.entries.size() * sizeof(m3u::Entry);
+    for (const m3u::Entry& e : playlist.entries) {
+        total += heap(e.name) + heap(e.url) + text(e.group) + text(e.tvgId) + text(e.tvgName) +
+                 text(e.logo) + text(e.chno) + text(e.tvgShift) + text(e.catchup) +
+                 text(e.catchupDays) + text(e.catchupSource) + text(e.userAgent) +
+                 text(e.referrer) + text(e.series) + e.groups.capacity() * sizeof(std::string);
+        for (const std::string& g : e.groups)
+            total += heap(g);
+    }
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int entries = 200000;
+    std::string writeTo;
+    double peerMs = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--entries") && i + 1 < argc)
+            entries = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--write") && i + 1 < argc)
+            writeTo = argv[++i];
+        else if (!std::strcmp(argv[i], "--peer-ms") && i + 1 < argc)
+            peerMs = std::atof(argv[++i]);
+    }
+    std::string text;
+    bench::generatePlaylist(entries, 1, text);
+    if (!writeTo.empty()) {
+        std::ofstream(writeTo, std::ios::binary) << text;
+        return 0;
+    }
+    std::printf("playlist: %d entries, %.1f MB\n", entries, double(text.size()) / 1e6);
+
+    size_t kept = 0, lines = 0;
+    double parse = 0;
+    const double scan = ratio([&] { kept = m3u::parse(text).entries.size(); },
+                              [&] {
+                                  lines = 0;
+                                  for (const char* at = text.data(); at;) {
+                                      at = static_cast<const char*>(std::memchr(
+                                          at, '\n', size_t(text.data() + text.size() - at)));
+                                      if (at) {
+                                          ++lines;
+                                          ++at;
+                                      }
+                                  }
+                              },
+                              9, &parse);
+    std::printf("ratios (median of rounds timed in alternation):\n");
+    std::printf("  parse / memchr line scan  = %.2f  (goal <= 3; %zu entries, %zu lines)\n", scan,
+                kept, lines);
+    std::printf("  parse: %.0f ms, %.0f MB/s\n", parse * 1e3, double(text.size()) / 1e6 / parse);
+    if (peerMs > 0)
+        std::printf("  the peer's parse / ours   = %.1f  (goal >= 10; the peer took %.0f ms)\n",
+                    peerMs / 1e3 / parse, peerMs);
+
+    // Memory: a child that reads the file, against the entries it keeps.
+    const fs::path file = fs::temp_directory_path() / "velmora-m3u-bench.m3u";
+    std::ofstream(file, std::ios::binary) << text;
+    const size_t textBytes = text.size();
+    text = {};
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const m3u::Playlist playlist = m3u::parseFile(file.string());
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const double result[2] = {double(keptBytes(playlist)),
+                                  double(after.ru_maxrss - before.ru_maxrss) * 1024};
+        (void)!write(pipeFd[1], result, sizeof result);
+        _exit(0);
+    }
+    double result[2] = {0, 0};
+    (void)!read(pipeFd[0], result, sizeof result);
+    waitpid(child, nullptr, 0);
+    fs::remove(file);
+    std::printf("memory: file %.0f MiB, kept entries %.0f MiB, peak growth %.0f MiB, "
+                "growth / (kept + 8 MiB) = %.2f (goal <= 1.5)\n",
+                double(textBytes) / (1 << 20), result[0] / (1 << 20), result[1] / (1 << 20),
+                result[1] / (result[0] + 8.0 * (1 << 20)));
+}
