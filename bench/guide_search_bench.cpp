@@ -4,6 +4,7 @@
 //   the search page's whole answer ("On TV" cards, grouped)  vs  a 60 Hz frame
 // and what building the index costs: its time beside the guide's parse, and its memory.
 // Usage: guide_search_bench [--channels N] [--days D]
+#include "alternated_timing.h"
 #include "core/catalogue_index/index_rows.h"
 #include "core/xmltv/title_index.h"
 #include "core/xmltv/xmltv_parse.h"
@@ -21,38 +22,6 @@
 
 using namespace velmora;
 
-namespace {
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The median of rounds in which the two are timed one right after the other.
-double ratio(const std::function<void()>& work, const std::function<void()>& baseline, int rounds)
-{
-    std::vector<double> ratios;
-    for (int i = 0; i < rounds; ++i) {
-        const double base = seconds(baseline);
-        ratios.push_back(seconds(work) / base);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
-}
-
-double median(const std::function<void()>& work, int rounds)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i)
-        times.push_back(seconds(work));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     int channels = 1600, days = 7;
@@ -66,16 +35,16 @@ int main(int argc, char** argv)
     std::string xml;
     bench::generateGuide({channels, days, start, 1}, xml);
     std::shared_ptr<xmltv::Guide> guide;
-    const double parse =
-        seconds([&] { guide = std::make_shared<xmltv::Guide>(xmltv::parseXmltvBuffer(xml, 0)); });
+    const double parse = bench::seconds(
+        [&] { guide = std::make_shared<xmltv::Guide>(xmltv::parseXmltvBuffer(xml, 0)); });
     xml = {};
     size_t programmes = 0;
     for (const auto& [channel, rows] : *guide)
         programmes += rows.size();
 
     std::shared_ptr<xmltv::TitleIndex> index;
-    const double build =
-        median([&] { index = std::make_shared<xmltv::TitleIndex>(guide, index::appendFolded); }, 5);
+    const double build = bench::medianSeconds(
+        [&] { index = std::make_shared<xmltv::TitleIndex>(guide, index::appendFolded); }, 5);
     std::printf("guide: %d channels x %d days, %zu programmes, %zu titles\n", channels, days,
                 programmes, index->titles());
     std::printf("  index build = %.1f ms (the guide's parse from memory: %.1f ms)\n", build * 1e3,
@@ -111,12 +80,12 @@ int main(int argc, char** argv)
                 for (const xmltv::Row& row : rows)
                     scanned += row.title.find(word) != std::string_view::npos;
         };
-        const double scan = ratio(viaIndex, plainScan, 15);
+        const double scan = bench::alternatedRatio(viaIndex, plainScan, 15);
         std::printf(
             "  \"%s\": index / plain scan    = %.3f  (goal <= 1; %zu programmes, the scan %zu)\n",
             word.c_str(), scan, found, scanned);
         const QDateTime now = QDateTime::currentDateTime();
-        const double answer = median(
+        const double answer = bench::medianSeconds(
             [&] {
                 OnTvSearch::find(*index, listed, QString::fromStdString(word), now,
                                  [](const ListedChannel&) { return false; });

@@ -4,6 +4,7 @@
 //   peak memory of a process that reads the file  vs  the entries it keeps
 // and, given --peer-ms, a peer's parse of the same file (bench/m3u_peer_bench.sh).
 // Usage: m3u_bench [--entries N] [--write FILE] [--peer-ms MS]
+#include "alternated_timing.h"
 #include "core/playlist/m3u_parse.h"
 #include "playlist_generator.h"
 
@@ -24,30 +25,6 @@ namespace fs = std::filesystem;
 using namespace velmora;
 
 namespace {
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The median of rounds in which the two are timed one right after the other.
-double ratio(const std::function<void()>& work, const std::function<void()>& baseline, int rounds,
-             double* workSeconds)
-{
-    std::vector<double> ratios, times;
-    for (int i = 0; i < rounds; ++i) {
-        const double base = seconds(baseline);
-        const double took = seconds(work);
-        ratios.push_back(took / base);
-        times.push_back(took);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(times.begin(), times.end());
-    *workSeconds = times[times.size() / 2];
-    return ratios[ratios.size() / 2];
-}
 
 // The heap a string holds beyond itself: none for a short one kept inside it.
 size_t heap(const std::string& s)
@@ -96,19 +73,20 @@ int main(int argc, char** argv)
 
     size_t kept = 0, lines = 0;
     double parse = 0;
-    const double scan = ratio([&] { kept = m3u::parse(text).entries.size(); },
-                              [&] {
-                                  lines = 0;
-                                  for (const char* at = text.data(); at;) {
-                                      at = static_cast<const char*>(std::memchr(
-                                          at, '\n', size_t(text.data() + text.size() - at)));
-                                      if (at) {
-                                          ++lines;
-                                          ++at;
-                                      }
-                                  }
-                              },
-                              9, &parse);
+    const double scan =
+        bench::alternatedRatio([&] { kept = m3u::parse(text).entries.size(); },
+                               [&] {
+                                   lines = 0;
+                                   for (const char* at = text.data(); at;) {
+                                       at = static_cast<const char*>(std::memchr(
+                                           at, '\n', size_t(text.data() + text.size() - at)));
+                                       if (at) {
+                                           ++lines;
+                                           ++at;
+                                       }
+                                   }
+                               },
+                               9, &parse);
     std::printf("ratios (median of rounds timed in alternation):\n");
     std::printf("  parse / memchr line scan  = %.2f  (goal <= 3; %zu entries, %zu lines)\n", scan,
                 kept, lines);
