@@ -90,6 +90,7 @@ struct PeersContext
 
 void addProviderRoutes(httplib::Server& server, PeersContext& context);
 void addGuideRoutes(httplib::Server& server, PeersContext& context);
+void addPlaylistRoutes(httplib::Server& server, PeersContext& context);
 void addBackendRoutes(httplib::Server& server, PeersContext& context);
 void addPhonePages(httplib::Server& server, PeersContext& context);
 void addAddonRoutes(httplib::Server& server, PeersContext& context);

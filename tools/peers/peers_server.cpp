@@ -262,6 +262,7 @@ PeersServer::PeersServer(PeersOptions options) : d(std::make_unique<Impl>(std::m
     });
     addProviderRoutes(server, context);
     addGuideRoutes(server, context);
+    addPlaylistRoutes(server, context);
     addImageRoutes(server, context);
     addBackendRoutes(server, context);
     addPhonePages(server, context);

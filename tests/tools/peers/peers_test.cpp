@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "core/playlist/m3u_parse.h"
 #include "faults.h"
 #include "peers_options.h"
 #include "support/peers_fixture.h"
@@ -140,6 +141,53 @@ TEST_F(PeersTest, AnswersEveryProviderAction)
         SCOPED_TRACE(c.query);
         c.check(getJson(api(c.query)));
     }
+}
+
+// Playlists as panels serve them: get.php writes the whole catalogue for the
+// account that asks (and refuses another), every stream at an address this
+// server plays; the tricky file reads with all its shapes.
+TEST_F(PeersTest, ServesPlaylists)
+{
+    const auto refused = client.Get("/get.php?username=demo&password=wrong&type=m3u_plus");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    const auto served = client.Get("/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+    ASSERT_TRUE(served);
+    ASSERT_EQ(served->status, 200);
+    const m3u::Playlist playlist = m3u::parse(served->body);
+    const peers::Catalogue& catalogue = peers->catalogue();
+    std::map<m3u::Kind, size_t> kinds;
+    for (const m3u::Entry& entry : playlist.entries)
+        ++kinds[entry.kind];
+    size_t episodes = 0;
+    for (const peers::Show& show : catalogue.shows())
+        episodes += size_t(show.seasons * show.episodesPerSeason);
+    EXPECT_EQ(kinds[m3u::Kind::Live], catalogue.channels().size());
+    EXPECT_EQ(kinds[m3u::Kind::Movie], catalogue.movies().size());
+    EXPECT_EQ(kinds[m3u::Kind::Series], episodes);
+    ASSERT_EQ(playlist.guideUrls.size(), 1u);
+    EXPECT_NE(playlist.guideUrls[0].find("/xmltv.php?username=demo"), std::string::npos);
+    // (A film and an episode: a live stream never ends.)
+    const m3u::Entry* film =
+        &*std::find_if(playlist.entries.begin(), playlist.entries.end(),
+                       [](const auto& e) { return e.kind == m3u::Kind::Movie; });
+    for (const m3u::Entry* entry : {film, &playlist.entries.back()}) {
+        const std::string path = entry->url.substr(entry->url.find('/', 7));
+        const auto head = client.Get(path, {{"Range", "bytes=0-1"}});
+        ASSERT_TRUE(head) << path;
+        EXPECT_LT(head->status, 400) << path; // (503 until the media are made; here they are)
+    }
+
+    const auto file = client.Get("/playlist/tricky.m3u");
+    ASSERT_TRUE(file);
+    const m3u::Playlist tricky = m3u::parse(file->body);
+    EXPECT_EQ(tricky.skipped, 1u);
+    ASSERT_EQ(tricky.entries.size(), 5u);
+    EXPECT_EQ(tricky.entries[0].groups, (std::vector<std::string>{"News", "Favourites"}));
+    EXPECT_EQ(tricky.entries[1].userAgent, "VelmoraTricky/1.0");
+    EXPECT_EQ(tricky.entries[2].group, "Other");
+    EXPECT_EQ(tricky.entries[3].kind, m3u::Kind::Movie);
+    EXPECT_EQ(tricky.entries[4].season, 1);
 }
 
 TEST_F(PeersTest, ShortEpgTitlesAreBase64)
