@@ -108,7 +108,7 @@ ScreenPage {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: input.text === ""
-                    text: "Search movies, series & TV…"
+                    text: "Search movies & series…"
                     font: AppTheme.bodyLarge
                     color: VlmColors.textMuted
                 }
