@@ -24,31 +24,7 @@
 namespace fs = std::filesystem;
 using namespace velmora;
 
-namespace {
-
-// The heap a string holds beyond itself: none for a short one kept inside it.
-size_t heap(const std::string& s)
-{
-    return s.capacity() > 15 ? s.capacity() + 1 : 0;
-}
-
-// The bytes the entries hold: the records themselves and their strings' heap.
-size_t keptBytes(const m3u::Playlist& playlist)
-{
-    const auto text = [](const std::optional<std::string>& s) { return s ? heap(*s) : 0; };
-    size_t total = playlist.entries.size() * sizeof(m3u::Entry);
-    for (const m3u::Entry& e : playlist.entries) {
-        total += heap(e.name) + heap(e.url) + text(e.group) + text(e.tvgId) + text(e.tvgName) +
-                 text(e.logo) + text(e.chno) + text(e.tvgShift) + text(e.catchup) +
-                 text(e.catchupDays) + text(e.catchupSource) + text(e.userAgent) +
-                 text(e.referrer) + text(e.series) + e.groups.capacity() * sizeof(std::string);
-        for (const std::string& g : e.groups)
-            total += heap(g);
-    }
-    return total;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv)
 {
@@ -110,7 +86,7 @@ int main(int argc, char** argv)
         const m3u::Playlist playlist = m3u::parseFile(file.string());
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        const double result[2] = {double(keptBytes(playlist)),
+        const double result[2] = {double(playlist.bytes()),
                                   double(after.ru_maxrss - before.ru_maxrss) * 1024};
         (void)!write(pipeFd[1], result, sizeof result);
         _exit(0);

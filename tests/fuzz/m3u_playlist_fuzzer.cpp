@@ -11,19 +11,21 @@
 
 namespace {
 
-std::string described(const velmora::m3u::Playlist& playlist)
+std::string described(const velmora::m3u::Playlist& p)
 {
-    const auto opt = [](const std::optional<std::string>& v) { return v ? "=" + *v : "-"; };
-    std::string out = std::to_string(playlist.skipped) + "\n";
-    for (const std::string& url : playlist.guideUrls)
+    const auto opt = [&](velmora::m3u::Span span) {
+        return span.size ? "=" + std::string(p.view(span)) : std::string("-");
+    };
+    std::string out = std::to_string(p.skipped) + "\n";
+    for (const std::string& url : p.guideUrls)
         out += url + "\n";
-    for (const velmora::m3u::Entry& e : playlist.entries) {
-        out += e.name + "|" + e.url + "|" + velmora::m3u::kindText(e.kind) + "|" + opt(e.group) +
-               opt(e.tvgId) + opt(e.userAgent) + opt(e.referrer) + opt(e.catchupSource) +
-               opt(e.series) + (e.season ? std::to_string(*e.season) : "-") +
-               (e.episode ? std::to_string(*e.episode) : "-") + "\n";
-        for (const std::string& group : e.groups)
-            out += group + ";";
+    for (const velmora::m3u::Entry& e : p.entries) {
+        out += opt(e.name) + "|" + opt(e.url) + "|" + velmora::m3u::kindText(e.kind) + "|" +
+               opt(e.group) + opt(e.tvgId) + opt(e.userAgent) + opt(e.referrer) +
+               opt(e.catchupSource) + opt(e.series) + std::to_string(e.season) +
+               std::to_string(e.episode) + "\n";
+        for (const std::string_view group : p.groupsOf(e))
+            out += std::string(group) + ";";
     }
     return out;
 }

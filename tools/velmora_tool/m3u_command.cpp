@@ -14,9 +14,9 @@ namespace velmora::tool {
 
 namespace {
 
-nlohmann::ordered_json orNull(const std::optional<std::string>& value)
+nlohmann::ordered_json orNull(const std::optional<std::string_view>& value)
 {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+    return value ? nlohmann::ordered_json(std::string(*value)) : nlohmann::ordered_json(nullptr);
 }
 
 nlohmann::ordered_json orNull(const std::optional<int>& value)
@@ -27,24 +27,28 @@ nlohmann::ordered_json orNull(const std::optional<int>& value)
 nlohmann::ordered_json toJson(const m3u::Playlist& playlist)
 {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const m3u::Entry& e : playlist.entries)
-        entries.push_back({{"name", e.name},
-                           {"url", e.url},
+    for (const m3u::Entry& e : playlist.entries) {
+        nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+        for (const std::string_view group : playlist.groupsOf(e))
+            groups.push_back(std::string(group));
+        entries.push_back({{"name", std::string(playlist.view(e.name))},
+                           {"url", std::string(playlist.view(e.url))},
                            {"kind", m3u::kindText(e.kind)},
-                           {"group", orNull(e.group)},
-                           {"groups", e.groups},
-                           {"tvgId", orNull(e.tvgId)},
-                           {"tvgName", orNull(e.tvgName)},
-                           {"logo", orNull(e.logo)},
-                           {"chno", orNull(e.chno)},
-                           {"catchup", orNull(e.catchup)},
-                           {"catchupDays", orNull(e.catchupDays)},
-                           {"catchupSource", orNull(e.catchupSource)},
-                           {"userAgent", orNull(e.userAgent)},
-                           {"referrer", orNull(e.referrer)},
-                           {"series", orNull(e.series)},
-                           {"season", orNull(e.season)},
-                           {"episode", orNull(e.episode)}});
+                           {"group", orNull(playlist.value(e.group))},
+                           {"groups", std::move(groups)},
+                           {"tvgId", orNull(playlist.value(e.tvgId))},
+                           {"tvgName", orNull(playlist.value(e.tvgName))},
+                           {"logo", orNull(playlist.value(e.logo))},
+                           {"chno", orNull(playlist.value(e.chno))},
+                           {"catchup", orNull(playlist.value(e.catchup))},
+                           {"catchupDays", orNull(playlist.value(e.catchupDays))},
+                           {"catchupSource", orNull(playlist.value(e.catchupSource))},
+                           {"userAgent", orNull(playlist.value(e.userAgent))},
+                           {"referrer", orNull(playlist.value(e.referrer))},
+                           {"series", orNull(playlist.value(e.series))},
+                           {"season", orNull(playlist.season(e))},
+                           {"episode", orNull(playlist.episode(e))}});
+    }
     nlohmann::ordered_json out;
     out["guideUrls"] = playlist.guideUrls;
     out["entries"] = std::move(entries);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <simdjson.h>
 
@@ -88,22 +89,15 @@ template <typename Each> void attributes(std::string_view text, std::string_view
     }
 }
 
-std::optional<std::string> given(std::string_view value)
-{
-    if (value.empty())
-        return std::nullopt;
-    return std::string(value);
-}
-
-// `text` without the bytes of a character it would be cut inside, at most `limit` bytes.
-std::string cut(std::string_view text, size_t limit)
+// `text` at most `limit` bytes long, not cut inside a character.
+std::string_view cut(std::string_view text, size_t limit)
 {
     if (text.size() <= limit)
-        return std::string(text);
+        return text;
     size_t end = limit;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
-    return std::string(text.substr(0, end));
+    return text.substr(0, end);
 }
 
 const std::array<std::string_view, 14> kVideoExtensions = {"mp4", "mkv",  "avi",  "mov", "wmv",
@@ -128,12 +122,13 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// "Show S01 E02", "Show - s1e2", "Show.S01.E02": the series, season and episode.
-bool readEpisode(std::string_view name, Entry& entry)
+// "Show S01 E02", "Show - s1e2", "Show.S01.E02": the series (where it lies
+// in `name`), season and episode.
+bool readEpisode(std::string_view name, size_t& seriesLength, int& season, int& episode)
 {
     for (size_t at = 0; at + 3 < name.size(); ++at) {
         if (lower(name[at]) != 's' ||
-            (at > 0 && (std::isalnum(static_cast<unsigned char>(name[at - 1])))))
+            (at > 0 && std::isalnum(static_cast<unsigned char>(name[at - 1]))))
             continue;
         size_t i = at + 1;
         const size_t seasonStart = i;
@@ -141,7 +136,7 @@ bool readEpisode(std::string_view name, Entry& entry)
             ++i;
         if (i == seasonStart)
             continue;
-        const std::string_view season = name.substr(seasonStart, i - seasonStart);
+        const size_t seasonEnd = i;
         while (i < name.size() && (name[i] == ' ' || name[i] == '.' || name[i] == '_'))
             ++i;
         if (i >= name.size() || lower(name[i]) != 'e')
@@ -156,30 +151,20 @@ bool readEpisode(std::string_view name, Entry& entry)
                (isSpace(series.back()) || series.back() == '-' || series.back() == '.' ||
                 series.back() == '_' || series.back() == '|' || series.back() == ':'))
             series.remove_suffix(1);
-        series = trimmed(series);
-        if (series.empty())
+        if (trimmed(series).empty())
             return false;
-        entry.series = std::string(series);
-        entry.season = std::stoi(std::string(season));
-        entry.episode = std::stoi(std::string(name.substr(episodeStart, i - episodeStart)));
+        seriesLength = series.size();
+        const auto number = [&](size_t from, size_t to) {
+            int value = 0;
+            for (size_t k = from; k < to; ++k)
+                value = value * 10 + (name[k] - '0');
+            return value;
+        };
+        season = number(seasonStart, seasonEnd);
+        episode = number(episodeStart, i);
         return true;
     }
     return false;
-}
-
-void decideKind(Entry& entry)
-{
-    const std::string_view url = entry.url;
-    if (url.find("/series/") != std::string_view::npos) {
-        entry.kind = Kind::Series;
-        readEpisode(entry.name, entry);
-    } else if (url.find("/movie/") != std::string_view::npos) {
-        entry.kind = Kind::Movie;
-    } else if (url.find("/live/") != std::string_view::npos || !videoFile(url)) {
-        entry.kind = Kind::Live;
-    } else {
-        entry.kind = readEpisode(entry.name, entry) ? Kind::Series : Kind::Movie;
-    }
 }
 
 } // namespace
@@ -195,17 +180,19 @@ void Parser::feed(std::string_view piece)
             m_overlong = true; // skipped whole, however long it goes on
             m_carry.clear();
         }
-        if (!m_overlong)
-            m_carry.append(part);
-        if (!newline)
+        if (!newline) {
+            if (!m_overlong)
+                m_carry.append(part);
             return;
+        }
         if (m_overlong) {
             m_overlong = false;
-            if (m_pending) { // the entry's address was the line past the bound
-                m_pending.reset();
-                ++m_playlist.skipped;
-            }
+            if (m_pending) // the entry's address was the line past the bound
+                dropPending();
+        } else if (m_carry.empty()) {
+            line(part); // the whole line is in this piece: no copy
         } else {
+            m_carry.append(part);
             line(m_carry);
         }
         m_carry.clear();
@@ -218,13 +205,28 @@ Playlist Parser::finish()
     if (!m_overlong && !m_carry.empty())
         line(m_carry);
     m_carry.clear();
-    if (m_pending) {
-        m_pending.reset();
-        ++m_playlist.skipped;
-    }
+    if (m_pending)
+        dropPending();
     if (!m_sawHeader && !m_sawInfo)
         throw NotAPlaylist();
     return std::move(m_playlist);
+}
+
+Span Parser::keep(std::string_view value)
+{
+    std::string& text = m_playlist.text;
+    if (value.empty() || text.size() + value.size() >= std::numeric_limits<std::uint32_t>::max())
+        return {};
+    const Span span{std::uint32_t(text.size()), std::uint32_t(value.size())};
+    text.append(value);
+    return span;
+}
+
+void Parser::dropPending()
+{
+    m_playlist.entries.pop_back();
+    m_pending = false;
+    ++m_playlist.skipped;
 }
 
 void Parser::line(std::string_view raw)
@@ -249,7 +251,7 @@ void Parser::line(std::string_view raw)
         m_sawInfo = true;
         info(text.substr(8));
     } else if (startsWithNoCase(text, "#EXTGRP:")) {
-        m_nextGroup = given(trimmed(text.substr(8)));
+        m_nextGroup = keep(trimmed(text.substr(8)));
     } else if (startsWithNoCase(text, "#EXTVLCOPT:")) {
         option(trimmed(text.substr(11)));
     } else if (text.front() == '#') {
@@ -274,13 +276,13 @@ void Parser::header(std::string_view text)
                 value.remove_prefix(std::min(comma + 1, value.size()));
             }
         } else if (equalNoCase(key, "tvg-shift")) {
-            m_shift = given(value);
+            m_shift = keep(value);
         } else if (equalNoCase(key, "catchup")) {
-            m_catchup = given(value);
+            m_catchup = keep(value);
         } else if (equalNoCase(key, "catchup-days")) {
-            m_catchupDays = given(value);
+            m_catchupDays = keep(value);
         } else if (equalNoCase(key, "catchup-source")) {
-            m_catchupSource = given(value);
+            m_catchupSource = keep(value);
         }
     });
 }
@@ -288,60 +290,77 @@ void Parser::header(std::string_view text)
 void Parser::info(std::string_view text)
 {
     if (m_pending) // an entry with no address: the next one begins
-        ++m_playlist.skipped;
-    Entry entry;
+        dropPending();
+    Entry& entry = m_playlist.entries.emplace_back();
+    m_pending = true;
     std::string_view name;
     attributes(text, name, [&](std::string_view key, std::string_view value) {
-        if (equalNoCase(key, "tvg-id"))
-            entry.tvgId = given(value);
-        else if (equalNoCase(key, "tvg-name"))
-            entry.tvgName = given(value);
-        else if (equalNoCase(key, "tvg-logo"))
-            entry.logo = given(value);
-        else if (equalNoCase(key, "tvg-chno"))
-            entry.chno = given(value);
-        else if (equalNoCase(key, "tvg-shift"))
-            entry.tvgShift = given(value);
-        else if (equalNoCase(key, "radio"))
+        if (equalNoCase(key, "tvg-id")) {
+            entry.tvgId = keep(value);
+        } else if (equalNoCase(key, "tvg-name")) {
+            entry.tvgName = keep(value);
+        } else if (equalNoCase(key, "tvg-logo")) {
+            entry.logo = keep(value);
+        } else if (equalNoCase(key, "tvg-chno")) {
+            entry.chno = keep(value);
+        } else if (equalNoCase(key, "tvg-shift")) {
+            entry.tvgShift = keep(value);
+        } else if (equalNoCase(key, "radio")) {
             entry.radio = equalNoCase(value, "true") || value == "1";
-        else if (equalNoCase(key, "catchup"))
-            entry.catchup = given(value);
-        else if (equalNoCase(key, "catchup-days"))
-            entry.catchupDays = given(value);
-        else if (equalNoCase(key, "catchup-source"))
-            entry.catchupSource = given(value);
-        else if (equalNoCase(key, "group-title"))
+        } else if (equalNoCase(key, "catchup")) {
+            entry.catchup = keep(value);
+        } else if (equalNoCase(key, "catchup-days")) {
+            entry.catchupDays = keep(value);
+        } else if (equalNoCase(key, "catchup-source")) {
+            entry.catchupSource = keep(value);
+        } else if (equalNoCase(key, "group-title")) {
+            // Each group ended by a NUL, one after the other; the first is the group.
+            const size_t begin = m_playlist.text.size();
             while (!value.empty()) {
                 const size_t semicolon = std::min(value.find(';'), value.size());
                 const std::string_view group = trimmed(value.substr(0, semicolon));
-                if (!group.empty())
-                    entry.groups.emplace_back(group);
+                if (!group.empty() && keep(group).size > 0) {
+                    if (entry.group.size == 0)
+                        entry.group = {std::uint32_t(m_playlist.text.size() - group.size()),
+                                       std::uint32_t(group.size())};
+                    m_playlist.text.push_back('\0');
+                }
                 value.remove_prefix(std::min(semicolon + 1, value.size()));
             }
+            entry.groups = {std::uint32_t(begin), std::uint32_t(m_playlist.text.size() - begin)};
+        }
     });
-    entry.name = cut(trimmed(name), kMaxNameBytes);
-    if (entry.name.empty() && entry.tvgName)
-        entry.name = cut(*entry.tvgName, kMaxNameBytes);
-    m_pending = std::move(entry);
+    entry.name = keep(cut(trimmed(name), kMaxNameBytes));
+    if (entry.name.size == 0 && entry.tvgName.size > 0)
+        entry.name = {entry.tvgName.at,
+                      std::uint32_t(cut(m_playlist.view(entry.tvgName), kMaxNameBytes).size())};
 }
 
 void Parser::option(std::string_view text)
 {
     if (startsWithNoCase(text, "http-user-agent="))
-        m_nextAgent = given(trimmed(text.substr(16)));
+        m_nextAgent = keep(trimmed(text.substr(16)));
     else if (startsWithNoCase(text, "http-referrer="))
-        m_nextReferrer = given(trimmed(text.substr(14)));
+        m_nextReferrer = keep(trimmed(text.substr(14)));
     else if (startsWithNoCase(text, "http-referer="))
-        m_nextReferrer = given(trimmed(text.substr(13)));
+        m_nextReferrer = keep(trimmed(text.substr(13)));
 }
 
 void Parser::address(std::string_view text)
 {
-    Entry entry = m_pending ? std::move(*m_pending) : Entry{};
-    m_pending.reset();
+    if (!m_pending) // a bare address, without an #EXTINF
+        m_playlist.entries.emplace_back();
+    m_pending = false;
+    Entry& entry = m_playlist.entries.back();
     // "address|User-Agent=…&Referer=…": the player sends them.
     const size_t bar = text.find('|');
-    entry.url = std::string(trimmed(text.substr(0, bar)));
+    const std::string_view url = trimmed(text.substr(0, bar));
+    if (url.empty()) {
+        m_playlist.entries.pop_back();
+        ++m_playlist.skipped;
+        return;
+    }
+    entry.url = keep(url);
     if (bar != std::string_view::npos) {
         std::string_view options = text.substr(bar + 1);
         while (!options.empty()) {
@@ -352,40 +371,89 @@ void Parser::address(std::string_view text)
                 const std::string_view key = trimmed(pair.substr(0, equals));
                 const std::string_view value = trimmed(pair.substr(equals + 1));
                 if (equalNoCase(key, "User-Agent"))
-                    entry.userAgent = given(value);
+                    entry.userAgent = keep(value);
                 else if (equalNoCase(key, "Referer") || equalNoCase(key, "Referrer"))
-                    entry.referrer = given(value);
+                    entry.referrer = keep(value);
             }
             options.remove_prefix(std::min(amp + 1, options.size()));
         }
     }
-    if (!entry.userAgent)
-        entry.userAgent = std::move(m_nextAgent);
-    if (!entry.referrer)
-        entry.referrer = std::move(m_nextReferrer);
-    m_nextAgent.reset();
-    m_nextReferrer.reset();
-    if (entry.url.empty()) {
-        ++m_playlist.skipped;
-        return;
-    }
-    if (!entry.groups.empty())
-        entry.group = entry.groups.front();
-    else if (m_nextGroup)
+    if (entry.userAgent.size == 0)
+        entry.userAgent = m_nextAgent;
+    if (entry.referrer.size == 0)
+        entry.referrer = m_nextReferrer;
+    m_nextAgent = m_nextReferrer = {};
+    if (entry.group.size == 0)
         entry.group = m_nextGroup;
-    m_nextGroup.reset();
-    if (entry.name.empty()) // a bare list of addresses: named by the file
-        entry.name = cut(entry.url.substr(entry.url.rfind('/') + 1), kMaxNameBytes);
-    if (!entry.tvgShift)
+    m_nextGroup = {};
+    if (entry.name.size == 0) { // a bare list of addresses: named by the file
+        const std::string_view kept = m_playlist.view(entry.url);
+        const std::string_view file = cut(kept.substr(kept.rfind('/') + 1), kMaxNameBytes);
+        entry.name = {std::uint32_t(entry.url.at + (file.data() - kept.data())),
+                      std::uint32_t(file.size())};
+    }
+    if (entry.tvgShift.size == 0)
         entry.tvgShift = m_shift;
-    if (!entry.catchup)
+    if (entry.catchup.size == 0)
         entry.catchup = m_catchup;
-    if (!entry.catchupDays)
+    if (entry.catchupDays.size == 0)
         entry.catchupDays = m_catchupDays;
-    if (!entry.catchupSource)
+    if (entry.catchupSource.size == 0)
         entry.catchupSource = m_catchupSource;
-    decideKind(entry);
-    m_playlist.entries.push_back(std::move(entry));
+    // The kind, by the address, else by a video file and the name.
+    const std::string_view kept = m_playlist.view(entry.url);
+    const std::string_view name = m_playlist.view(entry.name);
+    size_t seriesLength = 0;
+    const auto episode = [&] {
+        if (!readEpisode(name, seriesLength, entry.season, entry.episode))
+            return false;
+        entry.series = {entry.name.at, std::uint32_t(seriesLength)};
+        return true;
+    };
+    if (kept.find("/series/") != std::string_view::npos) {
+        entry.kind = Kind::Series;
+        episode();
+    } else if (kept.find("/movie/") != std::string_view::npos) {
+        entry.kind = Kind::Movie;
+    } else if (kept.find("/live/") != std::string_view::npos || !videoFile(kept)) {
+        entry.kind = Kind::Live;
+    } else {
+        entry.kind = episode() ? Kind::Series : Kind::Movie;
+    }
+}
+
+std::optional<std::string_view> Playlist::value(Span span) const
+{
+    if (span.size == 0)
+        return std::nullopt;
+    return view(span);
+}
+
+std::vector<std::string_view> Playlist::groupsOf(const Entry& entry) const
+{
+    std::vector<std::string_view> groups;
+    std::string_view rest = view(entry.groups);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\0'), rest.size());
+        groups.push_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return groups;
+}
+
+std::optional<int> Playlist::season(const Entry& entry) const
+{
+    return entry.season >= 0 ? std::optional<int>(entry.season) : std::nullopt;
+}
+
+std::optional<int> Playlist::episode(const Entry& entry) const
+{
+    return entry.episode >= 0 ? std::optional<int>(entry.episode) : std::nullopt;
+}
+
+size_t Playlist::bytes() const
+{
+    return text.capacity() + entries.capacity() * sizeof(Entry);
 }
 
 Playlist parse(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,21 +15,29 @@ namespace velmora::m3u {
 // movie, or an episode when its name reads "Show S01 E02"; anything else is live.
 enum class Kind { Live, Movie, Series };
 
-// One entry as the playlist writes it; a value the playlist leaves out is none.
+// Where a value lies in its playlist's text; empty for a value the playlist
+// leaves out.
+struct Span
+{
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+};
+
+// One entry as the playlist writes it. Its texts live in the playlist's
+// text: an entry is a few dozen bytes, whatever its values.
 struct Entry
 {
-    std::string name;
-    std::string url; // without the "|User-Agent=…" suffix, which is read apart
+    Span name;
+    Span url;    // without the "|User-Agent=…" suffix, which is read apart
+    Span group;  // the first of the groups, else #EXTGRP
+    Span groups; // group-title's groups, each ended by a NUL
+    Span tvgId, tvgName, logo, chno, tvgShift;
+    Span catchup, catchupDays, catchupSource; // or the header's
+    Span userAgent, referrer;
+    Span series;                            // an episode's series
+    std::int32_t season = -1, episode = -1; // an episode's; -1: none
     Kind kind = Kind::Live;
-    std::optional<std::string> group; // the first of `groups`, else #EXTGRP
-    std::vector<std::string> groups;  // group-title split at ";"
-    std::optional<std::string> tvgId, tvgName, logo, chno, tvgShift;
-    std::optional<std::string> catchup, catchupDays, catchupSource; // or the header's
-    std::optional<std::string> userAgent, referrer;
     bool radio = false;
-    // An episode's series, season and number.
-    std::optional<std::string> series;
-    std::optional<int> season, episode;
 };
 
 struct Playlist
@@ -38,6 +47,20 @@ struct Playlist
     std::vector<Entry> entries;
     // Entries left out: an #EXTINF with no address after it, or one past the bounds.
     size_t skipped = 0;
+    // Every value the entries keep.
+    std::string text;
+
+    std::string_view view(Span span) const
+    {
+        return std::string_view(text).substr(span.at, span.size);
+    }
+    // A value, or none when the playlist leaves it out.
+    std::optional<std::string_view> value(Span span) const;
+    std::vector<std::string_view> groupsOf(const Entry& entry) const;
+    std::optional<int> season(const Entry& entry) const;
+    std::optional<int> episode(const Entry& entry) const;
+    // The memory the entries and their text take.
+    size_t bytes() const;
 };
 
 // The text is no playlist at all.
@@ -47,7 +70,8 @@ public:
     NotAPlaylist() : std::runtime_error("This is not an M3U playlist") {}
 };
 
-// Past these an entry is skipped (a line) or cut at a whole character (a name).
+// Past these an entry is skipped (a line) or cut at a whole character (a
+// name); a playlist is bounded by its text's 4 GiB offsets.
 constexpr size_t kMaxLineBytes = 256 * 1024;
 constexpr size_t kMaxNameBytes = 4 * 1024;
 
@@ -68,16 +92,21 @@ private:
     void info(std::string_view rest);
     void address(std::string_view text);
     void option(std::string_view text);
+    // Keeps `value` in the playlist's text.
+    Span keep(std::string_view value);
+    void dropPending();
 
     Playlist m_playlist;
     std::string m_carry; // an unfinished line
     bool m_first = true;
     bool m_overlong = false; // the line being carried is past the bound: dropped
     bool m_sawHeader = false, m_sawInfo = false;
-    std::optional<Entry> m_pending; // an #EXTINF waiting for its address
-    std::optional<std::string> m_nextGroup, m_nextAgent, m_nextReferrer;
-    // The header's defaults for every entry.
-    std::optional<std::string> m_shift, m_catchup, m_catchupDays, m_catchupSource;
+    // An #EXTINF waiting for its address: the last of the entries, made in
+    // place, taken back when none comes.
+    bool m_pending = false;
+    Span m_nextGroup, m_nextAgent, m_nextReferrer;
+    // The header's defaults for every entry, kept once.
+    Span m_shift, m_catchup, m_catchupDays, m_catchupSource;
 };
 
 Playlist parse(std::string_view text);

@@ -43,19 +43,19 @@ const char* const kTricky =
     "http://plain/list/entry.ts\n"
     "#EXTINF:-1,Last without address\n";
 
-std::string describe(const Entry& e)
+std::string describe(const Playlist& p, const Entry& e)
 {
-    const auto opt = [](const std::optional<std::string>& v) { return v ? *v : "-"; };
+    const auto opt = [&](Span span) { return span.size ? std::string(p.view(span)) : "-"; };
     std::string groups;
-    for (const std::string& g : e.groups)
-        groups += g + ";";
-    return e.name + " | " + e.url + " | " + kindText(e.kind) + " | " + opt(e.group) + " | " +
-           groups + " | " + opt(e.tvgId) + " | " + opt(e.tvgName) + " | " + opt(e.logo) + " | " +
-           opt(e.chno) + " | " + opt(e.catchup) + " | " + opt(e.catchupDays) + " | " +
+    for (const std::string_view g : p.groupsOf(e))
+        groups += std::string(g) + ";";
+    return opt(e.name) + " | " + opt(e.url) + " | " + kindText(e.kind) + " | " + opt(e.group) +
+           " | " + groups + " | " + opt(e.tvgId) + " | " + opt(e.tvgName) + " | " + opt(e.logo) +
+           " | " + opt(e.chno) + " | " + opt(e.catchup) + " | " + opt(e.catchupDays) + " | " +
            opt(e.catchupSource) + " | " + opt(e.userAgent) + " | " + opt(e.referrer) + " | " +
            (e.radio ? "radio" : "tv") + " | " + opt(e.series) + " | " +
-           (e.season ? std::to_string(*e.season) : "-") + " | " +
-           (e.episode ? std::to_string(*e.episode) : "-");
+           (p.season(e) ? std::to_string(*p.season(e)) : "-") + " | " +
+           (p.episode(e) ? std::to_string(*p.episode(e)) : "-");
 }
 
 TEST(M3uParse, TheTrickyCasesTable)
@@ -93,7 +93,7 @@ TEST(M3uParse, TheTrickyCasesTable)
     };
     ASSERT_EQ(playlist.entries.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(describe(playlist.entries[i]), expected[i]) << i;
+        EXPECT_EQ(describe(playlist, playlist.entries[i]), expected[i]) << i;
 }
 
 // The same playlist from a file read in pieces, and fed a byte at a time.
@@ -111,7 +111,7 @@ TEST(M3uParse, PiecesDoNotMatter)
     for (const Playlist* other : {&fed, &read}) {
         ASSERT_EQ(other->entries.size(), whole.entries.size());
         for (size_t i = 0; i < whole.entries.size(); ++i)
-            EXPECT_EQ(describe(other->entries[i]), describe(whole.entries[i]));
+            EXPECT_EQ(describe(*other, other->entries[i]), describe(whole, whole.entries[i]));
         EXPECT_EQ(other->skipped, whole.skipped);
         EXPECT_EQ(other->guideUrls, whole.guideUrls);
     }
@@ -130,14 +130,15 @@ TEST(M3uParse, BadInput)
     EXPECT_TRUE(parse("#EXTM3U\n").entries.empty());
     const Playlist headless = parse("#EXTINF:-1,Caf\xe9\nhttp://a/1.ts\n");
     ASSERT_EQ(headless.entries.size(), 1u);
-    EXPECT_EQ(headless.entries[0].name, "Caf\xc3\xa9") << "Windows-1252 read as such";
+    EXPECT_EQ(headless.view(headless.entries[0].name), "Caf\xc3\xa9")
+        << "Windows-1252 read as such";
 
     const std::string longLine(kMaxLineBytes + 10, 'x');
     const Playlist bounded = parse("#EXTM3U\n#EXTINF:-1,Long\n" + longLine + "\n#EXTINF:-1," +
                                    std::string(kMaxNameBytes + 50, 'n') + "\nhttp://a/2.ts\n");
     ASSERT_EQ(bounded.entries.size(), 1u);
     EXPECT_EQ(bounded.skipped, 1u) << "the entry whose address is past the bound";
-    EXPECT_EQ(bounded.entries[0].name.size(), kMaxNameBytes);
+    EXPECT_EQ(bounded.entries[0].name.size, kMaxNameBytes);
 }
 
 } // namespace

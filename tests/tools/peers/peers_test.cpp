@@ -172,7 +172,8 @@ TEST_F(PeersTest, ServesPlaylists)
         &*std::find_if(playlist.entries.begin(), playlist.entries.end(),
                        [](const auto& e) { return e.kind == m3u::Kind::Movie; });
     for (const m3u::Entry* entry : {film, &playlist.entries.back()}) {
-        const std::string path = entry->url.substr(entry->url.find('/', 7));
+        const std::string url(playlist.view(entry->url));
+        const std::string path = url.substr(url.find('/', 7));
         const auto head = client.Get(path, {{"Range", "bytes=0-1"}});
         ASSERT_TRUE(head) << path;
         EXPECT_LT(head->status, 400) << path; // (503 until the media are made; here they are)
@@ -183,11 +184,12 @@ TEST_F(PeersTest, ServesPlaylists)
     const m3u::Playlist tricky = m3u::parse(file->body);
     EXPECT_EQ(tricky.skipped, 1u);
     ASSERT_EQ(tricky.entries.size(), 5u);
-    EXPECT_EQ(tricky.entries[0].groups, (std::vector<std::string>{"News", "Favourites"}));
-    EXPECT_EQ(tricky.entries[1].userAgent, "VelmoraTricky/1.0");
-    EXPECT_EQ(tricky.entries[2].group, "Other");
+    EXPECT_EQ(tricky.groupsOf(tricky.entries[0]),
+              (std::vector<std::string_view>{"News", "Favourites"}));
+    EXPECT_EQ(tricky.value(tricky.entries[1].userAgent), "VelmoraTricky/1.0");
+    EXPECT_EQ(tricky.value(tricky.entries[2].group), "Other");
     EXPECT_EQ(tricky.entries[3].kind, m3u::Kind::Movie);
-    EXPECT_EQ(tricky.entries[4].season, 1);
+    EXPECT_EQ(tricky.season(tricky.entries[4]), 1);
 }
 
 TEST_F(PeersTest, ShortEpgTitlesAreBase64)
