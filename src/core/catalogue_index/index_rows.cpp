@@ -324,18 +324,6 @@ bool writeIndexFile(const std::string& path, const Rows& rows, const Account& ac
 
 namespace {
 
-// Where `q` next occurs in `text` from `from`: glibc's memmem scans a buffer
-// of tens of MB several times faster than a find() does.
-size_t findFrom(const std::string& text, size_t from, const std::string& q)
-{
-#ifdef __GLIBC__
-    const void* found = memmem(text.data() + from, text.size() - from, q.data(), q.size());
-    return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string::npos;
-#else
-    return text.find(q, from);
-#endif
-}
-
 // Appends the rows whose folded key holds `q`, in order, until `hits` holds
 // `cap`. One pass of memmem over all the keys, which are NUL-separated (and
 // neither keys nor the query hold a NUL), so a match never spans two rows.
@@ -346,7 +334,7 @@ void collectHits(const Rows& rows, Kind kind, const std::string& q, size_t cap,
     size_t from = 0;
     size_t row = 0;
     while (hits.size() < cap && from < text.size()) {
-        const size_t at = findFrom(text, from, q);
+        const size_t at = platform::findFrom(text, from, q);
         if (at == std::string::npos)
             return;
         while (rows.searchKeyEnd(row) < at)

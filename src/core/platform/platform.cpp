@@ -54,6 +54,17 @@ const char* findLast(const char* data, size_t size, char c)
 #endif
 }
 
+size_t findFrom(std::string_view text, size_t from, std::string_view needle)
+{
+#if defined(__GLIBC__)
+    const void* found =
+        memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+#else
+    return text.find(needle, from);
+#endif
+}
+
 void* alignedAlloc(size_t alignment, size_t size)
 {
 #if defined(_WIN32)

@@ -267,10 +267,8 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
     m_loadTicket.reset();
     setProgressText({});
     emit stateChanged();
-    if (m_guide && !m_guide->empty())
+    if (m_loaded) // (the titles of the guide before went when it came)
         indexTitles(m_guide, m_generation);
-    else
-        setTitles(nullptr);
 }
 
 std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>& channelId,

@@ -1,26 +1,12 @@
 #include "title_index.h"
 
+#include "core/platform/platform.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
 namespace velmora::xmltv {
-
-namespace {
-
-// Where `word` next occurs in `text` from `from`, or npos: glibc's memmem
-// scans several times faster than find().
-size_t findFrom(std::string_view text, size_t from, std::string_view word)
-{
-#ifdef __GLIBC__
-    const void* found = memmem(text.data() + from, text.size() - from, word.data(), word.size());
-    return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
-#else
-    return text.find(word, from);
-#endif
-}
-
-} // namespace
 
 TitleIndex::TitleIndex(std::shared_ptr<const Guide> guide, Fold fold) : m_guide(std::move(guide))
 {
@@ -73,7 +59,7 @@ std::vector<TitleIndex::Programme> TitleIndex::find(const std::vector<std::strin
     const std::string_view text(m_text);
     size_t at = 0;
     while (at < text.size()) {
-        const size_t position = findFrom(text, at, first);
+        const size_t position = platform::findFrom(text, at, first);
         if (position == std::string_view::npos)
             break;
         const size_t title = size_t(

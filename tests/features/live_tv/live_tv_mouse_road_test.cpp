@@ -34,21 +34,33 @@ QQuickItem* anEndedRecording(QQuickWindow* window)
     return nullptr;
 }
 
+// Live TV signed in, with more than three rows of its first category shown.
+class LiveTvMouseRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = app.signIn();
+        ASSERT_NE(window, nullptr);
+        screen = test::liveTvWithRows(window, 3);
+        ASSERT_NE(screen, nullptr);
+        test::settle(500);
+    }
+
+    test::RunningPeers peers;
+    test::AppWindow app{peers};
+    QQuickWindow* window = nullptr;
+    LiveTvScreen* screen = nullptr;
+};
+
 } // namespace
 
 // Live TV by the pointer alone: the categories come back by a button, the
 // right button opens the channel menu, whose entries take their click whole,
 // and the ruler's arrows go back in time to an ended programme, which a
 // click plays from catch-up.
-TEST(LiveTvMouseRoad, TheGuideByThePointerAlone)
+TEST_F(LiveTvMouseRoad, TheGuideByThePointerAlone)
 {
-    test::RunningPeers peers;
-    test::AppWindow app(peers);
-    QQuickWindow* window = app.signIn();
-    ASSERT_NE(window, nullptr);
-    LiveTvScreen* screen = test::liveTvWithRows(window, 3);
-    ASSERT_NE(screen, nullptr);
-    test::settle(500);
 
     // A click on a row closes the categories; the ruler's button opens them.
     QTest::mouseClick(window, Qt::LeftButton, {}, middleOf(named(window, "guideRow1")));
@@ -99,15 +111,8 @@ TEST(LiveTvMouseRoad, TheGuideByThePointerAlone)
 // Full screen by the pointer: a double click opens it; once the caption has
 // faded, moving the pointer brings it back with its Back button, which leaves.
 // A pointer resting where the double click left it brings nothing.
-TEST(LiveTvMouseRoad, FullScreenShowsBackWhenThePointerMoves)
+TEST_F(LiveTvMouseRoad, FullScreenShowsBackWhenThePointerMoves)
 {
-    test::RunningPeers peers;
-    test::AppWindow app(peers);
-    QQuickWindow* window = app.signIn();
-    ASSERT_NE(window, nullptr);
-    LiveTvScreen* screen = test::liveTvWithRows(window, 3);
-    ASSERT_NE(screen, nullptr);
-    test::settle(500);
 
     const QPoint onRow = middleOf(named(window, "guideRow1")) + QPoint(-200, 0);
     QTest::mouseDClick(window, Qt::LeftButton, {}, onRow);
