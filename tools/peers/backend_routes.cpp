@@ -113,6 +113,12 @@ std::string serverProfilesJson(const PeersContext& context, bool activeOnly)
                         {"title", "Velmora (no guide)"},
                         {"hostUrl", base},
                         {"epgUrl", nullptr}});
+    // The demo account's playlist, as a provider that hands out only a link.
+    profiles.push_back({{"id", "velmora-playlist"},
+                        {"title", "Velmora Playlist (M3U)"},
+                        {"kind", "playlist"},
+                        {"hostUrl", base + "/get.php?username=demo&password=demo&type=m3u_plus"
+                                           "&output=ts"}});
     if (!activeOnly) {
         profiles.push_back({{"id", "velmora-retired"},
                             {"title", "Velmora Retired"},

@@ -3,6 +3,7 @@
 #include "audio_outputs.h"
 #include "core/diagnostics/frame_log.h"
 #include "hardware_decoding.h"
+#include "stream_address.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -213,6 +214,28 @@ void VideoEngine::setOption(const char* name, const QString& value)
     setProperty(name, value.toUtf8());
 }
 
+void VideoEngine::loadFile(const QString& address)
+{
+    // The headers a playlist asks for go with this file only, as its own
+    // options; "%N%" quotes a value of N bytes whatever it holds.
+    const StreamAddress stream = StreamAddress::split(address);
+    QByteArrayList options;
+    const auto option = [&options](const char* name, const QString& value) {
+        if (value.isEmpty())
+            return;
+        const QByteArray bytes = value.toUtf8();
+        options.append(QByteArray(name) + "=%" + QByteArray::number(bytes.size()) + '%' + bytes);
+    };
+    option("user-agent", stream.userAgent);
+    option("referrer", stream.referrer);
+    if (options.isEmpty())
+        command({"loadfile", stream.url.toUtf8(), "replace"});
+    else if (mpv_client_api_version() >= MPV_MAKE_VERSION(2, 3)) // an index comes first
+        command({"loadfile", stream.url.toUtf8(), "replace", "-1", options.join(',')});
+    else
+        command({"loadfile", stream.url.toUtf8(), "replace", options.join(',')});
+}
+
 void VideoEngine::open(const QString& url)
 {
     m_refused = false;
@@ -225,14 +248,14 @@ void VideoEngine::open(const QString& url)
         m_pendingUrl = url;
         return;
     }
-    command({"loadfile", url.toUtf8(), "replace"});
+    loadFile(url);
 }
 
 void VideoEngine::attachOutput()
 {
     m_waitsForOutput = false;
     if (const std::optional<QString> url = std::exchange(m_pendingUrl, std::nullopt))
-        command({"loadfile", url->toUtf8(), "replace"});
+        loadFile(*url);
 }
 
 void VideoEngine::detachOutput()

@@ -106,6 +106,8 @@ private:
     void handleEvent(const mpv_event& event);
     void handlePropertyChange(const mpv_event& event);
     void command(std::initializer_list<QByteArray> arguments);
+    // Plays `address`, with the headers it carries (see StreamAddress).
+    void loadFile(const QString& address);
     void setProperty(const char* name, const QByteArray& value);
 
     MpvHandle m_handle;

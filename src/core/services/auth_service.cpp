@@ -6,6 +6,8 @@
 #include "dns_service.h"
 #include "epg_guide.h"
 #include "local_store.h"
+#include "playlist_catalogue.h"
+#include "playlist_service.h"
 #include "xtream_service.h"
 #include "xtream_session.h"
 
@@ -39,7 +41,8 @@ std::optional<DnsProfile> AuthService::serverById(const QString& id)
     if (std::optional<DnsProfile> listed = DnsService::instance()->byId(id))
         return listed;
     if (const auto typed = LocalStore::instance()->localServer(id))
-        return DnsProfile{typed->id, typed->title, typed->hostUrl, false, typed->epgUrl};
+        return DnsProfile{typed->id, typed->title, typed->hostUrl, false, typed->epgUrl,
+                          typed->playlist};
     return std::nullopt;
 }
 
@@ -62,6 +65,11 @@ QCoro::Task<> AuthService::login(std::optional<QString> dnsProfileId, QString us
     const auto profile = dnsProfileId ? serverById(*dnsProfileId) : std::nullopt;
     if (!profile || profile->hostUrl.isEmpty())
         throw UserError(QStringLiteral("Please select a server"));
+    if (profile->playlist) {
+        QCoro::Task<> reading = signInPlaylist(*profile, profile->id.startsWith(u"local-"));
+        co_await std::move(reading);
+        co_return;
+    }
     QCoro::Task<> signingIn = signIn(*profile, false, username, password);
     co_await std::move(signingIn);
 }
@@ -80,6 +88,80 @@ QCoro::Task<> AuthService::loginAt(QString hostUrl, std::optional<QString> epgUr
                       hostUrl, false, epgUrl};
     QCoro::Task<> signingIn = signIn(server, true, username, password);
     co_await std::move(signingIn);
+}
+
+QCoro::Task<> AuthService::loginPlaylist(QString address, std::optional<QString> epgUrl)
+{
+    QCoro::Task<bool> waiting = waitForOtherSignIn();
+    if (co_await std::move(waiting))
+        co_return;
+    if (address.isEmpty())
+        throw UserError(QStringLiteral("Please select a server"));
+    const auto known = LocalStore::instance()->localServerAt(address);
+    DnsProfile server{known ? known->id : store::LocalServers::newId(),
+                      PlaylistService::titleOf(address),
+                      address,
+                      false,
+                      epgUrl,
+                      true};
+    QCoro::Task<> reading = signInPlaylist(server, true);
+    co_await std::move(reading);
+}
+
+QCoro::Task<> AuthService::signInPlaylist(DnsProfile server, bool keep)
+{
+    m_signingIn = true;
+    const int attempt = ++m_attempt;
+    const auto settled = qScopeGuard([this] {
+        m_signingIn = false;
+        emit signInSettled();
+    });
+    // Read whole before anything changes: a playlist that fails leaves the
+    // account signed in, if any, in use.
+    QCoro::Task<std::shared_ptr<const PlaylistCatalogue>> reading =
+        PlaylistService::instance()->load(server.hostUrl);
+    std::shared_ptr<const PlaylistCatalogue> catalogue = co_await std::move(reading);
+    if (attempt != m_attempt)
+        co_return;
+    XtreamSession candidate;
+    candidate.configure(server.hostUrl, QString(), QString());
+    candidate.playlist = catalogue;
+    // Even the same playlist read again may hold other titles: what was kept
+    // of it is dropped.
+    forgetAccountData();
+    XtreamSession* session = XtreamSession::instance();
+    *session = std::move(candidate);
+    setLoggedIn(true);
+    LocalStore* store = LocalStore::instance();
+    if (keep)
+        store->addLocalServer(
+            store::LocalServer{server.id, server.title, server.hostUrl, server.epgUrl, true});
+    store->addAccount(server.id, QString(), QString());
+    QStringList guides;
+    if (server.epgUrl && !server.epgUrl->isEmpty())
+        guides.append(*server.epgUrl);
+    else
+        guides = catalogue->guideUrls();
+    if (!guides.isEmpty())
+        session->epgUrl = guides.first();
+    loadFirstGuide(guides, attempt); // runs on without us
+}
+
+QCoro::Task<> AuthService::loadFirstGuide(QStringList urls, int attempt)
+{
+    EpgGuide* guide = EpgGuide::instance();
+    for (const QString& url : urls) {
+        if (attempt != m_attempt)
+            co_return;
+        XtreamSession::instance()->epgUrl = url;
+        QCoro::Task<> loading = guide->loadFromUrl(url);
+        co_await std::move(loading);
+        if (attempt != m_attempt || (guide->loaded() && guide->loadedUrl() == url))
+            co_return;
+    }
+    // None loaded: updates and the settings ask the first again.
+    if (!urls.isEmpty() && attempt == m_attempt)
+        XtreamSession::instance()->epgUrl = urls.first();
 }
 
 QCoro::Task<> AuthService::signIn(DnsProfile server, bool keep, QString username, QString password)

@@ -47,6 +47,12 @@ public:
     // "This address does not answer like an Xtream Codes server".
     QCoro::Task<> loginAt(QString hostUrl, std::optional<QString> epgUrl, QString username,
                           QString password);
+    // Signs in with a playlist: its address (a web address or a file, see
+    // PlaylistService::normalised) is read whole, and on success kept beside
+    // the servers, in protected storage, with a login of its own. The guide
+    // is `epgUrl`, else the first of the playlist's own guides that loads.
+    // Fails with PlaylistService's texts.
+    QCoro::Task<> loginPlaylist(QString address, std::optional<QString> epgUrl);
     // The backend's server or a typed-in one, by id; none when unknown.
     static std::optional<DnsProfile> serverById(const QString& id);
     QCoro::Task<> logout();
@@ -79,6 +85,10 @@ private:
     QCoro::Task<bool> waitForOtherSignIn();
     // `keep`: the server was typed in now and is kept once it signed in.
     QCoro::Task<> signIn(DnsProfile server, bool keep, QString username, QString password);
+    // `keep`: a typed-in playlist, kept (or refreshed) among the servers.
+    QCoro::Task<> signInPlaylist(DnsProfile server, bool keep);
+    // The first of the guides that loads becomes the session's.
+    QCoro::Task<> loadFirstGuide(QStringList urls, int attempt);
     void forgetAccountData();
 
     bool m_isLoggedIn = false;

@@ -52,6 +52,9 @@ DnsProfile DnsService::profileFromJson(const Json& entry)
     }
     if (const Json* epg = either(entry, "epgUrl", "epg_url"))
         profile.epgUrl = string(epg, "guide address");
+    // "playlist": the address is a playlist's, signed in without an account.
+    if (has(entry, "kind"))
+        profile.playlist = string(&entry.at("kind"), "kind") == u"playlist";
     // Checked for their types, not kept.
     if (has(entry, "status"))
         string(&entry.at("status"), "status");

@@ -15,6 +15,8 @@ struct DnsProfile
     QString hostUrl;
     bool isDefault = false;
     std::optional<QString> epgUrl;
+    // A playlist typed in on the sign-in page: hostUrl is its address.
+    bool playlist = false;
     bool operator==(const DnsProfile&) const = default;
 };
 

@@ -4,6 +4,8 @@
 #include "core/version.h"
 #include "data_folder.h"
 #include "on_worker.h"
+#include "playlist_catalogue.h"
+#include "playlist_service.h"
 #include "xtream_service.h"
 #include "xtream_session.h"
 
@@ -77,31 +79,13 @@ QCoro::Task<> XtreamService::buildIndex(bool renew)
         if (!session->baseUrl || !session->username || !session->password)
             throw RequestError(RequestError::Kind::Connection,
                                QStringLiteral("Not signed in to a provider."));
-        if (!QDir().mkpath(indexFolder()))
-            throw AppError(QStringLiteral("The data folder cannot be created."));
-        removeUnkeyedIndexFiles();
-        const index::Account account{session->baseUrl->toStdString(),
-                                     session->username->toStdString(),
-                                     session->password->toStdString()};
-        m_buildTicket = std::make_unique<QObject>();
-        QCoro::Task<index::Rows> movies =
-            loadOrBuildIndex(indexPath(index::Kind::Movies), QStringLiteral("get_vod_streams"),
-                             index::Kind::Movies, account, generation, renew);
-        index::Rows vod = co_await std::move(movies);
-        // A first build shows the movies while the series come; a renewal
-        // keeps the working catalogue whole until the new one is.
-        if (generation == m_indexGeneration && !renew)
-            m_vodIndex = std::move(vod);
-        QCoro::Task<index::Rows> shows =
-            loadOrBuildIndex(indexPath(index::Kind::Series), QStringLiteral("get_series"),
-                             index::Kind::Series, account, generation, renew);
-        index::Rows series = co_await std::move(shows);
-        // Let go while this build ran: its result never becomes the index.
-        if (generation != m_indexGeneration)
-            throw AppError(QStringLiteral("The catalogue was let go while it was built."));
-        if (renew)
-            m_vodIndex = std::move(vod);
-        m_seriesIndex = std::move(series);
+        if (session->isPlaylist()) {
+            QCoro::Task<> indexing = indexPlaylist(generation, renew);
+            co_await std::move(indexing);
+        } else {
+            QCoro::Task<> indexing = indexPanel(generation, renew);
+            co_await std::move(indexing);
+        }
         group(m_vodByCategory, m_vodIndex);
         group(m_seriesByCategory, m_seriesIndex);
         m_indexReady = true;
@@ -116,6 +100,68 @@ QCoro::Task<> XtreamService::buildIndex(bool renew)
     // one: it ends as the discarded build it is. A renewal tells its caller.
     if (failed && (generation == m_indexGeneration || renew))
         std::rethrow_exception(failure);
+}
+
+// A panel's lists, downloaded and reduced to rows, or read back from this
+// account's files while they are fresh.
+QCoro::Task<> XtreamService::indexPanel(int generation, bool renew)
+{
+    const XtreamSession* session = XtreamSession::instance();
+    if (!QDir().mkpath(indexFolder()))
+        throw AppError(QStringLiteral("The data folder cannot be created."));
+    removeUnkeyedIndexFiles();
+    const index::Account account{session->baseUrl->toStdString(),
+                                 session->username->toStdString(),
+                                 session->password->toStdString()};
+    m_buildTicket = std::make_unique<QObject>();
+    QCoro::Task<index::Rows> movies =
+        loadOrBuildIndex(indexPath(index::Kind::Movies), QStringLiteral("get_vod_streams"),
+                         index::Kind::Movies, account, generation, renew);
+    index::Rows vod = co_await std::move(movies);
+    // A first build shows the movies while the series come; a renewal
+    // keeps the working catalogue whole until the new one is.
+    if (generation == m_indexGeneration && !renew)
+        m_vodIndex = std::move(vod);
+    QCoro::Task<index::Rows> shows =
+        loadOrBuildIndex(indexPath(index::Kind::Series), QStringLiteral("get_series"),
+                         index::Kind::Series, account, generation, renew);
+    index::Rows series = co_await std::move(shows);
+    // Let go while this build ran: its result never becomes the index.
+    if (generation != m_indexGeneration)
+        throw AppError(QStringLiteral("The catalogue was let go while it was built."));
+    if (renew)
+        m_vodIndex = std::move(vod);
+    m_seriesIndex = std::move(series);
+}
+
+// A playlist's titles are in memory already: the index is made from them,
+// never kept on disk. A renewal reads the playlist again first; the one in
+// use serves on until the new one is whole.
+QCoro::Task<> XtreamService::indexPlaylist(int generation, bool renew)
+{
+    XtreamSession* session = XtreamSession::instance();
+    std::shared_ptr<const PlaylistCatalogue> listed = session->playlist;
+    if (renew) {
+        m_buildTicket = std::make_unique<QObject>();
+        report(IndexProgress::Step::Downloading, 0, -1, 0);
+        QCoro::Task<std::shared_ptr<const PlaylistCatalogue>> loading =
+            PlaylistService::instance()->load(*session->baseUrl, m_buildTicket.get());
+        listed = co_await std::move(loading);
+    }
+    report(IndexProgress::Step::Building, 0, -1, 0);
+    QCoro::Task<std::shared_ptr<std::pair<index::Rows, index::Rows>>> building =
+        onWorker([listed] { return std::pair(listed->movieRows(), listed->seriesRows()); });
+    const auto rows = co_await std::move(building);
+    if (generation != m_indexGeneration)
+        throw AppError(QStringLiteral("The catalogue was let go while it was built."));
+    session->playlist = listed;
+    m_vodIndex = std::move(rows->first);
+    m_seriesIndex = std::move(rows->second);
+}
+
+void XtreamService::report(IndexProgress::Step step, qint64 bytes, qint64 total, qint64 titles)
+{
+    m_progress.set({step, index::Kind::Movies, bytes, total, titles, 0});
 }
 
 QCoro::Task<index::Rows> XtreamService::loadOrBuildIndex(QString path, QString action,

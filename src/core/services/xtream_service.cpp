@@ -4,6 +4,7 @@
 #include "core/net/errors.h"
 #include "core/version.h"
 #include "on_worker.h"
+#include "playlist_catalogue.h"
 #include "xtream_mapping.h"
 #include "xtream_session.h"
 
@@ -27,6 +28,19 @@ bool providerAnswers(int status)
 QString encoded(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Signed in with a playlist: what it holds answers instead of a panel.
+std::shared_ptr<const PlaylistCatalogue> playlist()
+{
+    return XtreamSession::instance()->playlist;
+}
+
+ContentKind kindOf(const QString& action)
+{
+    return action == u"get_live_categories"  ? ContentKind::Channel
+           : action == u"get_vod_categories" ? ContentKind::Movie
+                                             : ContentKind::Series;
 }
 } // namespace
 
@@ -162,6 +176,8 @@ QCoro::Task<Json> XtreamService::callForList(Params params)
 // list inside a co_await expression ("array used as initializer").
 QCoro::Task<QList<Category>> XtreamService::categories(QString action)
 {
+    if (const auto listed = playlist())
+        co_return listed->categories(kindOf(action));
     const Params query{{"action", action}};
     const Json list = co_await callForList(query);
     co_return xtream::mapList(list, xtream::kNoLimit, xtream::categoryItem);
@@ -208,6 +224,8 @@ QCoro::Task<QList<Category>> XtreamService::cachedCategories(ContentKind kind)
 
 QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
 {
+    if (const auto listed = playlist())
+        co_return listed->channels(categoryId);
     const Params query{{"action", "get_live_streams"}, {"category_id", categoryId}};
     // Stream URLs carry the account the request was sent for: a sign-out or
     // another sign-in while it runs must not change them.
@@ -220,6 +238,8 @@ QCoro::Task<QList<Channel>> XtreamService::getLiveStreams(QString categoryId)
 
 QCoro::Task<QList<ListedChannel>> XtreamService::getAllLiveStreams()
 {
+    if (const auto listed = playlist())
+        co_return listed->allChannels();
     const Params query{{"action", "get_live_streams"}};
     const XtreamSession account = *XtreamSession::instance();
     const Json list = co_await callForList(query);
@@ -235,6 +255,8 @@ QCoro::Task<QList<ListedChannel>> XtreamService::getAllLiveStreams()
 
 QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
 {
+    if (const auto listed = playlist())
+        co_return listed->movies(categoryId).mid(0, kMaxListItems);
     const Params query{{"action", "get_vod_streams"}, {"category_id", categoryId}};
     const XtreamSession account = *XtreamSession::instance();
     const Json list = co_await callForList(query);
@@ -245,6 +267,8 @@ QCoro::Task<QList<ContentItem>> XtreamService::getVodStreams(QString categoryId)
 
 QCoro::Task<QList<ContentItem>> XtreamService::getSeriesList(QString categoryId)
 {
+    if (const auto listed = playlist())
+        co_return listed->series(categoryId).mid(0, kMaxListItems);
     const Params query{{"action", "get_series"}, {"category_id", categoryId}};
     const Json list = co_await callForList(query);
     co_return xtream::mapList(list, kMaxListItems, xtream::seriesItem);
@@ -252,6 +276,11 @@ QCoro::Task<QList<ContentItem>> XtreamService::getSeriesList(QString categoryId)
 
 QCoro::Task<ContentItem> XtreamService::getVodDetail(QString vodId)
 {
+    if (const auto listed = playlist()) {
+        if (std::optional<ContentItem> movie = listed->movie(vodId))
+            co_return *movie;
+        throw FormatError(QStringLiteral("This movie is no longer in the playlist."));
+    }
     const Params query{{"action", "get_vod_info"}, {"vod_id", vodId}};
     const XtreamSession account = *XtreamSession::instance();
     const auto answer = co_await call(query);
@@ -260,6 +289,11 @@ QCoro::Task<ContentItem> XtreamService::getVodDetail(QString vodId)
 
 QCoro::Task<SeriesDetail> XtreamService::getSeriesDetail(QString seriesId)
 {
+    if (const auto listed = playlist()) {
+        if (std::optional<SeriesDetail> detail = listed->seriesDetail(seriesId))
+            co_return *detail;
+        throw FormatError(QStringLiteral("This series is no longer in the playlist."));
+    }
     const Params query{{"action", "get_series_info"}, {"series_id", seriesId}};
     const XtreamSession account = *XtreamSession::instance();
     const auto answer = co_await call(query);
@@ -277,6 +311,8 @@ QCoro::Task<QList<EpgEntry>> XtreamService::getShortEpg(QString streamId, QDateT
                                                         std::optional<QDateTime> keepFrom,
                                                         QPointer<QObject> abandonWith)
 {
+    if (playlist())
+        co_return QList<EpgEntry>(); // a playlist's guide is the XMLTV one
     const bool abandonable = !abandonWith.isNull();
     const Params query{{"action", "get_simple_data_table"}, {"stream_id", streamId}};
     QCoro::Task<QList<Json>> asking = epgListings(query, abandonWith);

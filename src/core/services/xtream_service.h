@@ -122,6 +122,9 @@ public:
 private:
     XtreamService();
     QCoro::Task<> buildIndex(bool renew);
+    QCoro::Task<> indexPanel(int generation, bool renew);
+    QCoro::Task<> indexPlaylist(int generation, bool renew);
+    void report(IndexProgress::Step step, qint64 bytes, qint64 total, qint64 titles);
     QCoro::Task<index::Rows> loadOrBuildIndex(QString path, QString action, index::Kind kind,
                                               index::Account account, int generation, bool renew);
     // Row positions by category id.

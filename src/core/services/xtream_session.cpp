@@ -1,5 +1,7 @@
 #include "xtream_session.h"
 
+#include "playlist_catalogue.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrl>
@@ -38,7 +40,8 @@ QString XtreamSession::accountKey() const
 
 bool XtreamSession::sameAccount(const XtreamSession& other) const
 {
-    return baseUrl == other.baseUrl && username == other.username && password == other.password;
+    return baseUrl == other.baseUrl && username == other.username &&
+           password == other.password && isPlaylist() == other.isPlaylist();
 }
 
 namespace {
@@ -80,6 +83,10 @@ QString queryValue(const QString& value)
 
 QString XtreamSession::xmltvUrl() const
 {
+    if (playlist) {
+        const QStringList guides = playlist->guideUrls();
+        return guides.isEmpty() ? QString() : guides.first();
+    }
     return text(baseUrl) + QStringLiteral("/xmltv.php?username=") + queryValue(text(username)) +
            QStringLiteral("&password=") + queryValue(text(password));
 }
@@ -91,17 +98,23 @@ QString XtreamSession::accountPath() const
 
 QString XtreamSession::liveUrl(const QString& streamId) const
 {
+    if (playlist)
+        return playlist->liveUrl(streamId);
     return text(baseUrl) + "/live/" + accountPath() + "/" +
            streamFile(streamId, QStringLiteral("ts"));
 }
 
 QString XtreamSession::movieUrl(const QString& streamId, const QString& ext) const
 {
+    if (playlist)
+        return playlist->movieUrl(streamId);
     return text(baseUrl) + "/movie/" + accountPath() + "/" + streamFile(streamId, ext);
 }
 
 QString XtreamSession::episodeUrl(const QString& episodeId, const QString& ext) const
 {
+    if (playlist)
+        return playlist->episodeUrl(episodeId);
     return text(baseUrl) + "/series/" + accountPath() + "/" + streamFile(episodeId, ext);
 }
 
@@ -119,6 +132,11 @@ QString XtreamSession::withoutAccount(const QString& url)
 
 QString XtreamSession::keptForm(const QString& url) const
 {
+    if (playlist) {
+        // A playlist's addresses are kept by id. One it does not hold (any
+        // may carry the account) is not kept at all.
+        return playlist->keptForm(url).value_or(QString());
+    }
     // This account's own addresses lose exactly the part it put in.
     for (const char* kind : {"movie", "series", "live"}) {
         const QString prefix =
@@ -133,6 +151,8 @@ QString XtreamSession::withAccount(const QString& kept) const
 {
     if (kept.isEmpty() || kept.startsWith(QStringLiteral("http")))
         return kept;
+    if (playlist)
+        return playlist->fromKept(kept);
     const qsizetype slash = kept.indexOf(u'/');
     if (slash < 0)
         return kept;
@@ -156,6 +176,8 @@ QString XtreamSession::withServer(const QString& kept) const
 QString XtreamSession::timeshiftUrl(const QString& streamId, const QDateTime& start,
                                     int minutes) const
 {
+    if (playlist)
+        return playlist->catchupUrl(streamId, start, minutes);
     const QDate date = start.date();
     const QTime time = start.time();
     const QString startText = QStringLiteral("%1-%2-%3:%4-%5")

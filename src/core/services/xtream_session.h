@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace velmora {
+
+class PlaylistCatalogue;
 
 // The provider server in use, the account's credentials and what the provider
 // said about the account. In memory only.
@@ -22,6 +25,11 @@ public:
     std::optional<int> maxConnections;
     std::optional<int> activeConnections;
     bool isTrial = false;
+    // Signed in with a playlist: baseUrl is its address (a web address or a
+    // file), with no user name or password, and what it holds is here. The
+    // stream addresses below are then the playlist's own.
+    std::shared_ptr<const PlaylistCatalogue> playlist;
+    bool isPlaylist() const { return playlist != nullptr; }
 
     // Host trimmed and stripped of every trailing "/", user name trimmed,
     // password as typed. The account fields are left as they are.
@@ -42,7 +50,7 @@ public:
     QString liveUrl(const QString& streamId) const;
     QString movieUrl(const QString& streamId, const QString& ext) const;
     QString episodeUrl(const QString& episodeId, const QString& ext) const;
-    // The panel's own guide of this account.
+    // The panel's own guide of this account (a playlist: the first guide it names).
     QString xmltvUrl() const;
     // `start` is written in its own time zone as 2024-03-05:20-00.
     QString timeshiftUrl(const QString& streamId, const QDateTime& start, int minutes) const;

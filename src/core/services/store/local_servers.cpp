@@ -124,6 +124,8 @@ std::optional<QString> LocalServers::secretFor(const QString& key) const
                      {"hostUrl", entry.details->hostUrl.toStdString()}};
         if (entry.details->epgUrl)
             details["epgUrl"] = entry.details->epgUrl->toStdString();
+        if (entry.details->playlist)
+            details["kind"] = "playlist";
         return QString::fromStdString(details.dump());
     }
     return std::nullopt;
@@ -138,6 +140,7 @@ std::optional<LocalServer> LocalServers::fromSecret(const QString& id, const QSt
         LocalServer server{id, textOf(details, "title"), textOf(details, "hostUrl"), std::nullopt};
         if (has(details, "epgUrl"))
             server.epgUrl = textOf(details, "epgUrl");
+        server.playlist = textOf(details, "kind") == u"playlist";
         if (server.hostUrl.isEmpty())
             return std::nullopt;
         if (server.title.isEmpty())

@@ -15,6 +15,7 @@ struct LocalServer
     QString title;
     QString hostUrl;
     std::optional<QString> epgUrl;
+    bool playlist = false; // hostUrl is a playlist's address, signed in without an account
     bool operator==(const LocalServer&) const = default;
 };
 

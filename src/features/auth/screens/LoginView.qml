@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velmora
 
@@ -19,26 +20,33 @@ ScreenPage {
     }
     Component.onDestruction: page.screen.close()
 
-    // What Down from the server list reaches: the address when the server is
-    // typed in, the remove button for a kept one, else the user name.
+    // What Down from the server list reaches: the address when the server or
+    // playlist is typed in, the remove button for a kept one, else the user
+    // name (a playlist has none: Sign In).
+    readonly property bool typingAddress: page.screen.otherSelected || page.screen.playlistSelected
     function above() {
-        if (page.screen.otherSelected)
+        if (page.typingAddress)
             return guide.input
         if (page.screen.localSelected)
             return removeServer
         return server
     }
     function below() {
-        if (page.screen.otherSelected)
+        if (page.typingAddress)
             return address.input
         if (page.screen.localSelected)
             return removeServer
-        return username.input
+        return page.firstOfAccount()
+    }
+    // What follows the server's part going down.
+    function firstOfAccount() {
+        return page.screen.accountless ? signInButton : username.input
     }
 
-    // With no server to choose, the address is asked first.
+    // With no server to choose (the list holds only "Other server…" and
+    // "Playlist (M3U)…"), the address is asked first.
     readonly property bool addressFirst: !page.screen.loadingServers && page.screen.otherSelected
-                                         && page.screen.servers.length === 1
+                                         && page.screen.servers.length === 2
     onAddressFirstChanged: {
         if (addressFirst && username.text === "")
             address.input.forceActiveFocus()
@@ -190,25 +198,56 @@ ScreenPage {
                     onLeaveDown: page.below().forceActiveFocus()
                     onLeaveUp: page.lastSaved().forceActiveFocus()
                 }
-                // "Other server…": where the panel answers, and its guide.
+                // "Other server…": where the panel answers, and its guide;
+                // "Playlist (M3U)…": where the playlist is, a web address or
+                // a file (typed, or chosen with the mouse).
                 VlmTextField {
                     id: address
                     objectName: "serverAddress"
-                    visible: page.screen.otherSelected
+                    visible: page.typingAddress
                     Layout.topMargin: 16
                     Layout.fillWidth: true
-                    label: "Server address (http://host:port)"
-                    leadingIcon: "qrc:/icons/server.svg"
+                    label: page.screen.playlistSelected ? "Playlist address or file path"
+                                                        : "Server address (http://host:port)"
+                    leadingIcon: page.screen.playlistSelected ? "qrc:/icons/playlist.svg"
+                                                              : "qrc:/icons/server.svg"
                     errorText: page.screen.addressError
                     input.inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                     KeyNavigation.up: server
                     KeyNavigation.down: guide.input
                     onAccepted: guide.forceActiveFocus()
+                    trailing: AbstractButton {
+                        objectName: "chooseFileButton"
+                        visible: page.screen.playlistSelected
+                        width: visible ? 36 : 0
+                        height: 36
+                        focusPolicy: Qt.TabFocus
+                        onClicked: fileChooser.open()
+                        contentItem: VlmIcon {
+                            name: "folder"
+                            size: 20
+                            color: VlmColors.textSecondary
+                        }
+                        background: Rectangle {
+                            radius: width / 2
+                            color: VlmColors.white
+                            opacity: parent.hovered || parent.activeFocus ? 0.14 : 0
+                        }
+                    }
+                }
+                FileDialog {
+                    id: fileChooser
+                    title: "Choose a playlist"
+                    nameFilters: ["Playlists (*.m3u *.m3u8)", "All files (*)"]
+                    onAccepted: {
+                        address.text = decodeURIComponent(String(selectedFile).replace(/^file:\/\//, ""))
+                        address.input.forceActiveFocus()
+                    }
                 }
                 VlmTextField {
                     id: guide
                     objectName: "guideAddress"
-                    visible: page.screen.otherSelected
+                    visible: page.typingAddress
                     Layout.topMargin: 16
                     Layout.fillWidth: true
                     label: "Guide address (optional)"
@@ -218,8 +257,13 @@ ScreenPage {
                     KeyNavigation.up: address.input
                     // Not KeyNavigation: it would make itself the user name's
                     // way up even while hidden.
-                    Keys.onDownPressed: username.input.forceActiveFocus()
-                    onAccepted: username.forceActiveFocus()
+                    Keys.onDownPressed: page.firstOfAccount().forceActiveFocus()
+                    onAccepted: {
+                        if (page.screen.accountless)
+                            signInButton.run()
+                        else
+                            username.forceActiveFocus()
+                    }
                 }
                 // A typed-in server can be taken off the list again.
                 VlmButton {
@@ -236,11 +280,12 @@ ScreenPage {
                         server.forceActiveFocus()
                     }
                     KeyNavigation.up: server
-                    Keys.onDownPressed: username.input.forceActiveFocus()
+                    Keys.onDownPressed: page.firstOfAccount().forceActiveFocus()
                 }
                 VlmTextField {
                     id: username
                     objectName: "username"
+                    visible: !page.screen.accountless
                     Layout.topMargin: 16
                     Layout.fillWidth: true
                     label: "Username"
@@ -254,6 +299,7 @@ ScreenPage {
                 VlmTextField {
                     id: password
                     objectName: "password"
+                    visible: !page.screen.accountless
                     Layout.topMargin: 16
                     Layout.fillWidth: true
                     label: "Password"
@@ -311,7 +357,7 @@ ScreenPage {
                     handler: DemoStatus.preparing ? null
                                                   : () => page.screen.signIn(username.text, password.text,
                                                                              address.text, guide.text)
-                    KeyNavigation.up: password.input
+                    Keys.onUpPressed: (page.screen.accountless ? page.above() : password.input).forceActiveFocus()
                 }
                 OrDivider {
                     visible: page.screen.phoneSignIn

@@ -6,6 +6,8 @@
 #include "core/services/demo_status.h"
 #include "core/services/device_service.h"
 #include "core/services/local_store.h"
+#include "core/services/playlist_catalogue.h"
+#include "core/services/playlist_service.h"
 #include "core/services/server_address.h"
 #include "shared/services/notices.h"
 
@@ -67,7 +69,15 @@ QVariantList LoginScreen::servers() const
                                 {QStringLiteral("title"), profile.title}});
     list.append(QVariantMap{{QStringLiteral("id"), QString()},
                             {QStringLiteral("title"), QStringLiteral("Other server…")}});
+    list.append(QVariantMap{{QStringLiteral("id"), QString()},
+                            {QStringLiteral("title"), QStringLiteral("Playlist (M3U)…")}});
     return list;
+}
+
+bool LoginScreen::accountless() const
+{
+    return playlistSelected() ||
+           (m_selected >= 0 && m_selected < otherIndex() && m_profiles[m_selected].playlist);
 }
 
 bool LoginScreen::localSelected() const
@@ -78,7 +88,7 @@ bool LoginScreen::localSelected() const
 
 void LoginScreen::selectServer(int index)
 {
-    if (index < -1 || index > otherIndex() || index == m_selected)
+    if (index < -1 || index > playlistIndex() || index == m_selected)
         return;
     m_selected = index;
     if (m_selected >= 0)
@@ -102,7 +112,8 @@ void LoginScreen::showServers(const QList<DnsProfile>& listed)
     m_listed = listed;
     m_profiles = listed;
     for (const store::LocalServer& typed : m_services.store->localServers())
-        m_profiles.append(DnsProfile{typed.id, typed.title, typed.hostUrl, false, typed.epgUrl});
+        m_profiles.append(
+            DnsProfile{typed.id, typed.title, typed.hostUrl, false, typed.epgUrl, typed.playlist});
     // With no server listed, the address is the way in.
     // The saved logins come newest first: the first one's server was used last.
     const Json& saved = m_services.store->savedAccounts();
@@ -124,8 +135,11 @@ void LoginScreen::showSavedLogins()
     for (const Json& account : m_services.store->savedAccounts()) {
         SavedLoginsModel::Login login{
             textOf(account, "dnsProfileId"), textOf(account, "username"), {}, std::nullopt};
-        if (const auto server = AuthService::serverById(login.dnsProfileId))
+        if (const auto server = AuthService::serverById(login.dnsProfileId)) {
             login.serverTitle = server->title;
+            if (server->playlist)
+                login.username = QStringLiteral("Playlist");
+        }
         if (has(account, "password"))
             login.password = textOf(account, "password");
         logins.append(std::move(login));
@@ -189,6 +203,10 @@ void LoginScreen::signIn(const QString& username, const QString& password, const
 {
     if (m_busy)
         return;
+    if (accountless()) {
+        signInPlaylist(address, guide);
+        return;
+    }
     m_serverError = m_selected < 0 ? QStringLiteral("Select a server") : QString();
     m_usernameError = required(username);
     m_passwordError = required(password);
@@ -216,6 +234,37 @@ void LoginScreen::signIn(const QString& username, const QString& password, const
     }
 }
 
+void LoginScreen::signInPlaylist(const QString& address, const QString& guide)
+{
+    m_serverError.clear();
+    m_usernameError.clear();
+    m_passwordError.clear();
+    const bool typed = playlistSelected();
+    const QString playlist = typed ? PlaylistService::normalised(address) : QString();
+    const ServerAddress guideAddress = typed ? ServerAddress::guide(guide) : ServerAddress();
+    m_addressError = !typed || !playlist.isEmpty() ? QString()
+                     : address.trimmed().isEmpty()
+                         ? required(QString())
+                         : QStringLiteral("Enter a web address (http:// or https://) or the full "
+                                          "path of a file");
+    m_guideError = guideAddress.problem;
+    emit fieldErrorsChanged();
+    if (!m_addressError.isEmpty() || !m_guideError.isEmpty())
+        return;
+    m_busy = true;
+    m_errorText.clear();
+    emit busyChanged();
+    emit errorTextChanged();
+    if (!typed) {
+        finishSignIn(m_services.auth->login(m_profiles[m_selected].id, QString(), QString()));
+        return;
+    }
+    std::optional<QString> epgUrl;
+    if (!guideAddress.url.isEmpty())
+        epgUrl = guideAddress.url;
+    finishSignIn(m_services.auth->loginPlaylist(playlist, epgUrl));
+}
+
 void LoginScreen::signInSaved(int row)
 {
     if (m_busy || row < 0 || row >= m_savedLogins.rowCount())
@@ -237,6 +286,11 @@ void LoginScreen::signInSaved(int row)
     }
     m_selected = int(listed - m_profiles.cbegin());
     m_serverError.clear();
+    if (listed->playlist) {
+        emit selectionChanged();
+        signInPlaylist(QString(), QString());
+        return;
+    }
     emit fill(login.username, login.password.value_or(QString()));
     if (!login.password) {
         m_errorText = QStringLiteral("The password of this login could not be read from this "
@@ -267,6 +321,8 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
             const QString expired = expiredText(*m_services.session, QDateTime::currentDateTime());
             if (!expired.isEmpty())
                 m_services.notices->post(expired, std::chrono::seconds(10));
+            if (const auto& playlist = m_services.session->playlist; playlist && playlist->skipped())
+                m_services.notices->post(skippedText(playlist->skipped()), std::chrono::seconds(8));
             emit signedIn(); // busy stays set: the screen is left
             m_services.navigator.go(QStringLiteral("/loading"));
         }
@@ -280,6 +336,14 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
     m_busy = false;
     emit errorTextChanged();
     emit busyChanged();
+}
+
+QString LoginScreen::skippedText(size_t skipped)
+{
+    return skipped == 1 ? QStringLiteral("1 entry of the playlist has no address and was left out.")
+                        : QStringLiteral("%1 entries of the playlist have no address and were left "
+                                         "out.")
+                              .arg(skipped);
 }
 
 QString LoginScreen::expiredText(const XtreamSession& account, const QDateTime& now)

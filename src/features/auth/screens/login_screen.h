@@ -35,6 +35,10 @@ class LoginScreen : public velmora::Screen
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
     // "Other server…" is chosen: the form asks for the address.
     Q_PROPERTY(bool otherSelected READ otherSelected NOTIFY selectionChanged)
+    // "Playlist (M3U)…" is chosen: the form asks for its address.
+    Q_PROPERTY(bool playlistSelected READ playlistSelected NOTIFY selectionChanged)
+    // A playlist is chosen, new or kept: there is no user name or password.
+    Q_PROPERTY(bool accountless READ accountless NOTIFY selectionChanged)
     // A typed-in server is chosen: it can be removed from the list.
     Q_PROPERTY(bool localSelected READ localSelected NOTIFY selectionChanged)
     Q_PROPERTY(QString addressError READ addressError NOTIFY fieldErrorsChanged)
@@ -65,7 +69,8 @@ public:
     Q_INVOKABLE void selectServer(int index);
     Q_INVOKABLE void togglePasswordHidden();
     // "Sign In": validates, then signs in with the selected server, or with
-    // the typed address when "Other server…" is chosen.
+    // the typed address when "Other server…" is chosen, or with the playlist
+    // at `address` when "Playlist (M3U)…" is.
     Q_INVOKABLE void signIn(const QString& username, const QString& password,
                             const QString& address = QString(), const QString& guide = QString());
     // Forgets the chosen typed-in server and the accounts saved for it.
@@ -78,6 +83,8 @@ public:
     // What a signed-in account that has expired is told (the panel lets it
     // in, then plays nothing); "" for an account in force.
     static QString expiredText(const XtreamSession& account, const QDateTime& now);
+    // What a playlist's entries left out are told.
+    static QString skippedText(size_t skipped);
     // The preselected server: the one signed in with last (`lastId`, when
     // listed), else the first default one, else the first.
     static int preselect(const QList<DnsProfile>& profiles, const QString& lastId = {});
@@ -92,6 +99,8 @@ public:
     bool busy() const { return m_busy; }
     bool passwordHidden() const { return m_passwordHidden; }
     bool otherSelected() const { return m_selected == otherIndex(); }
+    bool playlistSelected() const { return m_selected == playlistIndex(); }
+    bool accountless() const;
     bool localSelected() const;
     QString addressError() const { return m_addressError; }
     QString guideError() const { return m_guideError; }
@@ -125,12 +134,15 @@ signals:
 private:
     QCoro::Task<> loadDnsProfiles();
     void signInSavedWhenReady();
+    // The chosen playlist, new (its address typed) or kept.
+    void signInPlaylist(const QString& address, const QString& guide);
     QCoro::Task<> initQrSignin();
     QCoro::Task<> pollOnce();
     QCoro::Task<> completePhoneSignin(PhoneSignin answer);
     void startPolling();
-    // The entry "Other server…" comes after every server.
+    // The entries "Other server…" and "Playlist (M3U)…" come after every server.
     int otherIndex() const { return int(m_profiles.size()); }
+    int playlistIndex() const { return otherIndex() + 1; }
     // The backend's servers, then the typed-in ones.
     void showServers(const QList<DnsProfile>& listed);
     void showSavedLogins();
