@@ -141,12 +141,14 @@ TEST_F(AccountServicesTest, ServerListShapes)
     DnsService dns(&api);
     EXPECT_FALSE(dns.byId("velmora-main")) << "nothing before a load";
     const auto profiles = test::await(dns.getActiveProfiles());
-    ASSERT_EQ(profiles.size(), 3);
+    ASSERT_EQ(profiles.size(), 4);
     EXPECT_EQ(profiles[0],
               (DnsProfile{"velmora-main", "Velmora Main", base, true, base + "/guide/epg.xml.gz"}));
     EXPECT_EQ(profiles[1].hostUrl, base + "/");
     EXPECT_FALSE(profiles[1].isDefault);
     EXPECT_EQ(profiles[2].epgUrl, std::nullopt);
+    EXPECT_FALSE(profiles[2].playlist);
+    EXPECT_TRUE(profiles[3].playlist) << "the demo's playlist, marked by its kind";
     EXPECT_EQ(peers->requests().back().query.find("active")->second, "true");
     test::await(dns.getActiveProfiles());
     EXPECT_EQ(count("GET", "/v1/dns"), 1u) << "loaded once per run";
@@ -162,6 +164,8 @@ TEST_F(AccountServicesTest, ServerListShapes)
         {R"([{"id":"a","title":"A","hostUrl":null,"host_url":"h3","region":null}])", true},
         {R"({"id":"a"})", false},
         {R"([{"id":"a","title":"A","isDefault":"yes"}])", false},
+        {R"([{"id":"a","title":"A","hostUrl":"h2","kind":"playlist"}])", true},
+        {R"([{"id":"a","title":"A","kind":1}])", false},
     };
     for (const auto& c : cases) {
         DnsService fresh(&api);
@@ -225,8 +229,8 @@ TEST_F(SignInTest, Outcomes)
     DnsService::instance()->clear();
     test::await(DnsService::instance()->getActiveProfiles());
     // Asking again answers from the kept list and keeps it.
-    EXPECT_EQ(test::await(DnsService::instance()->getActiveProfiles()).size(), 3);
-    EXPECT_EQ(test::await(DnsService::instance()->getActiveProfiles()).size(), 3);
+    EXPECT_EQ(test::await(DnsService::instance()->getActiveProfiles()).size(), 4);
+    EXPECT_EQ(test::await(DnsService::instance()->getActiveProfiles()).size(), 4);
     EXPECT_TRUE(DnsService::instance()->byId("velmora-main").has_value());
     EXPECT_EQ(loginFailure(QString("velmora-main"), "demo", "wrong"),
               "Invalid username or password");

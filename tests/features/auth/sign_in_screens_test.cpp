@@ -213,7 +213,8 @@ TEST_F(SignInScreensTest, SavedLoginsSignInWithOnePressAndTheLastOneByItself)
 TEST_F(SignInScreensTest, TheFormValidatesOnlyOnSignInAndSendsTheTrimmedName)
 {
     auto screen = openLogin();
-    ASSERT_EQ(screen->servers().size(), 4) << "three servers, then \"Other server…\"";
+    ASSERT_EQ(screen->servers().size(), 6)
+        << "four servers, then \"Other server…\" and \"Playlist (M3U)…\"";
     EXPECT_EQ(screen->selectedIndex(), 0) << "Velmora Main is the default";
     EXPECT_EQ(screen->usernameError(), "") << "nothing is validated before Sign In";
 
@@ -251,7 +252,7 @@ TEST_F(SignInScreensTest, ServerListFailuresAndUnreachableServers)
 {
     peers->faults().set("/v1/dns", "status:500");
     auto screen = openLogin();
-    ASSERT_EQ(screen->servers().size(), 1) << "only \"Other server…\"";
+    ASSERT_EQ(screen->servers().size(), 2) << "only \"Other server…\" and \"Playlist (M3U)…\"";
     EXPECT_TRUE(screen->otherSelected());
     peers->clearRequests();
     screen->signIn("demo", "demo");
@@ -275,7 +276,7 @@ TEST_F(SignInScreensTest, APhoneCompletesTheSignInThroughThePage)
     auto screen = openLogin();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->qrPayload().isEmpty(); }, 5000));
     const QString payload = screen->qrPayload();
-    ASSERT_EQ(screen->servers().size(), 4);
+    ASSERT_EQ(screen->servers().size(), 6);
     ASSERT_TRUE(payload.startsWith(base + "/activate/")) << payload.toStdString();
     EXPECT_TRUE(screen->polling());
 
@@ -301,7 +302,7 @@ TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
     ApiClient::instance()->setBaseUrl(QUrl());
     const QString hostPort = base.mid(QStringLiteral("http://").size());
     auto screen = openLogin();
-    ASSERT_EQ(screen->servers().size(), 1);
+    ASSERT_EQ(screen->servers().size(), 2);
     EXPECT_TRUE(screen->otherSelected());
     EXPECT_FALSE(screen->localSelected());
     EXPECT_FALSE(screen->phoneSignIn()) << "nothing to ask for a code";
@@ -355,7 +356,7 @@ TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
     // through it; the same address typed again keeps one entry.
     test::await(AuthService::instance()->logout());
     auto second = openLogin();
-    ASSERT_EQ(second->servers().size(), 2);
+    ASSERT_EQ(second->servers().size(), 3);
     EXPECT_EQ(second->selectedIndex(), 0);
     EXPECT_TRUE(second->localSelected());
     QSignalSpy again(second.get(), &LoginScreen::signedIn);
@@ -370,7 +371,7 @@ TEST_F(SignInScreensTest, AnAddressTypedInIsCheckedSignsInAndIsKept)
     test::await(AuthService::instance()->logout());
     auto third = openLogin();
     third->removeSelectedServer();
-    EXPECT_EQ(third->servers().size(), 1);
+    EXPECT_EQ(third->servers().size(), 2);
     EXPECT_TRUE(third->otherSelected());
     EXPECT_TRUE(LocalStore::instance()->localServers().isEmpty());
     for (const Json& account : LocalStore::instance()->savedAccounts())
