@@ -13,8 +13,11 @@ ScreenPage {
     required property CategoryHome screen
 
     Component.onCompleted: {
-        page.screen.open()
         page.forceActiveFocus()
+        page.screen.open()
+        // Rows a catalogue in memory gives at once are there already.
+        if (!page.screen.loading)
+            Qt.callLater(page.giveKeys)
     }
 
     Rectangle {
@@ -147,17 +150,23 @@ ScreenPage {
         }
     }
 
+    // Once the rows are there: Continue Watching takes the keys, else the
+    // first row that has titles.
+    function giveKeys() {
+        if (!page.activeFocus)
+            return // the sidebar has the keys
+        if (!page.screen.loading && page.continueWatchingShown()) {
+            page.onContinueWatching = true
+            page.continueWatchingHeader.takeKeys()
+        } else {
+            page.focusRow(0, 1)
+        }
+    }
+
     Connections {
         target: page.screen
         function onLoadingChanged() {
-            if (!page.activeFocus)
-                return // the sidebar has the keys
-            if (!page.screen.loading && page.continueWatchingShown()) {
-                page.onContinueWatching = true
-                page.continueWatchingHeader.takeKeys()
-            } else {
-                page.focusRow(0, 1)
-            }
+            page.giveKeys()
         }
     }
 }

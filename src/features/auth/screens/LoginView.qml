@@ -292,7 +292,9 @@ ScreenPage {
                     leadingIcon: "qrc:/icons/person.svg"
                     errorText: page.screen.usernameError
                     // The arrows land in the text, never in the eye the field held last.
-                    KeyNavigation.up: page.above()
+                    // Not KeyNavigation up: it would make the user name the
+                    // guide's way down, even while a playlist hides it.
+                    Keys.onUpPressed: page.above().forceActiveFocus()
                     KeyNavigation.down: password.input
                     onAccepted: password.forceActiveFocus()
                 }

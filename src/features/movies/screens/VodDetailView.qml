@@ -10,20 +10,26 @@ ScreenPage {
     required property VodDetailScreen screen
 
     Component.onCompleted: {
-        page.screen.open()
         page.forceActiveFocus()
+        page.screen.open()
+        // A catalogue in memory gives the movie at once.
+        if (!page.screen.loading)
+            Qt.callLater(page.giveKeys)
     }
 
     // "Play" has the keys first; "Retry" or "Go Back" when there is no movie.
+    function giveKeys() {
+        if (page.screen.loading || !page.activeFocus)
+            return
+        if (page.screen.found)
+            playButton.forceActiveFocus()
+        else
+            failure.takeKeys()
+    }
     Connections {
         target: page.screen
         function onLoadingChanged() {
-            if (page.screen.loading || !page.activeFocus)
-                return
-            if (page.screen.found)
-                playButton.forceActiveFocus()
-            else
-                failure.takeKeys()
+            page.giveKeys()
         }
     }
 

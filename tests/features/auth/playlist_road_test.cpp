@@ -1,0 +1,141 @@
+#include "core/router/app_router.h"
+#include "core/services/local_store.h"
+#include "core/services/xtream_session.h"
+#include "features/live_tv/screens/live_tv_screen.h"
+#include "support/peers_fixture.h"
+#include "support/qml_test_support.h"
+#include "support/road_test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::at;
+using test::focusedName;
+using test::focusReaches;
+using test::focusWithin;
+
+namespace {
+
+// Whether a video named `video` draws frames (a player left a moment ago may
+// still be there beside the new one).
+bool frames(QQuickWindow* window, const char* video, int drawn = 5)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (QQuickItem* item : test::allItems(window->contentItem()))
+                if (item->objectName() == video && item->property("framesDrawn").toInt() > drawn)
+                    return true;
+            return false;
+        },
+        15000);
+}
+
+// A provider that hands out only a playlist link: "Playlist (M3U)…" on the
+// sign-in page, its address typed with the keys, then a live channel with
+// the guide the playlist names, a movie and an episode, each playing.
+TEST(PlaylistRoad, ByKeysFromAPlaylistLinkToLiveTvAMovieAndAnEpisode)
+{
+    test::RunningPeers peers;
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "serverCombo"); }, 5000));
+    test::settle(300);
+    QMetaObject::invokeMethod(test::findNamed(window, "username"), "forceActiveFocus");
+
+    // Up to the server list, open it, down to the last entry.
+    QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_TRUE(focusWithin(window, "serverDropdown")) << focusedName(window).toStdString();
+    QObject* combo = test::findNamed(window, "serverCombo");
+    QTest::keyClick(window, Qt::Key_Return);
+    test::settle(300);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return combo->property("displayText").toString() == "Playlist (M3U)…"; }, 3000))
+        << combo->property("displayText").toString().toStdString();
+    EXPECT_FALSE(test::shown(window, "username")) << "a playlist has no account to type";
+    EXPECT_FALSE(test::shown(window, "password"));
+
+    // The address, by keys; the guide is left to the playlist.
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(focusWithin(window, "serverAddress")) << focusedName(window).toStdString();
+    const QString address = QString::fromStdString(peers->baseUrl()) +
+                            "/get.php?username=demo&password=demo&type=m3u_plus&output=ts";
+    test::typeText(window, address);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(focusWithin(window, "guideAddress"));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusedName(window), "signInButton");
+    test::settle(100);
+    test::saveShot(window, "playlist-sign-in.png");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/live", 15000));
+    ASSERT_TRUE(XtreamSession::instance()->isPlaylist());
+
+    // Live TV: the first channel plays, with the programme the guide gives.
+    LiveTvScreen* live = test::liveTvWithRows(window, 3);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live->detail().value("hasProgramme").toBool(); },
+                                20000))
+        << "no programme from the playlist's guide";
+    EXPECT_TRUE(frames(window, "previewVideo")) << "the channel does not play";
+    test::settle(500);
+    test::saveShot(window, "playlist-live.png");
+
+    // A movie: the sidebar, Movies, the first card, Play.
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/movies"));
+    const bool card = focusReaches(window, "card0");
+    test::saveShot(window, "playlist-movies.png");
+    ASSERT_TRUE(card) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/movies/"); }, 3000));
+    ASSERT_TRUE(focusReaches(window, "playButton")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
+    EXPECT_TRUE(frames(window, "video")) << "the movie does not play";
+    test::saveShot(window, "playlist-movie.png");
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(focusReaches(window, "playButton")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(at("/movies"));
+
+    // An episode: Series, the first show, its first episode.
+    ASSERT_TRUE(focusReaches(window, "card0")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_TRUE(focusWithin(window, "sidebarItem3")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(at("/series")) << AppRouter::instance()->location().toStdString();
+    ASSERT_TRUE(focusReaches(window, "card0")) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/series/"); }, 3000));
+    ASSERT_TRUE(focusReaches(window, "episode0")) << focusedName(window).toStdString();
+    test::settle(500);
+    test::saveShot(window, "playlist-series.png");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppRouter::instance()->location().startsWith("/player?"); }, 3000));
+    EXPECT_TRUE(frames(window, "video")) << "the episode does not play";
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(focusReaches(window, "episode0")) << focusedName(window).toStdString();
+
+    // Kept for the next time, address and all in protected storage.
+    const auto kept = LocalStore::instance()->localServerAt(address);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->playlist);
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}
+
+} // namespace
