@@ -11,6 +11,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/data_folder.h"
 #include "core/services/local_store.h"
+#include "core/services/xtream_session.h"
 #include "core/services/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/version.h"
@@ -134,8 +135,12 @@ void configureEngine(QQmlEngine& engine)
 void tellWhatTheStoreCannotKeep(LocalStore* store, Notices* notices)
 {
     QObject::connect(store, &LocalStore::secretNotKept, notices, [notices] {
-        notices->post(QStringLiteral("Your password could not be saved in this system's "
-                                     "protected storage. It is kept until Velmora TV closes."),
+        // A playlist's secret is its address (it carries the account).
+        const QString what = XtreamSession::instance()->isPlaylist()
+                                 ? QStringLiteral("This playlist's address")
+                                 : QStringLiteral("Your password");
+        notices->post(what + QStringLiteral(" could not be saved in this system's protected "
+                                            "storage. It is kept until Velmora TV closes."),
                       std::chrono::seconds(8));
     });
     QObject::connect(store, &LocalStore::changesNotSaved, notices, [notices] {

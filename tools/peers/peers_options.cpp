@@ -47,6 +47,7 @@ Options:
   --no-media         do not generate media (stream URLs then answer 404)
   --live-720p        live channels at 1280x720, 25 frames a second (default: a
                      small 320x180 picture at 15, which tests decode cheaply)
+  --playlist-file F  serve the playlist file F as /playlist/file.m3u (benchmarks)
   --help             show this text
 
 Demo accounts: user "demo", password "demo" (active, 9 streams at once);
@@ -132,6 +133,8 @@ ParsedArgs parsePeersArgs(const std::vector<std::string>& args)
             options.host = value;
         } else if (arg == "--data") {
             options.dataDir = value;
+        } else if (arg == "--playlist-file") {
+            options.playlistFile = value;
         } else if (arg == "--seed") {
             const auto seed = toInteger(value);
             if (!seed)

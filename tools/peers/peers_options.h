@@ -20,6 +20,7 @@ struct PeersOptions
     std::vector<std::pair<std::string, std::string>> faults; // PATH, KIND
     bool media = true;     // generate media with ffmpeg (off for catalogue-only use)
     bool live720p = false; // live channels at 1280x720 and 25 frames a second, as real ones
+    std::string playlistFile; // served as /playlist/file.m3u; empty: none
     // The media are made by makeMedia() later, not before the server starts:
     // streams answer 503 until they are there.
     bool mediaLater = false;

@@ -97,7 +97,8 @@ struct PeersServer::Impl
         RecordedRequest entry{request.method, request.path, {}, {}, request.body};
         for (const auto& [key, value] : request.params)
             entry.query.emplace(key, key == "password" ? "***" : value);
-        for (const char* name : {"x-profile-id", "authorization", "user-agent", "content-type"}) {
+        for (const char* name :
+             {"x-profile-id", "authorization", "user-agent", "referer", "content-type"}) {
             if (request.has_header(name))
                 entry.headers[name] = request.get_header_value(name);
         }

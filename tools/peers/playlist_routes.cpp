@@ -5,7 +5,10 @@
 #include "catalogue.h"
 #include "peers_context.h"
 
+#include <fstream>
 #include <httplib.h>
+#include <memory>
+#include <sstream>
 #include <string>
 
 namespace velmora::peers {
@@ -110,6 +113,17 @@ void addPlaylistRoutes(httplib::Server& server, PeersContext& context)
             const std::string base = "http://" + request.get_header_value("Host");
             response.set_content(m3uPlus(context.catalogue, base, user, pass), "audio/x-mpegurl");
         });
+    if (!context.options.playlistFile.empty()) {
+        // Read once: a benchmark's playlist of tens of megabytes.
+        std::ifstream in(context.options.playlistFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto served = std::make_shared<const std::string>(text.str());
+        server.Get("/playlist/file.m3u",
+                   [served](const httplib::Request&, httplib::Response& response) {
+                       response.set_content(*served, "audio/x-mpegurl");
+                   });
+    }
     server.Get("/playlist/tricky.m3u",
                [&context](const httplib::Request& request, httplib::Response& response) {
                    const std::string base = "http://" + request.get_header_value("Host");

@@ -208,3 +208,32 @@ TEST(HardwareDecoding, FollowsTheDevicesThatExist)
 }
 
 } // namespace
+
+namespace {
+
+// A playlist's stream asks for headers of its own: the engine sends them with
+// that stream only, whatever the values hold.
+TEST_F(VideoEngineTest, AStreamsHeadersGoWithItAlone)
+{
+    VideoEngine engine(headless());
+    const QString path = "/live/demo/demo/1002.ts";
+    engine.open(base + path + "|User-Agent=Velmora%20Test,%201.0%3B%20x=y&Referer=http://ref.example/a");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.position() > 0.5; }, 20000));
+    const auto sent = [&](const std::string& wanted) {
+        for (const auto& request : peers->requests())
+            if (request.path == wanted)
+                return request.headers;
+        return std::map<std::string, std::string>();
+    };
+    std::map<std::string, std::string> headers = sent(path.toStdString());
+    EXPECT_EQ(headers["user-agent"], "Velmora Test, 1.0; x=y");
+    EXPECT_EQ(headers["referer"], "http://ref.example/a");
+
+    engine.open(base + "/live/demo/demo/1003.ts");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sent("/live/demo/demo/1003.ts").empty(); }, 20000));
+    headers = sent("/live/demo/demo/1003.ts");
+    EXPECT_NE(headers["user-agent"], "Velmora Test, 1.0; x=y") << "the next stream's own";
+    EXPECT_EQ(headers.count("referer"), 0u);
+}
+
+} // namespace

@@ -191,4 +191,42 @@ TEST_F(PlaylistServiceTest, SigningInServesTheCatalogueAndKeepsTheAddressProtect
     LocalStore::instance()->removeLocalServer(kept->id);
 }
 
+// "Update playlist": the playlist is read again and what it holds now is
+// served; one that fails to read leaves the one in use.
+TEST_F(PlaylistServiceTest, UpdatingReadsThePlaylistAgain)
+{
+    if (!LocalStore::instance()->loaded())
+        test::await(LocalStore::instance()->load());
+    const QString address = file("#EXTINF:-1 group-title=\"Before\",One\nhttp://a/1.ts\n");
+    AuthService* auth = AuthService::instance();
+    test::await(auth->loginPlaylist(address, std::nullopt));
+    XtreamService* service = XtreamService::instance();
+    const auto groups = [&] {
+        QStringList names;
+        for (const Category& category : test::await(service->fetchCategories(ContentKind::Channel)))
+            names.append(category.name);
+        return names;
+    };
+    EXPECT_EQ(groups(), QStringList({"Before"}));
+
+    const QString path = QUrl(address).toLocalFile();
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("#EXTINF:-1 group-title=\"After\",One\nhttp://a/1.ts\n"
+                  "#EXTINF:0 group-title=\"Films\",A Film\nhttp://a/f.mkv\n");
+    }
+    test::await(service->refreshCatalog());
+    EXPECT_EQ(groups(), QStringList({"After"}));
+    EXPECT_EQ(service->vodIndex().size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_ANY_THROW(test::await(service->refreshCatalog()));
+    EXPECT_EQ(groups(), QStringList({"After"})) << "the playlist in use stays";
+    EXPECT_EQ(service->vodIndex().size(), 1u);
+    test::await(auth->logout());
+    if (const auto kept = LocalStore::instance()->localServerAt(address))
+        LocalStore::instance()->removeLocalServer(kept->id);
+}
+
 } // namespace
