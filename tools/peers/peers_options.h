@@ -18,8 +18,8 @@ struct PeersOptions
     int guideDays = 3;   // days ahead the XMLTV guide covers; 0: no guide
     std::uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> faults; // PATH, KIND
-    bool media = true;     // generate media with ffmpeg (off for catalogue-only use)
-    bool live720p = false; // live channels at 1280x720 and 25 frames a second, as real ones
+    bool media = true;        // generate media with ffmpeg (off for catalogue-only use)
+    bool live720p = false;    // live channels at 1280x720 and 25 frames a second, as real ones
     std::string playlistFile; // served as /playlist/file.m3u; empty: none
     // The media are made by makeMedia() later, not before the server starts:
     // streams answer 503 until they are there.

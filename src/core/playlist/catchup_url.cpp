@@ -149,7 +149,8 @@ std::string xtreamArchive(std::string_view url, const CatchupTimes& t)
     if (rest.substr(0, 5) == "live/")
         rest.remove_prefix(5);
     const size_t userEnd = rest.find('/');
-    const size_t passEnd = userEnd == std::string_view::npos ? userEnd : rest.find('/', userEnd + 1);
+    const size_t passEnd =
+        userEnd == std::string_view::npos ? userEnd : rest.find('/', userEnd + 1);
     if (passEnd == std::string_view::npos || rest.find('/', passEnd + 1) != std::string_view::npos)
         return {};
     std::string_view file = rest.substr(passEnd + 1);
@@ -204,8 +205,8 @@ bool knownCatchupMode(std::string_view mode)
     return false;
 }
 
-std::string catchupUrl(std::string_view mode, std::string_view source,
-                       std::string_view streamUrl, const CatchupTimes& times)
+std::string catchupUrl(std::string_view mode, std::string_view source, std::string_view streamUrl,
+                       const CatchupTimes& times)
 {
     if (lowerEquals(mode, "default"))
         return source.empty() ? std::string() : fillCatchupSource(source, times);

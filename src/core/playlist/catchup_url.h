@@ -23,8 +23,8 @@ struct CatchupTimes
 // ${start}, ${end}, ${duration}, ${timestamp} (seconds; {duration:60} and
 // {offset:60} divide), and {Y}{m}{d}{H}{M}{S} of the start in UTC. Empty
 // when the mode makes no address (unknown, or no source where one is needed).
-std::string catchupUrl(std::string_view mode, std::string_view source,
-                       std::string_view streamUrl, const CatchupTimes& times);
+std::string catchupUrl(std::string_view mode, std::string_view source, std::string_view streamUrl,
+                       const CatchupTimes& times);
 
 // The source with its placeholders filled in.
 std::string fillCatchupSource(std::string_view source, const CatchupTimes& times);

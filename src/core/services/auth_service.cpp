@@ -41,8 +41,8 @@ std::optional<DnsProfile> AuthService::serverById(const QString& id)
     if (std::optional<DnsProfile> listed = DnsService::instance()->byId(id))
         return listed;
     if (const auto typed = LocalStore::instance()->localServer(id))
-        return DnsProfile{typed->id, typed->title, typed->hostUrl, false, typed->epgUrl,
-                          typed->playlist};
+        return DnsProfile{typed->id, typed->title,  typed->hostUrl,
+                          false,     typed->epgUrl, typed->playlist};
     return std::nullopt;
 }
 

@@ -203,7 +203,6 @@ std::vector<std::string_view> PlaylistCatalogue::groupNames(const m3u::Entry& en
     return names;
 }
 
-
 std::string PlaylistCatalogue::groupIds(Slot slot, const m3u::Entry& entry) const
 {
     std::string ids;
@@ -223,8 +222,7 @@ index::Rows PlaylistCatalogue::movieRows() const
         if (entry.kind != m3u::Kind::Movie || m_byId[kMovies].value(m_ids[i]) != i)
             continue;
         addRow(rows, m_ids[i], m_playlist.view(entry.name), m_playlist.view(entry.logo),
-               address(entry, m_playlist.view(entry.url)).toStdString(),
-               groupIds(kMovies, entry));
+               address(entry, m_playlist.view(entry.url)).toStdString(), groupIds(kMovies, entry));
     }
     return rows;
 }
@@ -234,8 +232,7 @@ index::Rows PlaylistCatalogue::seriesRows() const
     index::Rows rows;
     for (const Show& show : m_shows) {
         const m3u::Entry& first = m_playlist.entries[show.episodes.front()];
-        addRow(rows, show.id, show.name, m_playlist.view(first.logo), "",
-               groupIds(kSeries, first));
+        addRow(rows, show.id, show.name, m_playlist.view(first.logo), "", groupIds(kSeries, first));
     }
     return rows;
 }
@@ -269,8 +266,9 @@ Channel PlaylistCatalogue::channelOf(const m3u::Entry& entry, const QString& id)
     channel.tvArchive =
         m3u::knownCatchupMode(mode) && (!needsSource || entry.catchupSource.size > 0);
     if (channel.tvArchive)
-        channel.archiveDays = std::clamp(
-            wholeNumber(m_playlist.view(entry.catchupDays)).value_or(0), 0, Channel::kMaxArchiveDays);
+        channel.archiveDays =
+            std::clamp(wholeNumber(m_playlist.view(entry.catchupDays)).value_or(0), 0,
+                       Channel::kMaxArchiveDays);
     return channel;
 }
 
@@ -323,7 +321,8 @@ QList<ListedChannel> PlaylistCatalogue::allChannels() const
             if (listed[i] || m_byId[kLive].value(m_ids[i]) != i)
                 continue;
             listed[i] = true;
-            list.append(ListedChannel{channelOf(m_playlist.entries[i], m_ids[i]), group.id, number});
+            list.append(
+                ListedChannel{channelOf(m_playlist.entries[i], m_ids[i]), group.id, number});
         }
     }
     return list;
@@ -419,8 +418,8 @@ QString PlaylistCatalogue::episodeUrl(const QString& episodeId) const
     return found ? address(*found, m_playlist.view(found->url)) : QString();
 }
 
-QString PlaylistCatalogue::catchupUrl(const QString& channelId, const QDateTime& start,
-                                      int minutes, const QDateTime& now) const
+QString PlaylistCatalogue::catchupUrl(const QString& channelId, const QDateTime& start, int minutes,
+                                      const QDateTime& now) const
 {
     const m3u::Entry* found = entry(kLive, channelId);
     if (!found)

@@ -110,8 +110,7 @@ QCoro::Task<> XtreamService::indexPanel(int generation, bool renew)
     if (!QDir().mkpath(indexFolder()))
         throw AppError(QStringLiteral("The data folder cannot be created."));
     removeUnkeyedIndexFiles();
-    const index::Account account{session->baseUrl->toStdString(),
-                                 session->username->toStdString(),
+    const index::Account account{session->baseUrl->toStdString(), session->username->toStdString(),
                                  session->password->toStdString()};
     m_buildTicket = std::make_unique<QObject>();
     QCoro::Task<index::Rows> movies =

@@ -40,8 +40,8 @@ QString XtreamSession::accountKey() const
 
 bool XtreamSession::sameAccount(const XtreamSession& other) const
 {
-    return baseUrl == other.baseUrl && username == other.username &&
-           password == other.password && isPlaylist() == other.isPlaylist();
+    return baseUrl == other.baseUrl && username == other.username && password == other.password &&
+           isPlaylist() == other.isPlaylist();
 }
 
 namespace {

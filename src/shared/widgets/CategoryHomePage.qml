@@ -17,7 +17,7 @@ ScreenPage {
         page.screen.open()
         // Rows a catalogue in memory gives at once are there already.
         if (!page.screen.loading)
-            Qt.callLater(page.giveKeys)
+            keysLater.start()
     }
 
     Rectangle {
@@ -168,5 +168,11 @@ ScreenPage {
         function onLoadingChanged() {
             page.giveKeys()
         }
+    }
+    // Once the page that made the content at once is in place.
+    Timer {
+        id: keysLater
+        interval: 0
+        onTriggered: page.giveKeys()
     }
 }

@@ -217,7 +217,8 @@ TEST_F(VideoEngineTest, AStreamsHeadersGoWithItAlone)
 {
     VideoEngine engine(headless());
     const QString path = "/live/demo/demo/1002.ts";
-    engine.open(base + path + "|User-Agent=Velmora%20Test,%201.0%3B%20x=y&Referer=http://ref.example/a");
+    engine.open(base + path +
+                "|User-Agent=Velmora%20Test,%201.0%3B%20x=y&Referer=http://ref.example/a");
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.position() > 0.5; }, 20000));
     const auto sent = [&](const std::string& wanted) {
         for (const auto& request : peers->requests())

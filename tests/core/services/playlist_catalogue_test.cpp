@@ -68,7 +68,8 @@ TEST(PlaylistCatalogue, GroupsBecomeCategoriesOfEachKind)
     EXPECT_EQ(all[2].number, 3);
 
     QStringList films;
-    for (const ContentItem& item : catalogue->movies(catalogue->categories(ContentKind::Movie)[0].id))
+    for (const ContentItem& item :
+         catalogue->movies(catalogue->categories(ContentKind::Movie)[0].id))
         films.append(item.title);
     EXPECT_EQ(films, QStringList({"A Film", "Old Film"}));
 }
@@ -112,7 +113,8 @@ TEST(PlaylistCatalogue, ChannelsCarryTheirGuideNameCatchupAndHeaders)
     EXPECT_EQ(channels[2].archiveDays, 2);
     EXPECT_FALSE(channels[3].tvArchive);
 
-    EXPECT_EQ(channels[1].streamUrl, "http://stream/two.m3u8|User-Agent=Agent/1.0&Referer=http://ref/");
+    EXPECT_EQ(channels[1].streamUrl,
+              "http://stream/two.m3u8|User-Agent=Agent/1.0&Referer=http://ref/");
     EXPECT_EQ(catalogue->liveUrl(channels[1].id), channels[1].streamUrl);
     EXPECT_EQ(catalogue->liveUrl("nothing"), "");
 
@@ -177,8 +179,10 @@ TEST(PlaylistCatalogue, AddressesAreKeptByIdAndFoundAgain)
         {"http://p:8080/live/u/p/1.ts", "live/1.ts"},
         {channels[1].streamUrl, "live/" + channels[1].id + ".ts"},
         {"http://p:8080/movie/u/p/9.avi", "movie/9.avi"},
-        {"http://cdn/a.mkv?token=t", "movie/" + PlaylistCatalogue::streamId("http://cdn/a.mkv?token=t") + ".mkv"},
-        {"http://cdn/show/102.mp4", "series/" + PlaylistCatalogue::streamId("http://cdn/show/102.mp4") + ".mp4"},
+        {"http://cdn/a.mkv?token=t",
+         "movie/" + PlaylistCatalogue::streamId("http://cdn/a.mkv?token=t") + ".mkv"},
+        {"http://cdn/show/102.mp4",
+         "series/" + PlaylistCatalogue::streamId("http://cdn/show/102.mp4") + ".mp4"},
         {"http://elsewhere/1.ts", std::nullopt},
     };
     for (const Case& c : cases) {

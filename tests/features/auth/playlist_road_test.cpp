@@ -80,8 +80,8 @@ TEST(PlaylistRoad, ByKeysFromAPlaylistLinkToLiveTvAMovieAndAnEpisode)
     // Live TV: the first channel plays, with the programme the guide gives.
     LiveTvScreen* live = test::liveTvWithRows(window, 3);
     ASSERT_NE(live, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live->detail().value("hasProgramme").toBool(); },
-                                20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return live->detail().value("hasProgramme").toBool(); }, 20000))
         << "no programme from the playlist's guide";
     EXPECT_TRUE(frames(window, "previewVideo")) << "the channel does not play";
     test::settle(500);

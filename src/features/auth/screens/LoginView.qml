@@ -217,6 +217,7 @@ ScreenPage {
                     KeyNavigation.down: guide.input
                     onAccepted: guide.forceActiveFocus()
                     trailing: AbstractButton {
+                        id: chooseFile
                         objectName: "chooseFileButton"
                         visible: page.screen.playlistSelected
                         width: visible ? 36 : 0
@@ -231,7 +232,7 @@ ScreenPage {
                         background: Rectangle {
                             radius: width / 2
                             color: VlmColors.white
-                            opacity: parent.hovered || parent.activeFocus ? 0.14 : 0
+                            opacity: chooseFile.hovered || chooseFile.activeFocus ? 0.14 : 0
                         }
                     }
                 }

@@ -321,7 +321,8 @@ QCoro::Task<> LoginScreen::finishSignIn(QCoro::Task<> signingIn)
             const QString expired = expiredText(*m_services.session, QDateTime::currentDateTime());
             if (!expired.isEmpty())
                 m_services.notices->post(expired, std::chrono::seconds(10));
-            if (const auto& playlist = m_services.session->playlist; playlist && playlist->skipped())
+            if (const auto& playlist = m_services.session->playlist;
+                playlist && playlist->skipped())
                 m_services.notices->post(skippedText(playlist->skipped()), std::chrono::seconds(8));
             emit signedIn(); // busy stays set: the screen is left
             m_services.navigator.go(QStringLiteral("/loading"));

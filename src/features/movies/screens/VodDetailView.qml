@@ -14,7 +14,7 @@ ScreenPage {
         page.screen.open()
         // A catalogue in memory gives the movie at once.
         if (!page.screen.loading)
-            Qt.callLater(page.giveKeys)
+            keysLater.start()
     }
 
     // "Play" has the keys first; "Retry" or "Go Back" when there is no movie.
@@ -31,6 +31,12 @@ ScreenPage {
         function onLoadingChanged() {
             page.giveKeys()
         }
+    }
+    // Once the page that made the content at once is in place.
+    Timer {
+        id: keysLater
+        interval: 0
+        onTriggered: page.giveKeys()
     }
 
     Keys.onPressed: event => {
