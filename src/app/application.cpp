@@ -62,6 +62,8 @@ void configureApplication(QGuiApplication& app)
     app.setApplicationName(QStringLiteral("VelmoraTV"));
     app.setApplicationDisplayName(QStringLiteral("Velmora TV"));
     app.setApplicationVersion(QString::fromLatin1(kAppVersion));
+    // The desktop entry the window belongs to (its icon in the task bar).
+    app.setDesktopFileName(QStringLiteral("tv.velmora.VelmoraTV"));
     // The VA-API library prints an info line to the console at every stream
     // opened; its errors still show. A user's own setting wins.
     if (!qEnvironmentVariableIsSet("LIBVA_MESSAGING_LEVEL"))

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "core/catalogue_index/index_rows.h"
 #include "core/services/epg_guide.h"
+#include "core/version.h"
 #include "core/xmltv/xmltv_parse.h"
 
 #include <chrono>
@@ -16,7 +17,9 @@
 
 namespace {
 
-int usage()
+// Asked for (--help): on standard output, and a success. A wrong command
+// line: on standard error, exit status 2.
+int usage(FILE* out = stderr)
 {
     std::fputs(
         "usage:\n"
@@ -33,9 +36,10 @@ int usage()
         "  velmora-tool map ACTION FILE [--id ID]\n"
         "      prints the records the product makes of a saved answer of ACTION\n"
         "  velmora-tool m3u FILE|URL\n"
-        "      reads an M3U playlist and prints its guide addresses and entries as JSON\n",
-        stderr);
-    return 2;
+        "      reads an M3U playlist and prints its guide addresses and entries as JSON\n"
+        "  velmora-tool --help | --version\n",
+        out);
+    return out == stderr ? 2 : 0;
 }
 
 int fail(const std::string& message)
@@ -177,6 +181,12 @@ int main(int argc, char* argv[])
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h")
+        return usage(stdout);
+    if (command == "--version" || command == "-v") {
+        std::printf("velmora-tool (Velmora TV) %s\n", velmora::kAppVersion);
+        return 0;
+    }
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "xmltv")
         return xmltvCommand(args);
