@@ -32,7 +32,8 @@ int main(int argc, char* argv[])
         painter.setRenderHint(QPainter::Antialiasing);
         svg.render(&painter);
         painter.end();
-        const QString path = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/%1x%1.png").arg(size);
+        const QString path =
+            QString::fromLocal8Bit(argv[2]) + QStringLiteral("/%1x%1.png").arg(size);
         if (!image.save(path)) {
             std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(path));
             return 1;
