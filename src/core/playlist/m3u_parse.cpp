@@ -49,6 +49,19 @@ bool equalNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && startsWithNoCase(a, b);
 }
 
+// What ends a key (`=`, a comma, a space) and a bare value (a comma, a space).
+struct StopTable
+{
+    std::array<bool, 256> key{}, bare{};
+    constexpr StopTable()
+    {
+        for (const unsigned char c : {' ', '\t', '\r', '\n', '\f', '\v', ','})
+            key[c] = bare[c] = true;
+        key['='] = true;
+    }
+};
+constexpr StopTable kStops;
+
 // Walks `key=value` attributes, values in double or single quotes or bare,
 // up to the first comma outside quotes; `rest` is left after that comma (the
 // name), or empty when there is none.
@@ -66,7 +79,7 @@ template <typename Each> void attributes(std::string_view text, std::string_view
             return;
         }
         const size_t keyStart = at;
-        while (at < text.size() && text[at] != '=' && text[at] != ',' && !isSpace(text[at]))
+        while (at < text.size() && !kStops.key[static_cast<unsigned char>(text[at])])
             ++at;
         const std::string_view key = text.substr(keyStart, at - keyStart);
         if (at >= text.size() || text[at] != '=')
@@ -81,7 +94,7 @@ template <typename Each> void attributes(std::string_view text, std::string_view
             at = end == std::string_view::npos ? text.size() : end + 1;
         } else {
             const size_t start = at;
-            while (at < text.size() && text[at] != ',' && !isSpace(text[at]))
+            while (at < text.size() && !kStops.bare[static_cast<unsigned char>(text[at])])
                 ++at;
             value = text.substr(start, at - start);
         }
@@ -115,6 +128,30 @@ bool videoFile(std::string_view url)
     const std::string_view extension = file.substr(dot + 1);
     return std::any_of(kVideoExtensions.begin(), kVideoExtensions.end(),
                        [&](std::string_view known) { return equalNoCase(extension, known); });
+}
+
+// Which of a panel's kinds of stream path ("/live/", "/movie/", "/series/")
+// the address holds, in one pass over its slashes.
+struct PanelPaths
+{
+    bool live = false, movie = false, series = false;
+};
+PanelPaths panelPaths(std::string_view url)
+{
+    PanelPaths paths;
+    const char* at = url.data();
+    const char* const end = url.data() + url.size();
+    while (at < end) {
+        const void* slash = std::memchr(at, '/', size_t(end - at));
+        if (!slash)
+            break;
+        at = static_cast<const char*>(slash) + 1;
+        const std::string_view rest(at, size_t(end - at));
+        paths.live |= rest.substr(0, 5) == "live/";
+        paths.movie |= rest.substr(0, 6) == "movie/";
+        paths.series |= rest.substr(0, 7) == "series/";
+    }
+    return paths;
 }
 
 bool isDigit(char c)
@@ -169,8 +206,19 @@ bool readEpisode(std::string_view name, size_t& seriesLength, int& season, int& 
 
 } // namespace
 
+void Parser::expect(size_t bytes)
+{
+    // What a panel's playlist keeps of its bytes, and its bytes per entry.
+    m_playlist.text.reserve(
+        std::min<size_t>(bytes / 4 * 3, std::numeric_limits<std::uint32_t>::max()));
+    m_playlist.entries.reserve(bytes / 200);
+}
+
 void Parser::feed(std::string_view piece)
 {
+    // Checked once for the piece: the lines wholly inside it need no check of
+    // their own (a line end never falls inside a character).
+    const bool valid = simdjson::validate_utf8(piece.data(), piece.size());
     while (!piece.empty()) {
         const void* newline = std::memchr(piece.data(), '\n', piece.size());
         const size_t end =
@@ -190,7 +238,7 @@ void Parser::feed(std::string_view piece)
             if (m_pending) // the entry's address was the line past the bound
                 dropPending();
         } else if (m_carry.empty()) {
-            line(part); // the whole line is in this piece: no copy
+            line(part, valid); // the whole line is in this piece: no copy
         } else {
             m_carry.append(part);
             line(m_carry);
@@ -229,7 +277,7 @@ void Parser::dropPending()
     ++m_playlist.skipped;
 }
 
-void Parser::line(std::string_view raw)
+void Parser::line(std::string_view raw, bool valid)
 {
     if (m_first && raw.substr(0, 3) == "\xEF\xBB\xBF")
         raw.remove_prefix(3);
@@ -238,7 +286,7 @@ void Parser::line(std::string_view raw)
         return;
     // Playlists are UTF-8; one written in Windows-1252 is read as such.
     std::string converted;
-    if (!simdjson::validate_utf8(text.data(), text.size())) {
+    if (!valid && !simdjson::validate_utf8(text.data(), text.size())) {
         xmltv::appendAsUtf8(text, xmltv::Encoding::Windows1252, converted);
         text = converted;
     }
@@ -410,12 +458,13 @@ void Parser::address(std::string_view text)
         entry.series = {entry.name.at, std::uint32_t(seriesLength)};
         return true;
     };
-    if (kept.find("/series/") != std::string_view::npos) {
+    const PanelPaths paths = panelPaths(kept);
+    if (paths.series) {
         entry.kind = Kind::Series;
         episode();
-    } else if (kept.find("/movie/") != std::string_view::npos) {
+    } else if (paths.movie) {
         entry.kind = Kind::Movie;
-    } else if (kept.find("/live/") != std::string_view::npos || !videoFile(kept)) {
+    } else if (paths.live || !videoFile(kept)) {
         entry.kind = Kind::Live;
     } else {
         entry.kind = episode() ? Kind::Series : Kind::Movie;
@@ -459,6 +508,7 @@ size_t Playlist::bytes() const
 Playlist parse(std::string_view text)
 {
     Parser parser;
+    parser.expect(text.size());
     parser.feed(text);
     return parser.finish();
 }
@@ -470,6 +520,11 @@ Playlist parseFile(const std::string& path)
     if (!file)
         throw std::runtime_error("the playlist cannot be read");
     Parser parser;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        if (const long size = std::ftell(file.get()); size > 0)
+            parser.expect(size_t(size));
+        std::rewind(file.get());
+    }
     std::vector<char> buffer(1 << 20);
     while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get()))
         parser.feed(std::string_view(buffer.data(), got));

@@ -81,13 +81,17 @@ constexpr size_t kMaxNameBytes = 4 * 1024;
 class Parser
 {
 public:
+    // The playlist's size when it is known: room is made once for what it
+    // keeps, instead of growing (and copying) as it is read.
+    void expect(size_t bytes);
     // Any piece of the text; lines may run across pieces.
     void feed(std::string_view piece);
     // The playlist, once every piece was fed; throws NotAPlaylist.
     Playlist finish();
 
 private:
-    void line(std::string_view text);
+    // `valid`: the line is known to be UTF-8.
+    void line(std::string_view text, bool valid = false);
     void header(std::string_view attributes);
     void info(std::string_view rest);
     void address(std::string_view text);
