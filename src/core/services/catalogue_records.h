@@ -20,6 +20,9 @@ struct Channel
     std::optional<QString> epgChannelId;
     bool tvArchive = false;
     int archiveDays = 0; // how many days the archive keeps; 0 when the provider does not say
+    // How far the guide's times are moved for this channel (a playlist's
+    // tvg-shift, for a guide written in another time zone).
+    int guideShiftMinutes = 0;
 
     // Catch-up never reaches further back than this, whatever a panel claims.
     static constexpr int kMaxArchiveDays = 7;

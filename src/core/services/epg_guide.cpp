@@ -273,19 +273,21 @@ QCoro::Task<> EpgGuide::load(QString url, bool force)
 
 std::optional<QList<EpgEntry>> EpgGuide::forChannel(const std::optional<QString>& channelId,
                                                     const QDateTime& now,
-                                                    const std::optional<QDateTime>& keepFrom) const
+                                                    const std::optional<QDateTime>& keepFrom,
+                                                    int shiftMinutes) const
 {
     if (!m_loaded || !m_guide || !channelId || channelId->isEmpty())
         return std::nullopt;
     const std::vector<xmltv::Row>* rows = m_guide->find(channelId->toStdString());
     if (!rows || rows->empty())
         return std::nullopt;
-    const auto entry = [](const xmltv::Row& row) {
+    const qint64 shiftMs = qint64(shiftMinutes) * 60'000;
+    const auto entry = [shiftMs](const xmltv::Row& row) {
         return EpgEntry{utf8Text(row.title), utf8Text(row.description),
-                        QDateTime::fromMSecsSinceEpoch(row.startMs),
-                        QDateTime::fromMSecsSinceEpoch(row.stopMs)};
+                        QDateTime::fromMSecsSinceEpoch(row.startMs + shiftMs),
+                        QDateTime::fromMSecsSinceEpoch(row.stopMs + shiftMs)};
     };
-    const qint64 fromMs = keepFrom.value_or(now).toMSecsSinceEpoch();
+    const qint64 fromMs = keepFrom.value_or(now).toMSecsSinceEpoch() - shiftMs;
     QList<EpgEntry> entries;
     for (const xmltv::Row& row : *rows)
         if (row.stopMs > fromMs)

@@ -64,11 +64,13 @@ public:
 
     // The channel's programmes that end after `keepFrom` (the start of its
     // catch-up archive; `now` when not given), all of them when every one
-    // ended before; none when the guide does not know the channel.
+    // ended before; none when the guide does not know the channel. Their
+    // times are moved by `shiftMinutes` (see Channel::guideShiftMinutes).
     std::optional<QList<EpgEntry>>
     forChannel(const std::optional<QString>& channelId,
                const QDateTime& now = QDateTime::currentDateTime(),
-               const std::optional<QDateTime>& keepFrom = std::nullopt) const;
+               const std::optional<QDateTime>& keepFrom = std::nullopt,
+               int shiftMinutes = 0) const;
 
     // The guide's titles, for searching what is on: built in the background
     // once a guide has loaded (titlesChanged tells), null before and after

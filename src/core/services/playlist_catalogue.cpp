@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace velmora {
 
@@ -76,6 +77,16 @@ QString extensionOf(std::string_view url)
 }
 
 const char* const kUngrouped = "Ungrouped";
+
+// tvg-shift: hours, "+2", "-1" or "1.5", within a day either way.
+int shiftMinutes(std::string_view hours)
+{
+    bool ok = false;
+    const double value = QString::fromLatin1(hours.data(), qsizetype(hours.size())).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0;
+    return int(std::lround(std::clamp(value, -24.0, 24.0) * 60));
+}
 
 // The same address listed twice is one stream: the first entry holds.
 void keepFirst(QHash<QString, std::uint32_t>& byId, const QString& id, std::uint32_t entry)
@@ -261,6 +272,7 @@ Channel PlaylistCatalogue::channelOf(const m3u::Entry& entry, const QString& id)
     channel.epgChannelId = optionalText(entry.tvgId.size > 0     ? entry.tvgId
                                         : entry.tvgName.size > 0 ? entry.tvgName
                                                                  : entry.name);
+    channel.guideShiftMinutes = shiftMinutes(m_playlist.view(entry.tvgShift));
     const std::string_view mode = m_playlist.view(entry.catchup);
     const bool needsSource = mode == "default" || mode == "append";
     channel.tvArchive =

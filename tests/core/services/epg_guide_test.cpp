@@ -69,6 +69,16 @@ TEST_F(EpgGuideTest, LoadsOnceAndAnswersPerChannel)
     EXPECT_LT(archived->first().stop, now.addSecs(-20 * 3600));
     EXPECT_EQ(archived->mid(archived->size() - entries->size()), *entries);
 
+    // A playlist's tvg-shift moves the times, and which programmes are kept.
+    const auto shifted = guide->forChannel(QString("ch1000.velmora"), now, now.addDays(-3), -90);
+    ASSERT_TRUE(shifted);
+    ASSERT_FALSE(shifted->isEmpty());
+    EXPECT_EQ(shifted->first().title, archived->first().title);
+    EXPECT_EQ(shifted->first().start, archived->first().start.addSecs(-90 * 60));
+    EXPECT_EQ(shifted->last().stop, archived->last().stop.addSecs(-90 * 60));
+    for (const EpgEntry& programme : *shifted)
+        EXPECT_GT(programme.stop, now.addDays(-3));
+
     // Everything ended: the whole list rather than nothing.
     const auto later =
         guide->forChannel(QString("ch1000.velmora"), QDateTime::currentDateTime().addDays(30));

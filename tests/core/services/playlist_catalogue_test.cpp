@@ -105,6 +105,22 @@ TEST(PlaylistCatalogue, ChannelsCarryTheirGuideNameCatchupAndHeaders)
     EXPECT_EQ(channels[1].epgChannelId, "Two Name"); // no tvg-id: its tvg-name
     EXPECT_EQ(channels[2].epgChannelId, "Three");    // nor a tvg-name: its name
     EXPECT_EQ(channels[0].logoUrl, "http://l/1.png");
+    const struct
+    {
+        const char* shift;
+        int minutes;
+    } shifts[] = {{"-1.5", -90}, {"+2", 120}, {"30", 24 * 60}, {"soon", 0}, {"", 0}};
+    for (const auto& s : shifts) {
+        const std::string text =
+            std::string("#EXTINF:-1 tvg-shift=\"") + s.shift + "\",A\nhttp://a/1.ts\n";
+        EXPECT_EQ(read(text.c_str())->channels(QString())[0].guideShiftMinutes, s.minutes)
+            << s.shift;
+    }
+    EXPECT_EQ(read("#EXTM3U tvg-shift=1\n#EXTINF:-1,A\nhttp://a/1.ts\n")
+                  ->channels(QString())[0]
+                  .guideShiftMinutes,
+              60)
+        << "the header's shift for every entry";
 
     EXPECT_TRUE(channels[0].tvArchive);
     EXPECT_EQ(channels[0].archiveDays, Channel::kMaxArchiveDays); // 30 claimed

@@ -115,8 +115,10 @@ void EpgScreen::fillCells()
     const QDateTime start = windowStart(at);
     QList<QVariantList> cells;
     for (const EpgRow& row : m_rows.rows())
-        cells.append(cellsFor(m_services.guide->forChannel(row.channel.epgChannelId, at), start, at,
-                              twentyFour()));
+        cells.append(
+            cellsFor(m_services.guide->forChannel(row.channel.epgChannelId, at, std::nullopt,
+                                                  row.channel.guideShiftMinutes),
+                     start, at, twentyFour()));
     m_rows.setCells(cells);
     emit windowChanged();
 }

@@ -133,7 +133,8 @@ std::optional<QList<EpgEntry>> LiveTvScreen::fromXmltv(const Channel& channel) c
     const QDateTime at = now();
     // A channel with catch-up keeps its ended programmes as far back as its archive reaches.
     const std::optional<QDateTime> archiveStart = channel.archiveStart(at);
-    const auto programmes = m_services.guide->forChannel(channel.epgChannelId, at, archiveStart);
+    const auto programmes = m_services.guide->forChannel(channel.epgChannelId, at, archiveStart,
+                                                         channel.guideShiftMinutes);
     if (!programmes)
         return std::nullopt;
     return programmesForRow(*programmes, at, archiveStart.value_or(at), 40);
