@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <simdjson.h>
+#include <utility>
 
 namespace velmora::m3u {
 
@@ -339,6 +340,11 @@ void Parser::info(std::string_view text)
 {
     if (m_pending) // an entry with no address: the next one begins
         dropPending();
+    if (m_playlist.entries.size() >= kMaxEntries) {
+        m_skipAddress = true; // and its address
+        ++m_playlist.skipped;
+        return;
+    }
     Entry& entry = m_playlist.entries.emplace_back();
     m_pending = true;
     std::string_view name;
@@ -396,6 +402,13 @@ void Parser::option(std::string_view text)
 
 void Parser::address(std::string_view text)
 {
+    // Past the bound: an #EXTINF's address (the entry was counted), or a bare one.
+    const bool skipped = std::exchange(m_skipAddress, false);
+    if (skipped || (!m_pending && m_playlist.entries.size() >= kMaxEntries)) {
+        m_playlist.skipped += skipped ? 0 : 1;
+        m_nextAgent = m_nextReferrer = m_nextGroup = {};
+        return;
+    }
     if (!m_pending) // a bare address, without an #EXTINF
         m_playlist.entries.emplace_back();
     m_pending = false;

@@ -70,10 +70,12 @@ public:
     NotAPlaylist() : std::runtime_error("This is not an M3U playlist") {}
 };
 
-// Past these an entry is skipped (a line) or cut at a whole character (a
-// name); a playlist is bounded by its text's 4 GiB offsets.
+// Past these an entry is skipped (a line, or entries past the count) or cut
+// at a whole character (a name); a playlist is bounded by its text's 4 GiB
+// offsets. The largest real playlists hold a few hundred thousand entries.
 constexpr size_t kMaxLineBytes = 256 * 1024;
 constexpr size_t kMaxNameBytes = 4 * 1024;
+constexpr size_t kMaxEntries = 2'000'000;
 
 // Reads a playlist as users' playlists are written: a byte order mark, CRLF,
 // blank lines and trailing spaces are allowed, the #EXTM3U header may be
@@ -108,6 +110,7 @@ private:
     // An #EXTINF waiting for its address: the last of the entries, made in
     // place, taken back when none comes.
     bool m_pending = false;
+    bool m_skipAddress = false; // the #EXTINF before was past kMaxEntries
     Span m_nextGroup, m_nextAgent, m_nextReferrer;
     // The header's defaults for every entry, kept once.
     Span m_shift, m_catchup, m_catchupDays, m_catchupSource;

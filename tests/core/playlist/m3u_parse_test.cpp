@@ -142,3 +142,23 @@ TEST(M3uParse, BadInput)
 }
 
 } // namespace
+
+namespace {
+
+// A hostile playlist of endless tiny entries: past the count the rest are
+// skipped and counted, with their options, and memory stays bounded.
+TEST(M3uParse, EntriesPastTheBoundAreCountedNotKept)
+{
+    std::string text;
+    text.reserve(kMaxEntries * 2 + 100);
+    for (size_t i = 0; i < kMaxEntries; ++i)
+        text += "a\n";
+    text += "#EXTINF:-1,Past\n#EXTVLCOPT:http-user-agent=X\nhttp://b/1.ts\nhttp://b/2.ts\n"
+            "#EXTINF:-1,Also past\n";
+    const Playlist playlist = parse(text);
+    EXPECT_EQ(playlist.entries.size(), kMaxEntries);
+    EXPECT_EQ(playlist.skipped, 3u);
+    EXPECT_EQ(playlist.view(playlist.entries.back().url), "a");
+}
+
+} // namespace
