@@ -6,7 +6,9 @@
 #     are drawn with the XMLTV guide's programmes, for 1,600 and for 5,000
 #     channels and a week's guide served gzip-compressed over loopback
 #     (download, gunzip, parse and hand-over to the rows included), with the
-#     longest gap between frames on the way (ROAD_ONLY=1: this alone);
+#     longest gap between frames on the way (ROAD_ONLY=1: this alone), as
+#     every start after the first meets it, and on the first start on a
+#     machine (when the GL shaders are compiled and cached);
 #  2. Down held with the X server's own auto-repeat at 30 a second through
 #     2,000 rows of a 10,000-channel category (a panel with no XMLTV guide,
 #     so the rows ask the panel per channel as they come into view): the
@@ -60,7 +62,24 @@ switch() {
   ms "$pressed" "$(bench_frame_after "$frames" "$mark")"
 }
 
-# --- 1 and 4: a week's guide for 1,600 channels -------------------------------
+# --- 1, the first start on a machine: no GL shader compiled yet -----------------
+# Mesa's software rasterizer compiles each shader the first time it draws
+# with it and keeps it in the cache folder; this road pays for that once.
+export BENCH_SHADERS="$work/shaders"
+mkdir -p "$BENCH_SHADERS"
+bench_start_peers --channels 1600 --guide-days 7
+curl -s "http://127.0.0.1:$port/guide/epg.xml.gz" >/dev/null # built before sign-in
+frames="$work/frames-cold"
+bench_start_app "$work/home-cold" "$frames"
+signed="$(bench_sign_in)"
+guide_mark="$(bench_wait_mark "$frames" guide-rows 120)"
+[ -n "$guide_mark" ] || { echo "live_tv_bench: the guide rows were not filled (first start)" >&2; exit 1; }
+guide_frame="$(bench_frame_after "$frames" "$guide_mark")"
+to_guide_cold="$(ms "$signed" "$guide_frame")"
+read -r _ _ road_gap_cold <<<"$(bench_frames_between "$frames" "$signed" "$guide_frame")"
+kill "$app_pid" "$peers_pid"
+
+# --- 1 and 4: a week's guide for 1,600 channels, as every later start -----------
 bench_start_peers --channels 1600 --guide-days 7
 guide_bytes="$(curl -s "http://127.0.0.1:$port/guide/epg.xml" | wc -c)"
 gzip_bytes="$(curl -s "http://127.0.0.1:$port/guide/epg.xml.gz" | wc -c)" # built before sign-in
@@ -108,6 +127,7 @@ read -r _ _ road_gap_5000 <<<"$(bench_frames_between "$frames" "$signed" "$guide
 kill "$app_pid" "$peers_pid"
 if [ -n "${ROAD_ONLY:-}" ]; then
   echo "1. sign-in OK -> rows in view drawn from the guide: 1,600 channels ${to_guide} ms (rows ${to_rows} ms, longest frame gap ${road_gap} ms); 5,000 channels ${to_guide_5000} ms (rows ${to_rows_5000} ms, longest frame gap ${road_gap_5000} ms)"
+  echo "   the first start on the machine, 1,600 channels: ${to_guide_cold} ms, longest frame gap ${road_gap_cold} ms"
   exit 0
 fi
 
@@ -155,6 +175,7 @@ quarter_hold="$(hold "$frames" Down 20)"
 echo "Guide: $((guide_bytes / 1048576)) MiB plain, $((gzip_bytes / 1048576)) MiB gzip, 1,600 channels x 8 days"
 echo "1. sign-in OK -> live TV rows drawn: ${to_rows} ms; -> rows in view drawn from the guide: ${to_guide} ms (goal <= 1000), longest frame gap on the way ${road_gap} ms (goal <= 100)"
 echo "   at 5,000 channels: rows ${to_rows_5000} ms; from the guide ${to_guide_5000} ms (goal <= 2000), longest frame gap ${road_gap_5000} ms (goal <= 100)"
+echo "   the first start on the machine (no GL shader compiled yet), 1,600 channels: ${to_guide_cold} ms, longest frame gap ${road_gap_cold} ms"
 read -r frames_big slow_big worst_big <<<"$big_hold"
 read -r frames_small slow_small worst_small <<<"$small_hold"
 read -r frames_guide slow_guide worst_guide <<<"$guide_hold"

@@ -53,11 +53,18 @@ bench_start_peers() {
 # HOME_DIR and its frame log in FRAMES; sets app_pid and brings its window to
 # the whole screen with the pointer out of the way. QSG_RENDER_TIMING=1 has
 # Qt write each frame's sync, render and swap times to HOME_DIR/app.out.
+# BENCH_SHADERS=DIR keeps the compiled GL shaders (Mesa's and Qt's caches) in
+# DIR across starts, as a user's own cache folder keeps them after the first.
 bench_start_app() {
   local home="$1" frames="$2"
   mkdir -p "$home/appdata" "$home/runtime" && chmod 700 "$home/runtime"
+  local cache="$home/cache"
+  if [ -n "${BENCH_SHADERS:-}" ]; then
+    cache="$BENCH_SHADERS"
+    rm -rf "$cache/VelmoraTV" # only the shaders are kept: no pictures from the last start
+  fi
   HOME="$home" APPDATA="$home/appdata" XDG_RUNTIME_DIR="$home/runtime" \
-    XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    XDG_CACHE_HOME="$cache" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QSG_RENDER_TIMING=${QSG_RENDER_TIMING:-} \
     "$build/src/velmora-tv" --backend-url "http://127.0.0.1:$port/v1" --frame-log "$frames" \
     >"$home/app.out" 2>&1 &
