@@ -30,6 +30,14 @@ ApplicationWindow {
         placeholderText: VlmColors.textMuted
         toolTipBase: VlmColors.surface
         toolTipText: VlmColors.white
+        // What the stock controls (the file chooser) draw their bars and frames in.
+        alternateBase: VlmColors.surface
+        light: VlmColors.card
+        midlight: VlmColors.card
+        mid: VlmColors.field
+        dark: VlmColors.surface
+        shadow: VlmColors.scrim
+        brightText: VlmColors.white
     }
 
     Behavior on color {

@@ -58,6 +58,13 @@ public:
 
     QStringList guideUrls() const;
     size_t entryCount() const { return m_playlist.entries.size(); }
+    // Channels, movies or series (not episodes) it holds, each once.
+    size_t count(ContentKind kind) const
+    {
+        return kind == ContentKind::Channel ? size_t(m_byId[kLive].size())
+               : kind == ContentKind::Movie ? size_t(m_byId[kMovies].size())
+                                            : m_shows.size();
+    }
     size_t skipped() const { return m_playlist.skipped; }
 
     // The id of the stream at `url` (see above).

@@ -1,4 +1,5 @@
 #include "core/services/epg_guide.h"
+#include "core/services/playlist_catalogue.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "faults.h"
@@ -98,6 +99,16 @@ TEST(PlaylistSettingsText, AccountCardAndExpiryWarning)
                            "Status=Active (trial)", "Connections=0 / 2 active"}));
     EXPECT_EQ(values(empty),
               QStringList({"Username=—", "Password=—", "Expires=—", "Status=—", "Connections=—"}));
+    // A playlist: where it comes from by its host (its address may carry the
+    // account), and what it holds.
+    XtreamSession playlist;
+    playlist.configure("http://iptv.example:8080/get.php?username=u&password=p", "", "");
+    playlist.playlist = PlaylistCatalogue::build(
+        m3u::parse("#EXTINF:-1,One\nhttp://a/1.ts\n#EXTINF:-1,No address\n#EXTINF:0,F\n"
+                   "http://a/f.mkv\n#EXTINF:0,S S01E01\nhttp://a/s1.mkv\n#EXTINF:0,S S01E02\n"
+                   "http://a/s2.mkv\n"));
+    EXPECT_EQ(values(playlist), QStringList({"Playlist=iptv.example", "Channels=1", "Movies=1",
+                                             "Series=1", "Left out=1"}));
 
     EXPECT_EQ(PlaylistSettingsScreen::expiryWarningFor(trial, now),
               "This account expires in 3 days. Contact your provider to renew it.");

@@ -74,6 +74,8 @@ QVariantMap requiredProperties(const QString& file)
         return {{"section", "News"}};
     if (file.endsWith(u"/LibraryTile.qml"))
         return {{"index", 0}, {"name", "Dune"}, {"image", QString()}};
+    if (file.endsWith(u"/PlaylistFileChooser.qml"))
+        return {{"startFolder", QUrl::fromLocalFile(QDir::tempPath())}};
     return {};
 }
 

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velmora
 
@@ -161,12 +160,13 @@ ScreenPage {
                         required property int index
                         required property string username
                         required property string serverTitle
+                        required property bool playlist
                         objectName: "savedLogin" + index
                         Layout.topMargin: index === 0 ? 8 : 6
                         Layout.fillWidth: true
                         outlined: true
                         text: serverTitle === "" ? username : username + " / " + serverTitle
-                        icon.source: "qrc:/icons/person.svg"
+                        icon.source: playlist ? "qrc:/icons/playlist.svg" : "qrc:/icons/person.svg"
                         handler: DemoStatus.preparing ? null : () => page.screen.signInSaved(saved.index)
                         Keys.onUpPressed: {
                             if (index > 0)
@@ -236,12 +236,12 @@ ScreenPage {
                         }
                     }
                 }
-                FileDialog {
+                PlaylistFileChooser {
                     id: fileChooser
-                    title: "Choose a playlist"
-                    nameFilters: ["Playlists (*.m3u *.m3u8)", "All files (*)"]
-                    onAccepted: {
-                        address.text = decodeURIComponent(String(selectedFile).replace(/^file:\/\//, ""))
+                    objectName: "playlistChooser"
+                    startFolder: page.screen.homeFolder
+                    onChosen: path => {
+                        address.text = path
                         address.input.forceActiveFocus()
                     }
                 }

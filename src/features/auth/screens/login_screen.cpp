@@ -11,6 +11,7 @@
 #include "core/services/server_address.h"
 #include "shared/services/notices.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QPointer>
 
@@ -72,6 +73,11 @@ QVariantList LoginScreen::servers() const
     list.append(QVariantMap{{QStringLiteral("id"), QString()},
                             {QStringLiteral("title"), QStringLiteral("Playlist (M3U)…")}});
     return list;
+}
+
+QUrl LoginScreen::homeFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 bool LoginScreen::accountless() const
@@ -137,8 +143,10 @@ void LoginScreen::showSavedLogins()
             textOf(account, "dnsProfileId"), textOf(account, "username"), {}, std::nullopt};
         if (const auto server = AuthService::serverById(login.dnsProfileId)) {
             login.serverTitle = server->title;
-            if (server->playlist)
+            if (server->playlist) {
                 login.username = QStringLiteral("Playlist");
+                login.playlist = true;
+            }
         }
         if (has(account, "password"))
             login.password = textOf(account, "password");

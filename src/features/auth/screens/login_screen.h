@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -50,6 +51,8 @@ class LoginScreen : public velmora::Screen
     // What the phone panel says under its code: waiting, or why there is none.
     Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY phoneChanged)
     Q_PROPERTY(velmora::SavedLoginsModel* savedLogins READ savedLogins CONSTANT)
+    // Where the playlist file chooser opens.
+    Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
 public:
     explicit LoginScreen(QObject* parent = nullptr);
@@ -114,6 +117,7 @@ public:
     QString sessionCode() const { return m_sessionCode; }
     bool polling() const { return m_pollTimer.isActive(); }
     SavedLoginsModel* savedLogins() { return &m_savedLogins; }
+    static QUrl homeFolder();
 
 signals:
     // The servers listed, and whether they are still loading.

@@ -17,6 +17,8 @@ QVariant SavedLoginsModel::data(const QModelIndex& index, int role) const
         return login.username;
     case ServerRole:
         return login.serverTitle;
+    case PlaylistRole:
+        return login.playlist;
     default:
         return {};
     }
@@ -24,7 +26,7 @@ QVariant SavedLoginsModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> SavedLoginsModel::roleNames() const
 {
-    return {{UsernameRole, "username"}, {ServerRole, "serverTitle"}};
+    return {{UsernameRole, "username"}, {ServerRole, "serverTitle"}, {PlaylistRole, "playlist"}};
 }
 
 void SavedLoginsModel::setLogins(QList<Login> logins)

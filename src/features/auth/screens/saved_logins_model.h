@@ -18,7 +18,7 @@ class SavedLoginsModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { UsernameRole = Qt::UserRole + 1, ServerRole };
+    enum Role { UsernameRole = Qt::UserRole + 1, ServerRole, PlaylistRole };
 
     struct Login
     {
@@ -26,6 +26,7 @@ public:
         QString username;
         QString serverTitle;             // empty when the server is not listed now
         std::optional<QString> password; // none when protected storage did not give it
+        bool playlist = false;           // signed in with a playlist: no account
     };
 
     using QAbstractListModel::QAbstractListModel;

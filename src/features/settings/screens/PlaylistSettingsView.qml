@@ -155,7 +155,7 @@ ScreenPage {
 
             SettingsCard {
                 width: body.width
-                title: "Xtream Codes account"
+                title: page.screen.accountTitle
                 Repeater {
                     model: page.screen.account
                     delegate: Item {

@@ -4,11 +4,14 @@
 #include "core/services/epg_guide.h"
 #include "core/services/index_progress.h"
 #include "core/services/local_store.h"
+#include "core/services/playlist_catalogue.h"
+#include "core/services/playlist_service.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/catalogue_caches.h"
 #include "shared/services/notices.h"
 
+#include <QLocale>
 #include <QPointer>
 
 namespace velmora {
@@ -47,9 +50,27 @@ QString PlaylistSettingsScreen::fmtDate(const QDateTime& when)
         .arg(date.year(), 4, 10, QChar(u'0'));
 }
 
+QString PlaylistSettingsScreen::accountTitle() const
+{
+    return m_services.session->isPlaylist() ? QStringLiteral("About this playlist")
+                                            : QStringLiteral("Xtream Codes account");
+}
+
 QList<SettingsChoiceModel::Choice> PlaylistSettingsScreen::accountRows(const XtreamSession& session)
 {
     const QString none = QStringLiteral("—");
+    if (const auto& playlist = session.playlist) {
+        // Where it comes from by its host or file name: the address itself
+        // may carry the account.
+        const QLocale english(QLocale::English);
+        const auto number = [&](size_t n) { return english.toString(qulonglong(n)); };
+        return {{QStringLiteral("Playlist"),
+                 PlaylistService::titleOf(session.baseUrl.value_or(QString()))},
+                {QStringLiteral("Channels"), number(playlist->count(ContentKind::Channel))},
+                {QStringLiteral("Movies"), number(playlist->count(ContentKind::Movie))},
+                {QStringLiteral("Series"), number(playlist->count(ContentKind::Series))},
+                {QStringLiteral("Left out"), number(playlist->skipped())}};
+    }
     const bool named = session.username && !session.username->isEmpty();
     QString expires = none;
     if (session.expiresAt)
@@ -233,6 +254,8 @@ QCoro::Task<> PlaylistSettingsScreen::reloadPlaylist()
     }
     if (!self)
         co_return;
+    if (done) // a playlist read again may hold other numbers
+        m_account.setChoices(accountRows(*services.session), -1);
     services.notices->post(done                  ? QStringLiteral("Playlist updated")
                            : m_playlistCancelled ? QStringLiteral("Playlist update cancelled")
                                                  : QStringLiteral("Could not update playlist"));

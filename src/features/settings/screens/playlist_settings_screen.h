@@ -33,6 +33,8 @@ class PlaylistSettingsScreen : public velmora::Screen
     Q_PROPERTY(QString lastUpdates READ lastUpdates NOTIFY lastUpdatesChanged)
     Q_PROPERTY(QString expiryWarning READ expiryWarning NOTIFY expiryWarningChanged)
     Q_PROPERTY(velmora::SettingsChoiceModel* account READ account CONSTANT)
+    // What the account card is about: "Xtream Codes account", or "Playlist".
+    Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
     Q_PROPERTY(velmora::SettingsChoiceModel* choices READ choices CONSTANT)
     Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY pickerTitleChanged)
 
@@ -64,6 +66,7 @@ public:
     QString lastUpdates() const;
     QString expiryWarning() const;
     SettingsChoiceModel* account() { return &m_account; }
+    QString accountTitle() const;
     SettingsChoiceModel* choices() { return &m_choices; }
     QString pickerTitle() const
     {
