@@ -69,8 +69,7 @@ public:
     std::optional<QList<EpgEntry>>
     forChannel(const std::optional<QString>& channelId,
                const QDateTime& now = QDateTime::currentDateTime(),
-               const std::optional<QDateTime>& keepFrom = std::nullopt,
-               int shiftMinutes = 0) const;
+               const std::optional<QDateTime>& keepFrom = std::nullopt, int shiftMinutes = 0) const;
 
     // The guide's titles, for searching what is on: built in the background
     // once a guide has loaded (titlesChanged tells), null before and after

@@ -6,6 +6,8 @@
 #include "support/qml_test_support.h"
 #include "support/road_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
@@ -136,6 +138,104 @@ TEST(PlaylistRoad, ByKeysFromAPlaylistLinkToLiveTvAMovieAndAnEpisode)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->playlist);
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A playlist file, chosen with the mouse and the keys in the product's own
+// chooser, then signed in with by a click.
+TEST(PlaylistRoad, AFileChosenInTheChooserSignsIn)
+{
+    test::RunningPeers peers;
+    const QString folder = QDir::homePath() + "/Playlists";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(folder + "/road.m3u");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString live = QString::fromStdString(peers->baseUrl()) + "/live/demo/demo/";
+        file.write(("#EXTM3U\n#EXTINF:-1 group-title=\"Road\",Road One\n" + live +
+                    "1000.ts\n#EXTINF:-1 group-title=\"Road\",Road Two\n" + live + "1001.ts\n")
+                       .toUtf8());
+    }
+    test::AppWindow app(peers);
+    QQuickWindow* window = app.start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "serverCombo"); }, 5000));
+    test::settle(300);
+    QObject* combo = test::findNamed(window, "serverCombo");
+    const int last = combo->property("count").toInt() - 1;
+    QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, last));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return combo->property("displayText").toString() == "Playlist (M3U)…"; }, 3000));
+    test::settle(200);
+
+    auto* chooseFile = qobject_cast<QQuickItem*>(test::findNamed(window, "chooseFileButton"));
+    ASSERT_NE(chooseFile, nullptr);
+    ASSERT_TRUE(chooseFile->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, test::middleOf(chooseFile));
+    ASSERT_TRUE(focusWithin(window, "chooserList")) << focusedName(window).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "chooserEntry0"); }, 3000));
+    // By keys into the folder (folders come first; the home holds no other).
+    for (int i = 0; i < 10; ++i) {
+        QObject* entry = test::findNamed(window, ("chooserEntry" + QString::number(i)).toUtf8());
+        if (!entry || entry->property("fileName").toString() == "Playlists")
+            break;
+        QTest::keyClick(window, Qt::Key_Down);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QObject* entry = test::findNamed(window, "chooserEntry0");
+            return entry && entry->property("fileName").toString() == "road.m3u";
+        },
+        3000));
+    test::settle(200);
+    test::saveShot(window, "playlist-chooser.png");
+    // Left goes up a folder and OK comes back into it.
+    QTest::keyClick(window, Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QObject* entry = test::findNamed(window, "chooserEntry0");
+            return entry && entry->property("fileName").toString() != "road.m3u";
+        },
+        3000));
+    for (int i = 0; i < 10; ++i) {
+        QObject* entry = test::findNamed(window, ("chooserEntry" + QString::number(i)).toUtf8());
+        if (!entry || entry->property("fileName").toString() == "Playlists")
+            break;
+        QTest::keyClick(window, Qt::Key_Down);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    // The file, by a click.
+    QQuickItem* file = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            file = qobject_cast<QQuickItem*>(test::findNamed(window, "chooserEntry0"));
+            return file && file->property("fileName").toString() == "road.m3u";
+        },
+        3000));
+    test::settle(100);
+    QTest::mouseClick(window, Qt::LeftButton, {}, test::middleOf(file));
+    QObject* address = test::findNamed(window, "serverAddress");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return address->property("text").toString() == folder + "/road.m3u"; }, 3000))
+        << address->property("text").toString().toStdString();
+    EXPECT_TRUE(focusWithin(window, "serverAddress")) << focusedName(window).toStdString();
+
+    auto* signIn = qobject_cast<QQuickItem*>(test::findNamed(window, "signInButton"));
+    QTest::mouseClick(window, Qt::LeftButton, {}, test::middleOf(signIn));
+    ASSERT_TRUE(at("/live", 15000));
+    EXPECT_EQ(XtreamSession::instance()->baseUrl,
+              QUrl::fromLocalFile(folder + "/road.m3u").toString());
+    LiveTvScreen* live = test::liveTvWithRows(window, 1);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->channelCount(), 2);
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+    if (const auto kept = LocalStore::instance()->localServerAt(
+            XtreamSession::instance()->baseUrl.value_or(QString())))
+        LocalStore::instance()->removeLocalServer(kept->id);
 }
 
 } // namespace

@@ -12,6 +12,58 @@ ScreenPage {
     Component.onCompleted: page.screen.start()
     Component.onDestruction: page.screen.close()
 
+    // Under the background, never seen: a guide row drawn here makes the GL
+    // shaders live TV's first frame needs while this page waits, which a
+    // software rasteriser compiles the first time (on a first start, that
+    // frame took over 100 ms).
+    Row {
+        objectName: "shaderWarmUp"
+        y: AppTheme.guideRowHeight
+        spacing: 4
+        // A focused programme, an ended one, a logo.
+        Repeater {
+            model: 2
+            delegate: Rectangle {
+                required property int index
+                width: 160
+                height: 40
+                radius: 4
+                clip: true
+                color: index === 0 ? VlmColors.accentFocus
+                                   : Qt.rgba(VlmColors.card.r, VlmColors.card.g, VlmColors.card.b, 0.5)
+                border.width: index === 0 ? 1.5 : 0
+                border.color: VlmColors.accent
+                Text {
+                    anchors.centerIn: parent
+                    text: "Velmora 09:30"
+                    font.family: AppTheme.defaultFamily
+                    font.pixelSize: 14
+                    color: VlmColors.white
+                }
+            }
+        }
+        Image {
+            width: 36
+            height: 36
+            fillMode: Image.PreserveAspectFit
+            sourceSize.width: 96
+            source: "qrc:/assets/images/logo.png"
+        }
+    }
+    GuideRow {
+        width: page.width
+        index: 0
+        number: 1
+        name: "Velmora"
+        logo: ""
+        favorite: true
+        locked: true
+        archive: true
+        focused: true
+        guideLoading: false
+        programmes: []
+    }
+
     Rectangle {
         anchors.fill: parent
         color: VlmColors.background

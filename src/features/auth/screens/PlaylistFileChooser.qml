@@ -34,7 +34,7 @@ VlmDialog {
     }
 
     function goUp() {
-        if (files.parentFolder.toString() === "")
+        if (String(files.parentFolder) === "")
             return
         files.folder = files.parentFolder
         list.currentIndex = 0
@@ -63,14 +63,14 @@ VlmDialog {
                 outlined: true
                 text: "Up"
                 icon.source: "qrc:/icons/back.svg"
-                handler: files.parentFolder.toString() === "" ? null : () => dialog.goUp()
+                handler: String(files.parentFolder) === "" ? null : () => dialog.goUp()
                 focusPolicy: Qt.NoFocus
             }
             Text {
                 objectName: "chooserFolder"
                 width: parent.width - upButton.width - 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: decodeURIComponent(files.folder.toString().replace(/^file:\/\//, ""))
+                text: decodeURIComponent(String(files.folder).replace(/^file:\/\//, ""))
                 font: AppTheme.bodyMedium
                 color: VlmColors.textSecondary
                 elide: Text.ElideLeft
