@@ -63,10 +63,40 @@ int main(int argc, char** argv)
                                    }
                                },
                                9, &parse);
+    // The floor under any reader that keeps what it reads: writing as many
+    // bytes as the parse keeps into fresh memory, against the same scan.
+    size_t keptBytes = 0;
+    {
+        const m3u::Playlist once = m3u::parse(text);
+        keptBytes = once.bytes();
+    }
+    const double copy = bench::alternatedRatio(
+        [&] {
+            std::string fresh;
+            fresh.reserve(keptBytes);
+            for (size_t at = 0; at < keptBytes; at += text.size())
+                fresh.append(text, 0, std::min(text.size(), keptBytes - at));
+            if (fresh.size() != keptBytes)
+                std::abort();
+        },
+        [&] {
+            lines = 0;
+            for (const char* at = text.data(); at;) {
+                at = static_cast<const char*>(
+                    std::memchr(at, '\n', size_t(text.data() + text.size() - at)));
+                if (at) {
+                    ++lines;
+                    ++at;
+                }
+            }
+        },
+        9);
     std::printf("ratios (median of rounds timed in alternation):\n");
     std::printf("  parse / memchr line scan  = %.2f  (goal <= 3; %zu entries, %zu lines)\n", scan,
                 kept, lines);
     std::printf("  parse: %.0f ms, %.0f MB/s\n", parse * 1e3, double(text.size()) / 1e6 / parse);
+    std::printf("  writing the %.0f MiB kept into fresh memory / the scan = %.2f (the floor)\n",
+                double(keptBytes) / (1 << 20), copy);
     if (peerMs > 0)
         std::printf("  the peer's parse / ours   = %.1f  (goal >= 10; the peer took %.0f ms)\n",
                     peerMs / 1e3 / parse, peerMs);
