@@ -334,6 +334,23 @@ void addProviderRoutes(httplib::Server& server, PeersContext& context)
         }
         serveFile(context, response, context.media->live, "video/mp2t");
     });
+    // The same archive as a path, as panels also write it (playlists' "xc"
+    // catch-up): /timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/ID.ts
+    server.Get(
+        R"(/timeshift/([^/]+)/([^/]+)/(\d+)/(\d{4}-\d{2}-\d{2}:\d{2}-\d{2})/(\d+)\.(\w+))",
+        [&context](const httplib::Request& request, httplib::Response& response) {
+            if (!credentialsOk(context, response, request.matches[1].str(), request.matches[2]) ||
+                !mediaOk(context, response))
+                return;
+            const auto* channel =
+                context.catalogue.channel(number(request.matches[5].str()).value_or(-1));
+            const auto minutes = number(request.matches[3].str());
+            if (!channel || !channel->archive() || !minutes || *minutes < 1) {
+                response.status = 404;
+                return;
+            }
+            serveFile(context, response, context.media->live, "video/mp2t");
+        });
 }
 
 } // namespace velmora::peers

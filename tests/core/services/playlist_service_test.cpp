@@ -1,4 +1,5 @@
 #include "core/net/errors.h"
+#include "core/net/http_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/data_folder.h"
 #include "core/services/local_store.h"
@@ -63,6 +64,31 @@ TEST_F(PlaylistServiceTest, APanelsPlaylistReadsAsItsCatalogue)
     const QList<Channel> channels = catalogue->channels(QString());
     ASSERT_FALSE(channels.isEmpty());
     EXPECT_EQ(channels[0].streamUrl, base + "/live/demo/demo/" + channels[0].id + ".ts");
+}
+
+// A channel with an archive: the catch-up address the playlist's "xc" rule
+// makes is one the panel answers with the programme's stream.
+TEST_F(PlaylistServiceTest, APanelsPlaylistGivesCatchupThePanelPlays)
+{
+    const auto catalogue = test::await(PlaylistService::instance()->load(
+        base + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts"));
+    std::optional<Channel> archived;
+    for (const Channel& channel : catalogue->channels(QString()))
+        if (channel.tvArchive && !archived)
+            archived = channel;
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->archiveDays, 7);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+    const QString url = catalogue->catchupUrl(archived->id, start, 30);
+    EXPECT_TRUE(url.startsWith(base + "/timeshift/demo/demo/30/")) << url.toStdString();
+    HttpClient client;
+    HttpRequest request;
+    request.url = QUrl(url);
+    request.headers = {{"Range", "bytes=0-1023"}};
+    const HttpResponse answer = test::await(client.send(request));
+    EXPECT_GE(answer.status, 200);
+    EXPECT_FALSE(answer.body.isEmpty());
+    EXPECT_EQ(answer.body.front(), 0x47) << "an MPEG-TS packet";
 }
 
 TEST_F(PlaylistServiceTest, TheTrickyFileKeepsWhatItCanAndCountsTheRest)
