@@ -370,7 +370,8 @@ void Parser::info(std::string_view text)
         } else if (equalNoCase(key, "group-title")) {
             // Each group ended by a NUL, one after the other; the first is the group.
             const size_t begin = m_playlist.text.size();
-            while (!value.empty()) {
+            size_t kept = 0;
+            while (!value.empty() && kept < kMaxGroups) {
                 const size_t semicolon = std::min(value.find(';'), value.size());
                 const std::string_view group = trimmed(value.substr(0, semicolon));
                 if (!group.empty() && keep(group).size > 0) {
@@ -378,6 +379,7 @@ void Parser::info(std::string_view text)
                         entry.group = {std::uint32_t(m_playlist.text.size() - group.size()),
                                        std::uint32_t(group.size())};
                     m_playlist.text.push_back('\0');
+                    ++kept;
                 }
                 value.remove_prefix(std::min(semicolon + 1, value.size()));
             }

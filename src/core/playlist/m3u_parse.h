@@ -76,6 +76,8 @@ public:
 constexpr size_t kMaxLineBytes = 256 * 1024;
 constexpr size_t kMaxNameBytes = 4 * 1024;
 constexpr size_t kMaxEntries = 2'000'000;
+// An entry is in at most this many of its groups (the first ones).
+constexpr size_t kMaxGroups = 16;
 
 // Reads a playlist as users' playlists are written: a byte order mark, CRLF,
 // blank lines and trailing spaces are allowed, the #EXTM3U header may be

@@ -153,6 +153,10 @@ PlaylistService::load(QString address, QPointer<QObject> abandonWith)
             download(url, std::move(abandonWith));
         co_return co_await std::move(downloading);
     }
+    // Bounded as a download is: a file of many gigabytes is no playlist.
+    if (QFileInfo(url.toLocalFile()).size() > kMaxBytes)
+        throw UserError(QStringLiteral("This playlist file is larger than %1 MB.")
+                            .arg(kMaxBytes / (1024 * 1024)));
     const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
     QCoro::Task<std::shared_ptr<Outcome>> reading = onWorker([path] {
         try {

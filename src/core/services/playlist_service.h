@@ -25,7 +25,8 @@ public:
     static constexpr qint64 kMaxBytes = 1024LL * 1024 * 1024;
 
     // Fails with a UserError whose text is shown as it stands: kNotAPlaylist,
-    // kUnreachable, kRefused (the server answered with an error) or kNoFile.
+    // kUnreachable, kRefused (the server answered with an error), kNoFile, or
+    // that it is larger than kMaxBytes.
     QCoro::Task<std::shared_ptr<const PlaylistCatalogue>> load(QString address,
                                                                QPointer<QObject> abandonWith = {});
 

@@ -161,4 +161,19 @@ TEST(M3uParse, EntriesPastTheBoundAreCountedNotKept)
     EXPECT_EQ(playlist.view(playlist.entries.back().url), "a");
 }
 
+// An entry in thousands of groups is in the first few: the catalogue lists
+// it once per group.
+TEST(M3uParse, AnEntryIsInAtMostSixteenGroups)
+{
+    std::string groups;
+    for (int i = 0; i < 5000; ++i)
+        groups += "G" + std::to_string(i) + ";";
+    const Playlist playlist = parse("#EXTINF:-1 group-title=\"" + groups + "\",A\nhttp://a/1.ts\n");
+    ASSERT_EQ(playlist.entries.size(), 1u);
+    const std::vector<std::string_view> kept = playlist.groupsOf(playlist.entries[0]);
+    ASSERT_EQ(kept.size(), kMaxGroups);
+    EXPECT_EQ(kept.front(), "G0");
+    EXPECT_EQ(kept.back(), "G15");
+}
+
 } // namespace

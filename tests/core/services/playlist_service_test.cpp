@@ -34,6 +34,15 @@ protected:
         out.write(text);
         return QUrl::fromLocalFile(path).toString();
     }
+    // A file of `bytes` that takes no room on disk.
+    QString sparse(qint64 bytes)
+    {
+        const QString path = folder.filePath("huge.m3u");
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(out.resize(bytes));
+        return QUrl::fromLocalFile(path).toString();
+    }
     // What loading `address` fails with; "" when it loads.
     QString failure(const QString& address)
     {
@@ -123,6 +132,7 @@ TEST_F(PlaylistServiceTest, FailuresSayWhatWentWrong)
         {file("{\"not\": \"a playlist\"}"), PlaylistService::kNotAPlaylist},
         {file(""), PlaylistService::kNotAPlaylist},
         {file("#EXTM3U\r\n#EXTINF:-1,Only\r\nhttp://a/1.ts\r\n"), ""},
+        {sparse(PlaylistService::kMaxBytes + 1), "This playlist file is larger than 1024 MB."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failure(c.address), QString::fromUtf8(c.expected)) << c.address.toStdString();
