@@ -123,8 +123,11 @@ QCoro::Task<> AuthService::signInPlaylist(DnsProfile server, bool keep)
     std::shared_ptr<const PlaylistCatalogue> catalogue = co_await std::move(reading);
     if (attempt != m_attempt)
         co_return;
+    // The address as it is (configure() would trim a "/" the server may need).
     XtreamSession candidate;
-    candidate.configure(server.hostUrl, QString(), QString());
+    candidate.baseUrl = server.hostUrl;
+    candidate.username = QString();
+    candidate.password = QString();
     candidate.playlist = catalogue;
     // Even the same playlist read again may hold other titles: what was kept
     // of it is dropped.

@@ -166,7 +166,7 @@ TEST_F(PlaylistServiceTest, TypedAddressesAreWebAddressesOrWholePaths)
 // leaves the account in use as it was.
 TEST_F(PlaylistServiceTest, SigningInServesTheCatalogueAndKeepsTheAddressProtected)
 {
-    const QString address = base + "/get.php?username=viewer&password=Zq8vT3xK&type=m3u_plus";
+    const QString address = base + "/get.php?username=viewer&password=Zq8vT3xK&type=m3u_plus&x=/";
     if (!LocalStore::instance()->loaded())
         test::await(LocalStore::instance()->load());
     AuthService* auth = AuthService::instance();
@@ -185,6 +185,7 @@ TEST_F(PlaylistServiceTest, SigningInServesTheCatalogueAndKeepsTheAddressProtect
 
     test::await(auth->loginPlaylist(address, std::nullopt));
     ASSERT_TRUE(session->isPlaylist());
+    EXPECT_EQ(session->baseUrl, address) << "the address as typed, its last \"/\" too";
     EXPECT_TRUE(auth->isLoggedIn());
     EXPECT_TRUE(session->epgUrl && session->epgUrl->startsWith(base + "/xmltv.php"))
         << "the playlist's own guide";
