@@ -91,6 +91,21 @@ TEST(OnTvSearch, GroupsTheMatchesOnTheChannelsShown)
     EXPECT_TRUE(OnTvSearch::find(titles, channels, "   ", kNow, hidden).isEmpty());
 }
 
+// A playlist's channel whose guide is an hour off (tvg-shift): its hits are
+// placed and timed as live TV shows them.
+TEST(OnTvSearch, AShiftedGuideIsPlacedAsTheChannelShowsIt)
+{
+    const xmltv::TitleIndex titles =
+        titlesOf(show("away", "20240131190000", "20240131200000", "Evening News"));
+    ListedChannel shifted = listed("40", "away", 1);
+    const auto none = [](const ListedChannel&) { return false; };
+    EXPECT_TRUE(OnTvSearch::find(titles, {shifted}, "evening", kNow, none).isEmpty())
+        << "ended, with no archive";
+    shifted.channel.guideShiftMinutes = 60;
+    EXPECT_EQ(described(OnTvSearch::find(titles, {shifted}, "evening", kNow, none)),
+              QStringList{"On now | Evening News | 40 | 20:00 – 21:00"});
+}
+
 // A word found in many titles: each group keeps its first kPerGroup.
 TEST(OnTvSearch, EachGroupIsBounded)
 {

@@ -53,6 +53,7 @@ QList<OnTvHit> OnTvSearch::find(const xmltv::TitleIndex& titles,
     {
         const ListedChannel* listed = nullptr;
         std::int64_t archiveFromMs = 0; // ended programmes from then on; max: none
+        std::int64_t shiftMs = 0;       // the channel's guide times moved (a playlist's tvg-shift)
     };
     std::unordered_map<const std::string*, Shown> shownFor;
     const qint64 nowMs = now.toMSecsSinceEpoch();
@@ -60,7 +61,7 @@ QList<OnTvHit> OnTvSearch::find(const xmltv::TitleIndex& titles,
     const qint64 weekEndMs = nowMs + 7LL * 24 * 3600 * 1000;
     struct Candidate
     {
-        std::int64_t startMs;
+        std::int64_t startMs, stopMs; // as the channel shows them
         int number;
         const ListedChannel* listed;
         const xmltv::Row* row;
@@ -74,21 +75,26 @@ QList<OnTvHit> OnTvSearch::find(const xmltv::TitleIndex& titles,
                 at->second.listed ? at->second.listed->channel.archiveStart(now) : std::nullopt;
             at->second.archiveFromMs =
                 archive ? archive->toMSecsSinceEpoch() : std::numeric_limits<std::int64_t>::max();
+            if (at->second.listed)
+                at->second.shiftMs =
+                    std::int64_t(at->second.listed->channel.guideShiftMinutes) * 60'000;
         }
         const Shown& shown = at->second;
         if (!shown.listed)
             continue;
         const xmltv::Row& row = *programme.row;
+        const std::int64_t startMs = row.startMs + shown.shiftMs;
+        const std::int64_t stopMs = row.stopMs + shown.shiftMs;
         OnTvHit::When when;
-        if (row.startMs <= nowMs && nowMs < row.stopMs)
+        if (startMs <= nowMs && nowMs < stopMs)
             when = OnTvHit::When::OnNow;
-        else if (row.startMs > nowMs && row.startMs < weekEndMs)
-            when = row.startMs < tomorrowMs ? OnTvHit::When::LaterToday : OnTvHit::When::ThisWeek;
-        else if (row.startMs < nowMs && row.startMs >= shown.archiveFromMs)
+        else if (startMs > nowMs && startMs < weekEndMs)
+            when = startMs < tomorrowMs ? OnTvHit::When::LaterToday : OnTvHit::When::ThisWeek;
+        else if (startMs < nowMs && startMs >= shown.archiveFromMs)
             when = OnTvHit::When::Earlier;
         else
             continue;
-        groups[int(when)].push_back({row.startMs, shown.listed->number, shown.listed, &row});
+        groups[int(when)].push_back({startMs, stopMs, shown.listed->number, shown.listed, &row});
     }
     QList<OnTvHit> hits;
     for (int g = 0; g < 4; ++g) {
@@ -107,8 +113,8 @@ QList<OnTvHit> OnTvSearch::find(const xmltv::TitleIndex& titles,
             hit.when = OnTvHit::When(g);
             hit.channel = *candidate.listed;
             hit.title = utf8Text(candidate.row->title);
-            hit.start = QDateTime::fromMSecsSinceEpoch(candidate.row->startMs);
-            hit.stop = QDateTime::fromMSecsSinceEpoch(candidate.row->stopMs);
+            hit.start = QDateTime::fromMSecsSinceEpoch(candidate.startMs);
+            hit.stop = QDateTime::fromMSecsSinceEpoch(candidate.stopMs);
             hits.append(std::move(hit));
         }
     }
