@@ -196,10 +196,12 @@ std::string fillCatchupSource(std::string_view source, const CatchupTimes& times
     return out;
 }
 
-bool knownCatchupMode(std::string_view mode)
+bool makesCatchupUrl(std::string_view mode, std::string_view source)
 {
-    for (const std::string_view known : {"default", "append", "shift", "timeshift", "flussonic",
-                                         "flussonic-hls", "flussonic-ts", "fs", "xc"})
+    if (lowerEquals(mode, "default") || lowerEquals(mode, "append"))
+        return !source.empty();
+    for (const std::string_view known :
+         {"shift", "timeshift", "flussonic", "flussonic-hls", "flussonic-ts", "fs", "xc"})
         if (lowerEquals(mode, known))
             return true;
     return false;

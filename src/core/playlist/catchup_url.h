@@ -29,7 +29,8 @@ std::string catchupUrl(std::string_view mode, std::string_view source, std::stri
 // The source with its placeholders filled in.
 std::string fillCatchupSource(std::string_view source, const CatchupTimes& times);
 
-// Whether the mode is one catchupUrl knows.
-bool knownCatchupMode(std::string_view mode);
+// Whether catchupUrl makes addresses for this mode and source: a mode it
+// knows, with a source where the mode needs one.
+bool makesCatchupUrl(std::string_view mode, std::string_view source);
 
 } // namespace velmora::m3u

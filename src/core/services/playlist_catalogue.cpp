@@ -273,10 +273,8 @@ Channel PlaylistCatalogue::channelOf(const m3u::Entry& entry, const QString& id)
                                         : entry.tvgName.size > 0 ? entry.tvgName
                                                                  : entry.name);
     channel.guideShiftMinutes = shiftMinutes(m_playlist.view(entry.tvgShift));
-    const std::string_view mode = m_playlist.view(entry.catchup);
-    const bool needsSource = mode == "default" || mode == "append";
     channel.tvArchive =
-        m3u::knownCatchupMode(mode) && (!needsSource || entry.catchupSource.size > 0);
+        m3u::makesCatchupUrl(m_playlist.view(entry.catchup), m_playlist.view(entry.catchupSource));
     if (channel.tvArchive)
         channel.archiveDays =
             std::clamp(wholeNumber(m_playlist.view(entry.catchupDays)).value_or(0), 0,
@@ -412,22 +410,25 @@ std::optional<SeriesDetail> PlaylistCatalogue::seriesDetail(const QString& id) c
     return detail;
 }
 
+QString PlaylistCatalogue::urlOf(Slot slot, const QString& id) const
+{
+    const m3u::Entry* found = entry(slot, id);
+    return found ? address(*found, m_playlist.view(found->url)) : QString();
+}
+
 QString PlaylistCatalogue::liveUrl(const QString& channelId) const
 {
-    const m3u::Entry* found = entry(kLive, channelId);
-    return found ? address(*found, m_playlist.view(found->url)) : QString();
+    return urlOf(kLive, channelId);
 }
 
 QString PlaylistCatalogue::movieUrl(const QString& movieId) const
 {
-    const m3u::Entry* found = entry(kMovies, movieId);
-    return found ? address(*found, m_playlist.view(found->url)) : QString();
+    return urlOf(kMovies, movieId);
 }
 
 QString PlaylistCatalogue::episodeUrl(const QString& episodeId) const
 {
-    const m3u::Entry* found = entry(kSeries, episodeId);
-    return found ? address(*found, m_playlist.view(found->url)) : QString();
+    return urlOf(kSeries, episodeId);
 }
 
 QString PlaylistCatalogue::catchupUrl(const QString& channelId, const QDateTime& start, int minutes,

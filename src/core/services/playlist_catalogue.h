@@ -57,7 +57,6 @@ public:
     QString fromKept(const QString& kept) const;
 
     QStringList guideUrls() const;
-    size_t entryCount() const { return m_playlist.entries.size(); }
     // Channels, movies or series (not episodes) it holds, each once.
     size_t count(ContentKind kind) const
     {
@@ -86,6 +85,8 @@ private:
     enum Slot { kLive, kMovies, kSeries, kSlots };
 
     const m3u::Entry* entry(Slot slot, const QString& id) const;
+    // The stream's address with its headers; empty for an id not held.
+    QString urlOf(Slot slot, const QString& id) const;
     Channel channelOf(const m3u::Entry& entry, const QString& id) const;
     ContentItem movieOf(const m3u::Entry& entry, const QString& id) const;
     ContentItem showOf(const Show& show) const;

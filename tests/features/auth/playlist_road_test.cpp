@@ -177,13 +177,18 @@ TEST(PlaylistRoad, AFileChosenInTheChooserSignsIn)
     QTest::mouseClick(window, Qt::LeftButton, {}, test::middleOf(chooseFile));
     ASSERT_TRUE(focusWithin(window, "chooserList")) << focusedName(window).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return test::findNamed(window, "chooserEntry0"); }, 3000));
+    // Down to the folder "Playlists" in the list shown.
+    const auto downToPlaylists = [&] {
+        for (int i = 0; i < 10; ++i) {
+            QObject* entry =
+                test::findNamed(window, ("chooserEntry" + QString::number(i)).toUtf8());
+            if (!entry || entry->property("fileName").toString() == "Playlists")
+                break;
+            QTest::keyClick(window, Qt::Key_Down);
+        }
+    };
     // By keys into the folder (folders come first; the home holds no other).
-    for (int i = 0; i < 10; ++i) {
-        QObject* entry = test::findNamed(window, ("chooserEntry" + QString::number(i)).toUtf8());
-        if (!entry || entry->property("fileName").toString() == "Playlists")
-            break;
-        QTest::keyClick(window, Qt::Key_Down);
-    }
+    downToPlaylists();
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -201,12 +206,7 @@ TEST(PlaylistRoad, AFileChosenInTheChooserSignsIn)
             return entry && entry->property("fileName").toString() != "road.m3u";
         },
         3000));
-    for (int i = 0; i < 10; ++i) {
-        QObject* entry = test::findNamed(window, ("chooserEntry" + QString::number(i)).toUtf8());
-        if (!entry || entry->property("fileName").toString() == "Playlists")
-            break;
-        QTest::keyClick(window, Qt::Key_Down);
-    }
+    downToPlaylists();
     QTest::keyClick(window, Qt::Key_Return);
     // The file, by a click.
     QQuickItem* file = nullptr;
