@@ -4,6 +4,7 @@
 #include "core/diagnostics/frame_log.h"
 #include "hardware_decoding.h"
 #include "stream_address.h"
+#include "stream_ledger.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -189,6 +190,7 @@ VideoEngine::VideoEngine(const Config& config, QObject* parent)
 
 VideoEngine::~VideoEngine()
 {
+    StreamLedger::instance().release(this);
     mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
     // Stops sound and network at once, even when an output still holds the
     // handle for a moment to free its render context.
@@ -236,9 +238,29 @@ void VideoEngine::loadFile(const QString& address)
         command({"loadfile", stream.url.toUtf8(), "replace", options.join(',')});
 }
 
+namespace {
+
+// A stream from a server, which the account's limit counts; a file on disk
+// (a recording) is not.
+bool fromServer(const QString& url)
+{
+    return url.contains(QStringLiteral("://")) && !url.startsWith(QStringLiteral("file://")) &&
+           !url.startsWith(QStringLiteral("appending://"));
+}
+
+} // namespace
+
 void VideoEngine::open(const QString& url)
 {
     m_refused = false;
+    if (!fromServer(url)) {
+        StreamLedger::instance().release(this);
+    } else if (const std::optional<QString> refusal =
+                   StreamLedger::instance().take(this, m_holderName)) {
+        stop();
+        emit streamsInUse(*refusal);
+        return;
+    }
     if (assign(m_completed, false))
         emit completedChanged();
     if (assign(m_buffering, true))
@@ -265,6 +287,7 @@ void VideoEngine::detachOutput()
 
 void VideoEngine::stop()
 {
+    StreamLedger::instance().release(this);
     m_pendingUrl.reset();
     command({"stop"});
     if (assign(m_buffering, false))

@@ -67,6 +67,9 @@ public:
     // Adds subtitle text kept in memory as a new track and selects it.
     void addSubtitleText(const QString& text, const QString& title, const QString& language);
     void setOption(const char* name, const QString& value);
+    // How the account's stream this engine holds is named to the user when
+    // another stream is refused for it ("live TV (BBC One)").
+    void setHolderName(const QString& who) { m_holderName = who; }
 
     double position() const { return m_position; }
     double duration() const { return m_duration; }
@@ -100,6 +103,9 @@ signals:
     void currentTracksChanged();
     // Only the engine's short error text, never its log: that can name the URL.
     void errorOccurred(const QString& text);
+    // The stream was not opened: the account's streams are all in use, and
+    // `text` says by what (see StreamLedger).
+    void streamsInUse(const QString& text);
 
 private:
     void drainEvents();
@@ -111,6 +117,7 @@ private:
     void setProperty(const char* name, const QByteArray& value);
 
     MpvHandle m_handle;
+    QString m_holderName = QStringLiteral("another player");
     int m_serial = 0; // tells the engines apart in the frame log
     bool m_waitsForOutput = false;
     std::optional<QString> m_pendingUrl;

@@ -77,6 +77,7 @@ bool LocalStore::readFile()
         reader.key(*root, "prefs", [&](const Json& v) { m_prefs.read(v); });
         reader.key(*root, "secretsToRemove", [&](const Json& v) { readSecretsToRemove(v); });
         m_reminders.read(*root, reader);
+        m_recordings.read(*root, reader);
         m_tracks.read(*root, reader);
         if (reader.damaged)
             m_file->markDamaged();
@@ -163,6 +164,7 @@ Json LocalStore::toJson() const
     m_accounts.write(root);
     root["prefs"] = m_prefs.json();
     m_reminders.write(root);
+    m_recordings.write(root);
     m_tracks.write(root);  // only once there is one
     m_servers.write(root); // last, and only once there is one
     writeSecretsToRemove(root);

@@ -5,6 +5,7 @@
 #include "store/local_servers.h"
 #include "store/parental_locks.h"
 #include "store/preferences.h"
+#include "store/recordings.h"
 #include "store/reminders.h"
 #include "store/saved_accounts.h"
 #include "store/store_file.h"
@@ -190,6 +191,10 @@ public:
         return m_reminders.popDue(nowMs);
     }
 
+    // Recordings, scheduled and made; RecordingService keeps them.
+    store::RecordingList& recordings() { return m_recordings; }
+    const store::RecordingList& recordings() const { return m_recordings; }
+
     // Parental locks. Lock keys are the kind's text + ":" + id.
     static QString lockKey(LockKind kind, const QString& id)
     {
@@ -257,6 +262,7 @@ private:
     store::Library m_library{*this};
     store::WatchProgressList m_progress{*this};
     store::ReminderList m_reminders{*this};
+    store::RecordingList m_recordings{*this};
     store::ParentalLocks m_locks{m_prefs};
     store::SavedAccounts m_accounts{*this, *this};
     store::LocalServers m_servers{*this, *this};

@@ -10,7 +10,7 @@ namespace {
 using Signal = void (Preferences::*)();
 
 // Each setting's name in the file and the signal it raises.
-const std::array<std::pair<const char*, Signal>, 11> kSignals = {{
+const std::array<std::pair<const char*, Signal>, 13> kSignals = {{
     {"hideAdult", &Preferences::hideAdultChanged},
     {"resumeLast", &Preferences::resumeLastChanged},
     {"autoSignIn", &Preferences::autoSignInChanged},
@@ -18,6 +18,8 @@ const std::array<std::pair<const char*, Signal>, 11> kSignals = {{
     {"preferredQuality", &Preferences::preferredQualityChanged},
     {"subtitleLang", &Preferences::subtitleLangChanged},
     {"playbackSpeed", &Preferences::playbackSpeedChanged},
+    {"recordBefore", &Preferences::recordBeforeChanged},
+    {"recordAfter", &Preferences::recordAfterChanged},
     {"playlistAuto", &Preferences::playlistAutoChanged},
     {"epgAuto", &Preferences::epgAutoChanged},
     {"playlistLastUpdate", &Preferences::playlistLastUpdateChanged},

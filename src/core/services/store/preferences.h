@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "store_part.h"
 
 #include <QObject>
@@ -26,6 +28,9 @@ class Preferences : public QObject
         double playbackSpeed READ playbackSpeed WRITE setPlaybackSpeed NOTIFY playbackSpeedChanged)
     Q_PROPERTY(
         AutoUpdate playlistAuto READ playlistAuto WRITE setPlaylistAuto NOTIFY playlistAutoChanged)
+    // Minutes a scheduled recording starts early and ends late (0 to 60).
+    Q_PROPERTY(int recordBefore READ recordBefore WRITE setRecordBefore NOTIFY recordBeforeChanged)
+    Q_PROPERTY(int recordAfter READ recordAfter WRITE setRecordAfter NOTIFY recordAfterChanged)
     Q_PROPERTY(AutoUpdate epgAuto READ epgAuto WRITE setEpgAuto NOTIFY epgAutoChanged)
     Q_PROPERTY(qint64 playlistLastUpdate READ playlistLastUpdate WRITE setPlaylistLastUpdate NOTIFY
                    playlistLastUpdateChanged)
@@ -84,6 +89,11 @@ public:
     qint64 epgLastUpdate() const { return qint64(number("epgLastUpdate", 0)); }
     void setEpgLastUpdate(qint64 ms) { set(QStringLiteral("epgLastUpdate"), ms); }
 
+    int recordBefore() const { return minutes("recordBefore", 1); }
+    void setRecordBefore(int value) { set(QStringLiteral("recordBefore"), clampMinutes(value)); }
+    int recordAfter() const { return minutes("recordAfter", 5); }
+    void setRecordAfter(int value) { set(QStringLiteral("recordAfter"), clampMinutes(value)); }
+
     QString text(const char* key, const char* fallback) const;
     bool flag(const char* key, bool fallback) const;
     double number(const char* key, double fallback) const;
@@ -100,8 +110,17 @@ signals:
     void epgAutoChanged();
     void playlistLastUpdateChanged();
     void epgLastUpdateChanged();
+    void recordBeforeChanged();
+    void recordAfterChanged();
 
 private:
+    static constexpr int kMaxPadMinutes = 60;
+    static int clampMinutes(int value) { return std::clamp(value, 0, kMaxPadMinutes); }
+    int minutes(const char* key, int fallback) const
+    {
+        const double value = number(key, fallback);
+        return value >= 0 && value <= kMaxPadMinutes ? int(value) : fallback;
+    }
     AutoUpdate autoUpdate(const char* key) const;
     void setAutoUpdate(const char* key, AutoUpdate value);
     void announce(const std::string& key);
