@@ -4,6 +4,7 @@
 #include "core/diagnostics/frame_log.h"
 #include "core/images/decoded_image_cache.h"
 #include "core/images/network_image_provider.h"
+#include "core/playback/stream_ledger.h"
 #include "core/router/app_router.h"
 #include "core/router/window_placement.h"
 #include "core/services/api_client.h"
@@ -11,6 +12,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/data_folder.h"
 #include "core/services/local_store.h"
+#include "core/services/recording_service.h"
 #include "core/services/service_locator.h"
 #include "core/services/xtream_session.h"
 #include "core/theme/app_theme.h"
@@ -152,11 +154,28 @@ void tellWhatTheStoreCannotKeep(LocalStore* store, Notices* notices)
     });
 }
 
+// Recordings start and stop by themselves: what goes wrong is told over
+// whatever shows, and the schedule is looked at again for each account.
+void startRecordings(Notices* notices)
+{
+    StreamLedger::instance().setLimit([] { return XtreamSession::instance()->maxConnections; });
+    RecordingService* recordings = RecordingService::instance();
+    QObject::connect(
+        recordings, &RecordingService::problem, notices,
+        [notices](const QString& text) { notices->post(text, std::chrono::seconds(8)); });
+    QObject::connect(AuthService::instance(), &AuthService::signInSettled, recordings,
+                     &RecordingService::review);
+    QObject::connect(AuthService::instance(), &AuthService::accountChanged, recordings,
+                     &RecordingService::review);
+    recordings->review();
+}
+
 QCoro::Task<> startApplication(QQmlApplicationEngine& engine)
 {
     HeldKeys::instance(); // watches the keys from the first screen on
     tellWhatTheStoreCannotKeep(LocalStore::instance(), Notices::instance());
     co_await setupServiceLocator();
+    startRecordings(Notices::instance());
     if (!AppSettings::current().signedOut)
         AuthService::instance()->allowAutomaticSignIn();
     configureEngine(engine);

@@ -40,9 +40,9 @@ bool StreamLedger::holds(const void* holder) const
 
 QString StreamLedger::refusalText(int allowed, const QStringList& holders)
 {
-    const QString limit = allowed == 1
-                              ? QStringLiteral("Your account allows 1 stream at once")
-                              : QStringLiteral("Your account allows %1 streams at once").arg(allowed);
+    const QString limit =
+        allowed == 1 ? QStringLiteral("Your account allows 1 stream at once")
+                     : QStringLiteral("Your account allows %1 streams at once").arg(allowed);
     QString who;
     if (holders.size() == 1) {
         who = holders.front();
@@ -51,8 +51,8 @@ QString StreamLedger::refusalText(int allowed, const QStringList& holders)
         const QString last = firsts.takeLast();
         who = firsts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
     }
-    const QString verb = holders.size() == 1 ? QStringLiteral(" is using it")
-                                             : QStringLiteral(" are using them");
+    const QString verb =
+        holders.size() == 1 ? QStringLiteral(" is using it") : QStringLiteral(" are using them");
     return limit + QStringLiteral(", and ") + who + verb + QStringLiteral(".");
 }
 

@@ -38,8 +38,8 @@ QString safePart(const QString& text, int maxLength)
                                          QStringLiteral("AUX"), QStringLiteral("NUL")};
     const QString stem = part.section(u'.', 0, 0).trimmed().toUpper();
     if (kDevices.contains(stem) ||
-        (stem.size() == 4 && (stem.startsWith(QStringLiteral("COM")) ||
-                              stem.startsWith(QStringLiteral("LPT"))) &&
+        (stem.size() == 4 &&
+         (stem.startsWith(QStringLiteral("COM")) || stem.startsWith(QStringLiteral("LPT"))) &&
          stem[3].isDigit()))
         part.prepend(u'_');
     return part;

@@ -266,7 +266,8 @@ QString StreamRecorder::reasonText(End end)
     case End::Stopped:
         return {};
     case End::DiskFull:
-        return QStringLiteral("The disk is full. The recording stopped; what was recorded is kept.");
+        return QStringLiteral(
+            "The disk is full. The recording stopped; what was recorded is kept.");
     case End::CannotWrite:
         return QStringLiteral("The recording could not be written to the Videos folder.");
     case End::Refused:
@@ -281,7 +282,9 @@ QString StreamRecorder::reasonText(End end)
 
 // Tells this object's thread; a message still on its way when the recorder
 // is gone is dropped with it.
-#define VELMORA_TELL(...) QMetaObject::invokeMethod(this, [=, this] { __VA_ARGS__; }, Qt::QueuedConnection)
+#define VELMORA_TELL(...)                                                                          \
+    QMetaObject::invokeMethod(                                                                     \
+        this, [=, this] { __VA_ARGS__; }, Qt::QueuedConnection)
 
 void StreamRecorder::run()
 {

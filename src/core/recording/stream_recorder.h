@@ -47,11 +47,11 @@ public:
 
     // `address` may carry the headers a playlist names after a "|". The file
     // at `path` must not exist: it is made here, never overwritten.
-    StreamRecorder(QString address, QString path, const Options& options, QObject* parent = nullptr);
+    StreamRecorder(QString address, QString path, const Options& options,
+                   QObject* parent = nullptr);
     StreamRecorder(QString address, QString path, QObject* parent = nullptr)
         : StreamRecorder(std::move(address), std::move(path), Options{}, parent)
-    {
-    }
+    {}
     ~StreamRecorder() override; // stops and waits for the thread
 
     void start();
@@ -97,7 +97,7 @@ private:
     // Shared with the thread.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_reopen = false;         // under m_mutex
+    bool m_reopen = false; // under m_mutex
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_bytes{0};
     std::atomic<qint64> m_mediaMs{0};

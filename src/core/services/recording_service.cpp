@@ -42,8 +42,7 @@ RecordingService::~RecordingService()
 
 RecordingService* RecordingService::instance()
 {
-    static auto* service =
-        new RecordingService(LocalStore::instance(), XtreamSession::instance());
+    static auto* service = new RecordingService(LocalStore::instance(), XtreamSession::instance());
     return service;
 }
 
@@ -94,8 +93,7 @@ std::optional<QString> RecordingService::recordNow(const Channel& channel, const
     return begin(recording);
 }
 
-std::optional<QString> RecordingService::schedule(const Channel& channel,
-                                                  const EpgEntry& programme)
+std::optional<QString> RecordingService::schedule(const Channel& channel, const EpgEntry& programme)
 {
     if (owner().isEmpty())
         return QStringLiteral("Sign in to record.");
@@ -145,8 +143,7 @@ void RecordingService::cancel(const QString& id)
         stop(id);
         return;
     }
-    if (entry->state == Recording::State::Scheduled ||
-        entry->state == Recording::State::Missed) {
+    if (entry->state == Recording::State::Scheduled || entry->state == Recording::State::Missed) {
         m_store->recordings().remove(id);
         emit changed();
         plan();
@@ -249,9 +246,8 @@ QList<Recording> RecordingService::scheduled() const
         if (waiting && entry.account == me && !m_hidden.contains(entry.id))
             list.append(entry);
     }
-    std::sort(list.begin(), list.end(), [](const Recording& a, const Recording& b) {
-        return a.startMs < b.startMs;
-    });
+    std::sort(list.begin(), list.end(),
+              [](const Recording& a, const Recording& b) { return a.startMs < b.startMs; });
     return list;
 }
 
@@ -349,7 +345,8 @@ void RecordingService::ended(const QString& id, StreamRecorder::End end)
     }
     m_store->recordings().put(*entry);
     if (end != StreamRecorder::End::Stopped)
-        emit problem(QStringLiteral("Recording \u201c%1\u201d: %2").arg(entry->title, entry->reason));
+        emit problem(
+            QStringLiteral("Recording \u201c%1\u201d: %2").arg(entry->title, entry->reason));
     emit changed();
     plan();
 }
@@ -367,6 +364,18 @@ void RecordingService::review()
 {
     const qint64 now = nowMs();
     const QString me = owner();
+    // A recording plays on its account's stream: it ends when the account does.
+    for (const QString& id : m_running.keys()) {
+        const std::optional<Recording> entry = m_store->recordings().find(id);
+        if (entry && entry->account != me) {
+            closeNow(id);
+            if (std::optional<Recording> closed = m_store->recordings().find(id)) {
+                closed->reason = QStringLiteral("Stopped when its account signed out.");
+                m_store->recordings().put(*closed);
+            }
+            emit changed();
+        }
+    }
     const QList<Recording> entries = m_store->recordings().entries(); // put() changes the list
     for (Recording entry : entries) {
         if (entry.state == Recording::State::Recording && !m_running.contains(entry.id)) {

@@ -1,7 +1,7 @@
+#include "catalogue.h"
 #include "core/playback/video_engine.h"
 #include "core/recording/recording_names.h"
 #include "core/recording/stream_recorder.h"
-#include "catalogue.h"
 #include "faults.h"
 #include "support/peers_fixture.h"
 

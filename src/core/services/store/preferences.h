@@ -1,11 +1,10 @@
 #pragma once
 
-#include <algorithm>
-
 #include "store_part.h"
 
 #include <QObject>
 #include <QString>
+#include <algorithm>
 
 namespace velmora {
 
