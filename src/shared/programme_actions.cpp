@@ -1,7 +1,9 @@
 #include "programme_actions.h"
 
 #include "core/router/route_table.h"
+#include "core/services/epg_entry.h"
 #include "core/services/local_store.h"
+#include "core/services/recording_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/services/notices.h"
 
@@ -34,19 +36,41 @@ QString catchupLocation(const XtreamSession& session, const Channel& channel, co
     return args.toLocation();
 }
 
-void offerReminder(Notices& notices, LocalStore* store, const Channel& channel,
-                   const QString& title, const QDateTime& start)
+void offerReminder(Notices& notices, LocalStore* store, RecordingService* recordings,
+                   const Channel& channel, const EpgEntry& programme)
 {
+    using namespace std::chrono_literals;
     QPointer<LocalStore> target(store);
-    const qint64 startMs = start.toMSecsSinceEpoch();
-    notices.post(
-        QStringLiteral("Remind me when \"%1\" starts?").arg(title), Notices::kDefaultTime,
-        QStringLiteral("Remind me"),
-        [target, channel, title, startMs] {
-            if (target)
-                target->addReminder(channel.id, channel.name, title, startMs);
-        },
-        Notices::Keys::ToAction);
+    QPointer<Notices> tell(&notices);
+    QPointer<RecordingService> recorder(recordings);
+    const QString title = programme.title;
+    const qint64 startMs = programme.start.toMSecsSinceEpoch();
+    const bool scheduled = recordings && recordings->isScheduled(channel.id, programme.start);
+    const auto remind = [target, channel, title, startMs] {
+        if (target)
+            target->addReminder(channel.id, channel.name, title, startMs);
+    };
+    const auto record = [recorder, tell, channel, programme] {
+        if (!recorder || !tell)
+            return;
+        const std::optional<QString> refusal = recorder->schedule(channel, programme);
+        tell->post(refusal.value_or(
+                       QStringLiteral("\u201c%1\u201d will be recorded. Scheduled recordings are in "
+                                      "the Library.")
+                           .arg(programme.title)),
+                   6s);
+    };
+    const QString question = QStringLiteral("Remind me when \"%1\" starts?").arg(title);
+    if (!recordings || scheduled) {
+        notices.post(scheduled ? QStringLiteral("Remind me when \"%1\" starts? It is set to record.")
+                                     .arg(title)
+                               : question,
+                     Notices::kDefaultTime, QStringLiteral("Remind me"), remind,
+                     Notices::Keys::ToAction);
+        return;
+    }
+    notices.postChoice(question, 6s, QStringLiteral("Remind me"), remind, QStringLiteral("Record"),
+                       record);
 }
 
 } // namespace velmora::programme

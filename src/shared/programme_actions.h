@@ -9,6 +9,8 @@ namespace velmora {
 
 class LocalStore;
 class Notices;
+class RecordingService;
+struct EpgEntry;
 class XtreamSession;
 
 // What a viewer does with a programme of the guide, wherever it is shown:
@@ -25,11 +27,12 @@ QString catchupLocation(const XtreamSession& session, const Channel& channel, co
 // How many minutes of catch-up a programme asks for (1 to 600).
 int catchupMinutes(const QDateTime& start, const QDateTime& stop);
 
-// Offers a reminder for a coming programme. The offer answers the viewer's
-// own OK or tap, so it takes the keys: OK stores it, Back lets it go. The
-// store outlives any screen: the offer may be taken after leaving.
-void offerReminder(Notices& notices, LocalStore* store, const Channel& channel,
-                   const QString& title, const QDateTime& start);
+// Offers a reminder for a coming programme, and to record it beside. The
+// offer answers the viewer's own OK or tap, so it takes the keys: OK takes
+// the action focused (Right reaches "Record"), Back lets it go. The store and
+// the recordings outlive any screen: the offer may be taken after leaving.
+void offerReminder(Notices& notices, LocalStore* store, RecordingService* recordings,
+                   const Channel& channel, const EpgEntry& programme);
 
 } // namespace programme
 

@@ -13,6 +13,7 @@
 #include "core/services/local_store.h"
 #include "core/services/play_queue.h"
 #include "core/services/profile_service.h"
+#include "core/services/recording_service.h"
 #include "core/services/search_service.h"
 #include "core/services/subtitle_addon_service.h"
 #include "core/services/xtream_service.h"
@@ -39,6 +40,7 @@ Services Services::instances()
     services.iptv = IptvService::instance();
     services.search = SearchService::instance();
     services.subtitles = SubtitleAddonService::instance();
+    services.recordings = RecordingService::instance();
     services.caches = ContentCache::instance();
     services.windowMode = ImmersiveMode::instance();
     services.backend = ApiClient::instance();

@@ -18,6 +18,7 @@ class LocalStore;
 class Notices;
 class PinGate;
 class PlayQueue;
+class RecordingService;
 class ProfileService;
 class SearchService;
 class SubtitleAddonService;
@@ -58,6 +59,7 @@ struct Services
     IptvService* iptv = nullptr;
     SearchService* search = nullptr;
     SubtitleAddonService* subtitles = nullptr;
+    RecordingService* recordings = nullptr;
     // The category lists kept for the run.
     ContentCache* caches = nullptr;
     // Full screen while a player or multiview shows.

@@ -37,11 +37,12 @@ constexpr std::array<std::pair<ContentKind, const char16_t*>, 2> kProgressNames{
     {ContentKind::Series, u"series"},
 }};
 
-constexpr std::array<std::pair<PlaybackKind, const char16_t*>, 4> kPlaybackNames{{
+constexpr std::array<std::pair<PlaybackKind, const char16_t*>, 5> kPlaybackNames{{
     {PlaybackKind::Live, u"live"},
     {PlaybackKind::Catchup, u"catchup"},
     {PlaybackKind::Movie, u"vod"},
     {PlaybackKind::Episode, u"episode"},
+    {PlaybackKind::Recording, u"recording"},
 }};
 
 constexpr std::array<std::pair<LockKind, const char16_t*>, 4> kLockNames{{

@@ -22,7 +22,7 @@ using ContentKind = Content::Kind;
 
 // What the player plays: a live channel, a programme from catch-up, a movie
 // or an episode of a series.
-enum class PlaybackKind { Live, Catchup, Movie, Episode };
+enum class PlaybackKind { Live, Catchup, Movie, Episode, Recording };
 
 // What a parental lock is on: a provider category of channels, of movies or
 // of series, or one channel.

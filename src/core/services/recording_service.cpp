@@ -256,9 +256,30 @@ std::optional<Recording> RecordingService::find(const QString& id) const
     return m_store->recordings().find(id);
 }
 
-void RecordingService::hide(const QString& id)
+std::optional<qint64> RecordingService::resumeSeconds(const QString& id) const
+{
+    const std::optional<Recording> entry = m_store->recordings().find(id);
+    if (!entry || entry->positionSecs <= 0)
+        return std::nullopt;
+    return entry->positionSecs;
+}
+
+void RecordingService::setResumeSeconds(const QString& id, qint64 seconds)
+{
+    std::optional<Recording> entry = m_store->recordings().find(id);
+    if (!entry || entry->positionSecs == seconds)
+        return;
+    entry->positionSecs = seconds;
+    m_store->recordings().put(*entry);
+}
+
+void RecordingService::hide(const QString& id, std::chrono::milliseconds eraseAfter)
 {
     m_hidden.insert(id);
+    QTimer::singleShot(eraseAfter, this, [this, id] {
+        if (m_hidden.contains(id))
+            erase(id);
+    });
     emit changed();
 }
 

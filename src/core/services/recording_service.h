@@ -50,6 +50,7 @@ public:
     // The recording that runs on the channel now, for this account.
     std::optional<QString> activeOn(const QString& channelId) const;
     bool anyActive() const { return !m_running.isEmpty(); }
+    int activeCount() const { return int(m_running.size()); }
     QStringList activeTitles() const;
     // Seconds since the recording began (the red dot's clock).
     int elapsedSeconds(const QString& id) const;
@@ -63,8 +64,13 @@ public:
     QList<Recording> scheduled() const;
     std::optional<Recording> find(const QString& id) const;
 
-    // Deleting with an undo: hidden at once, gone (with its file) on erase.
-    void hide(const QString& id);
+    // Where the viewer left a recording (none: from its start).
+    std::optional<qint64> resumeSeconds(const QString& id) const;
+    void setResumeSeconds(const QString& id, qint64 seconds);
+
+    // Deleting with an undo: hidden at once, and gone with its file after
+    // `eraseAfter` unless unhidden meanwhile.
+    void hide(const QString& id, std::chrono::milliseconds eraseAfter);
     void unhide(const QString& id);
     void erase(const QString& id);
 

@@ -27,19 +27,34 @@ int Notices::post(const QString& text, std::chrono::milliseconds time, const QSt
     if (withAction)
         m_actions.insert(id, std::move(action));
     emit posted(id, text, int(time.count()), withAction ? actionLabel : QString(),
-                withAction && keys == Keys::ToAction, withAction && keys == Keys::PlayKey);
+                withAction && keys == Keys::ToAction, withAction && keys == Keys::PlayKey,
+                QString());
     return id;
 }
 
-void Notices::choose(int id)
+int Notices::postChoice(const QString& text, std::chrono::milliseconds time,
+                        const QString& firstLabel, std::function<void()> first,
+                        const QString& secondLabel, std::function<void()> second)
 {
-    if (std::function<void()> action = m_actions.take(id))
+    const int id = m_nextId++;
+    m_actions.insert(id, std::move(first));
+    m_seconds.insert(id, std::move(second));
+    emit posted(id, text, int(time.count()), firstLabel, true, false, secondLabel);
+    return id;
+}
+
+void Notices::choose(int id, int which)
+{
+    std::function<void()> first = m_actions.take(id);
+    std::function<void()> second = m_seconds.take(id);
+    if (std::function<void()>& action = which == 1 ? second : first)
         action();
 }
 
 void Notices::dismiss(int id)
 {
     m_actions.remove(id);
+    m_seconds.remove(id);
 }
 
 } // namespace velmora

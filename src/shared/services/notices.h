@@ -43,9 +43,15 @@ public:
              const QString& actionLabel = {}, std::function<void()> action = {},
              Keys keys = Keys::Stay);
 
-    // The host's answers: the action button was chosen, or the message left
-    // without it.
-    Q_INVOKABLE void choose(int id);
+    // A message with two actions side by side ("Remind me", "Record"); it
+    // takes the keys: Left and Right go between them.
+    int postChoice(const QString& text, std::chrono::milliseconds time, const QString& firstLabel,
+                   std::function<void()> first, const QString& secondLabel,
+                   std::function<void()> second);
+
+    // The host's answers: an action button was chosen (0 the first, 1 the
+    // second), or the message left without one.
+    Q_INVOKABLE void choose(int id, int which = 0);
     Q_INVOKABLE void dismiss(int id);
 
     // Messages with an action that have not been answered yet.
@@ -53,11 +59,12 @@ public:
 
 signals:
     void posted(int id, const QString& text, int timeMs, const QString& actionLabel, bool takesKeys,
-                bool byPlayKey);
+                bool byPlayKey, const QString& secondLabel);
 
 private:
     int m_nextId = 1;
     QHash<int, std::function<void()>> m_actions;
+    QHash<int, std::function<void()>> m_seconds; // the second actions of choices
 };
 
 } // namespace velmora

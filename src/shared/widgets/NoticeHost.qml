@@ -36,13 +36,14 @@ Item {
         }
     }
 
-    function finish(chosen) {
+    // `chosen`: an action was taken, the second one when `second`.
+    function finish(chosen, second) {
         if (current === null)
             return
         const id = current.id
         current = null
         timer.stop()
-        if (action.activeFocus) {
+        if (action.activeFocus || secondAction.activeFocus) {
             if (host.keysFrom !== null && host.keysFrom.visible)
                 host.keysFrom.forceActiveFocus()
             else
@@ -50,7 +51,7 @@ Item {
         }
         host.keysFrom = null
         if (chosen)
-            Notices.choose(id)
+            Notices.choose(id, second === true ? 1 : 0)
         else
             Notices.dismiss(id)
         // Let the fade run before the next message takes the place.
@@ -59,9 +60,10 @@ Item {
 
     Connections {
         target: Notices
-        function onPosted(id, text, timeMs, actionLabel, takesKeys, byPlayKey) {
+        function onPosted(id, text, timeMs, actionLabel, takesKeys, byPlayKey, secondLabel) {
             host.queue = host.queue.concat([{ id: id, text: text, timeMs: timeMs, action: actionLabel,
-                                              takesKeys: takesKeys, byPlayKey: byPlayKey }])
+                                              takesKeys: takesKeys, byPlayKey: byPlayKey,
+                                              second: secondLabel }])
             host.showNext()
         }
     }
@@ -127,6 +129,11 @@ Item {
                         event.accepted = true
                         if (!event.isAutoRepeat)
                             host.finish(true)
+                    } else if (event.key === Qt.Key_Right && secondAction.visible) {
+                        event.accepted = true
+                        secondAction.forceActiveFocus()
+                    } else if (event.key === Qt.Key_Left && secondAction.visible) {
+                        event.accepted = true // the first action already
                     } else {
                         // Back, or any other key: the message goes and the
                         // keys go back to the page.
@@ -151,6 +158,42 @@ Item {
                     anchors.margins: -8 // a finger-sized target
                     cursorShape: Qt.PointingHandCursor
                     onClicked: host.finish(true)
+                }
+            }
+            // A choice's second action, right of the first: Left goes back to
+            // it, OK takes it, any other key lets the message go.
+            Text {
+                id: secondAction
+                objectName: "noticeSecondAction"
+                anchors.verticalCenter: parent.verticalCenter
+                Keys.onPressed: event => {
+                    event.accepted = true
+                    if (RemoteKeys.ok(event.key)) {
+                        if (!event.isAutoRepeat)
+                            host.finish(true, true)
+                    } else if (event.key === Qt.Key_Left) {
+                        action.forceActiveFocus()
+                    } else if (event.key !== Qt.Key_Right) {
+                        host.finish(false)
+                    }
+                }
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 3 }
+                    height: 2
+                    radius: 1
+                    color: VlmColors.accent
+                    visible: secondAction.activeFocus
+                }
+                visible: host.current !== null && (host.current.second ?? "") !== ""
+                text: host.current !== null ? host.current.second ?? "" : ""
+                font: AppTheme.labelLarge
+                color: VlmColors.accent
+
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: host.finish(true, true)
                 }
             }
             // The key that takes it, as a television names it.

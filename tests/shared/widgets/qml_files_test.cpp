@@ -73,7 +73,11 @@ QVariantMap requiredProperties(const QString& file)
     if (file.endsWith(u"/PickerSection.qml"))
         return {{"section", "News"}};
     if (file.endsWith(u"/LibraryTile.qml"))
-        return {{"index", 0}, {"name", "Dune"}, {"image", QString()}};
+        return {{"index", 0},
+                {"name", "Dune"},
+                {"image", QString()},
+                {"detail", "BBC One · Mon 4 Jan, 20:05 · 30 min"},
+                {"recordingNow", true}};
     if (file.endsWith(u"/PlaylistFileChooser.qml"))
         return {{"startFolder", QUrl::fromLocalFile(QDir::tempPath())}};
     return {};

@@ -50,7 +50,8 @@ Json Recording::toJson() const
                 {"reason", text(reason)},
                 {"file", text(file)},
                 {"recordedAtMs", recordedAtMs},
-                {"seconds", seconds}};
+                {"seconds", seconds},
+                {"positionSecs", positionSecs}};
 }
 
 Recording Recording::fromJson(const Json& json)
@@ -83,6 +84,7 @@ Recording Recording::fromJson(const Json& json)
     recording.recordedAtMs = integerAt(json, "recordedAtMs");
     if (has(json, "seconds") && json.at("seconds").is_number())
         recording.seconds = std::max(0.0, json.at("seconds").get<double>());
+    recording.positionSecs = std::max<qint64>(0, integerAt(json, "positionSecs"));
     return recording;
 }
 

@@ -32,9 +32,12 @@ struct Recording
     // When the first packet was written, and how long it plays.
     qint64 recordedAtMs = 0;
     double seconds = 0;
+    // Where the viewer stopped watching it; 0 for the start.
+    qint64 positionSecs = 0;
 
     Json toJson() const;
     static Recording fromJson(const Json& json);
+    bool operator==(const Recording&) const = default;
 };
 
 namespace store {

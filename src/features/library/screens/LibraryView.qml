@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// "/library": "New collection", the favourites, then every collection as a
-// row of posters. Up/Down move between rows, Left/Right along a row; OK
+// "/library": "New collection", the recordings made and to come, the
+// favourites, then every collection as a row of tiles. Up/Down move between rows, Left/Right along a row; OK
 // opens a title, a long OK (or the menu key) offers "Remove"; Right past a
 // collection's last title reaches its delete button. Left at a row's start
 // and Back reach the sidebar.
@@ -46,6 +46,7 @@ ScreenPage {
             required property int index
             required property string title
             required property bool collection
+            required property string kind
             required property int count
             required property LibraryEntriesModel entries
             width: rows.width
@@ -127,7 +128,9 @@ ScreenPage {
                 delegate: LibraryTile {
                     focus: ListView.isCurrentItem
                     objectName: "tile" + index
-                    onOpened: page.screen.open(section.index, index)
+                    // One to come has nothing to play: OK offers to cancel it.
+                    onOpened: section.kind === "scheduled" ? page.offerRemove(section.index, index, this)
+                                                           : page.screen.open(section.index, index)
                     onMenu: page.offerRemove(section.index, index, this)
                 }
                 Keys.onPressed: event => {
@@ -182,9 +185,12 @@ ScreenPage {
 
     // The hold menu of a tile: "Remove" from its row.
     function offerRemove(section, entry, tile) {
+        const menu = page.screen.menuFor(section, entry)
         removeMenu.section = section
         removeMenu.entry = entry
         removeMenu.tile = tile
+        removeMenu.action = menu.action
+        removeMenu.note = menu.note
         removeMenu.open()
     }
 
@@ -194,6 +200,8 @@ ScreenPage {
         property int section: -1
         property int entry: -1
         property Item tile: null
+        property string action: "Remove"
+        property string note: ""
         parent: Overlay.overlay
         modal: true
         focus: true
@@ -205,11 +213,20 @@ ScreenPage {
         onClosed: if (rows.currentItem) rows.currentItem.forceActiveFocus()
         contentItem: Column {
             spacing: 8
+            Text {
+                objectName: "removeNote"
+                width: 260
+                visible: removeMenu.note !== ""
+                text: removeMenu.note
+                wrapMode: Text.Wrap
+                font: AppTheme.bodySmall
+                color: VlmColors.textSecondary
+            }
             VlmButton {
                 id: removeButton
                 objectName: "removeButton"
-                width: 220
-                text: "Remove"
+                width: 260
+                text: removeMenu.action
                 icon.source: "qrc:/icons/delete.svg"
                 handler: () => {
                     page.screen.remove(removeMenu.section, removeMenu.entry)
@@ -219,7 +236,7 @@ ScreenPage {
             }
             VlmButton {
                 id: cancelRemove
-                width: 220
+                width: 260
                 outlined: true
                 text: "Cancel"
                 handler: () => removeMenu.close()

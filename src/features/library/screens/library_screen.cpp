@@ -2,6 +2,7 @@
 
 #include "core/router/route_table.h"
 #include "core/services/local_store.h"
+#include "core/services/recording_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/services/notices.h"
 #include "shared/services/pin_gate.h"
@@ -18,6 +19,9 @@ LibraryScreen::LibraryScreen(QObject* parent) : Screen(parent)
 void LibraryScreen::watchServices()
 {
     watch(connect(m_services.store, &LocalStore::libraryChanged, this, &LibraryScreen::redraw));
+    watch(connect(m_services.recordings, &RecordingService::changed, this, &LibraryScreen::redraw));
+    // A recording in progress grows: its tile's time follows it.
+    watch(connect(m_services.recordings, &RecordingService::tick, this, &LibraryScreen::redraw));
     redraw();
 }
 
@@ -40,10 +44,66 @@ QList<LibrarySection> LibraryScreen::sectionsOf(const LocalStore& store)
     return sections;
 }
 
+namespace {
+
+QString minutesText(double seconds)
+{
+    const int minutes = int(seconds / 60);
+    if (minutes < 1)
+        return QStringLiteral("%1 s").arg(int(seconds));
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString whenText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("ddd d MMM, HH:mm"));
+}
+
+} // namespace
+
+// The recordings made, newest first, then the ones to come and the missed,
+// soonest first; each row only when it has one.
+QList<LibrarySection> LibraryScreen::recordingSections() const
+{
+    const RecordingService& service = *m_services.recordings;
+    QList<LibrarySection> sections;
+    LibrarySection made{QStringLiteral("Recordings"), false, {}, LibrarySection::Kind::Recordings};
+    for (const Recording& recording : service.recordings()) {
+        const bool now = service.isGrowing(recording.id);
+        const QString detail =
+            recording.channelName + QStringLiteral(" · ") + whenText(recording.recordedAtMs) +
+            QStringLiteral(" · ") +
+            (now ? QStringLiteral("recording, ") + minutesText(service.elapsedSeconds(recording.id))
+                 : minutesText(recording.seconds));
+        made.recordings.append(recording);
+        made.recordingTiles.append({recording.id, recording.title,
+                                    m_services.session->withServer(recording.logo), detail, now});
+    }
+    if (!made.recordings.isEmpty())
+        sections.append(made);
+    LibrarySection coming{QStringLiteral("Scheduled recordings"), false, {},
+                          LibrarySection::Kind::Scheduled};
+    for (const Recording& recording : service.scheduled()) {
+        const QString detail = recording.state == Recording::State::Missed
+                                   ? QStringLiteral("Missed: ") + recording.reason
+                                   : recording.channelName + QStringLiteral(" · ") +
+                                         whenText(recording.startMs);
+        coming.recordings.append(recording);
+        coming.recordingTiles.append({recording.id, recording.title,
+                                      m_services.session->withServer(recording.logo), detail,
+                                      false});
+    }
+    if (!coming.recordings.isEmpty())
+        sections.append(coming);
+    return sections;
+}
+
 void LibraryScreen::redraw()
 {
     const bool wasEmpty = empty();
-    m_sections.setSections(sectionsOf(*m_services.store));
+    m_sections.setSections(recordingSections() + sectionsOf(*m_services.store));
     if (empty() != wasEmpty)
         emit emptyChanged();
 }
@@ -82,8 +142,60 @@ const StoredItem* LibraryScreen::entryAt(int section, int entry) const
     return entry >= 0 && entry < entries.size() ? &entries[entry] : nullptr;
 }
 
+const Recording* LibraryScreen::recordingAt(int section, int entry) const
+{
+    const QList<LibrarySection>& sections = m_sections.sections();
+    if (section < 0 || section >= sections.size())
+        return nullptr;
+    const QList<Recording>& recordings = sections[section].recordings;
+    return entry >= 0 && entry < recordings.size() ? &recordings[entry] : nullptr;
+}
+
+// A recording plays as a movie does, with its place kept; one still being
+// written is followed as it grows, from its start.
+void LibraryScreen::playRecording(const Recording& recording)
+{
+    PlayerArgs args;
+    args.url = m_services.recordings->isGrowing(recording.id)
+                   ? QStringLiteral("appending://") + recording.file
+                   : recording.file;
+    args.title = recording.title;
+    args.type = PlaybackKind::Recording;
+    args.contentId = recording.id;
+    m_services.navigator.push(args.toLocation());
+}
+
+QVariantMap LibraryScreen::menuFor(int section, int entry) const
+{
+    if (const Recording* recording = recordingAt(section, entry)) {
+        switch (recording->state) {
+        case Recording::State::Scheduled:
+            return {{QStringLiteral("action"), QStringLiteral("Cancel recording")},
+                    {QStringLiteral("note"), recording->channelName + QStringLiteral(", ") +
+                                                 whenText(recording->startMs) +
+                                                 QStringLiteral(" to ") +
+                                                 QDateTime::fromMSecsSinceEpoch(recording->endMs)
+                                                     .toString(QStringLiteral("HH:mm"))}};
+        case Recording::State::Missed:
+            return {{QStringLiteral("action"), QStringLiteral("Remove")},
+                    {QStringLiteral("note"), QStringLiteral("Missed: ") + recording->reason}};
+        case Recording::State::Recording:
+        case Recording::State::Done:
+            return {{QStringLiteral("action"), QStringLiteral("Delete recording")},
+                    {QStringLiteral("note"), recording->reason}};
+        }
+    }
+    return {{QStringLiteral("action"), QStringLiteral("Remove")}, {QStringLiteral("note"), QString()}};
+}
+
 void LibraryScreen::open(int section, int entry)
 {
+    if (const Recording* recording = recordingAt(section, entry)) {
+        if (recording->state == Recording::State::Done ||
+            recording->state == Recording::State::Recording)
+            playRecording(*recording);
+        return;
+    }
     const StoredItem* item = entryAt(section, entry);
     if (!item)
         return;
@@ -110,6 +222,27 @@ QCoro::Task<> LibraryScreen::playChannel(StoredItem channel)
 
 void LibraryScreen::remove(int section, int entry)
 {
+    if (const Recording* found = recordingAt(section, entry)) {
+        const Recording recording = *found;
+        RecordingService* recordings = m_services.recordings;
+        if (recording.state != Recording::State::Done &&
+            recording.state != Recording::State::Recording) {
+            recordings->cancel(recording.id);
+            return;
+        }
+        // Gone from the row at once; the file goes when the offer to undo has.
+        recordings->hide(recording.id, kUndoTime);
+        QPointer<RecordingService> service(recordings);
+        m_services.notices->post(
+            QStringLiteral("Recording \u201c%1\u201d deleted").arg(recording.title), kUndoTime,
+            QStringLiteral("Undo"),
+            [service, id = recording.id] {
+                if (service)
+                    service->unhide(id);
+            },
+            Notices::Keys::ToAction);
+        return;
+    }
     const StoredItem* found = entryAt(section, entry);
     if (!found)
         return;

@@ -4,15 +4,17 @@
 #include "shared/screens/screen.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <qcorotask.h>
 
 namespace velmora {
 
-// "/library": the favourite movies and series, then every collection, as
-// rows of posters. Follows the store, so a cloud pull that changes the
-// library while it shows is drawn at once.
+// "/library": the recordings made and to come, the favourite movies and
+// series, then every collection, as rows of tiles. Follows the store and the
+// recordings, so a cloud pull or a recording that starts or ends while it
+// shows is drawn at once.
 class LibraryScreen : public velmora::Screen
 {
     Q_OBJECT
@@ -40,8 +42,14 @@ public:
     // Opens the detail page of the title at `entry` of row `section`; a
     // favourite channel plays.
     Q_INVOKABLE void open(int section, int entry);
-    // Takes the title out of that row (the favourites or the collection).
+    // Takes the title out of that row (the favourites or the collection);
+    // deletes a recording (with "Undo"), cancels one to come, forgets a
+    // missed one.
     Q_INVOKABLE void remove(int section, int entry);
+    // The hold menu of a tile: its action's label ("Remove", "Delete
+    // recording", "Cancel recording") and a line about it (a missed
+    // recording's reason), as "action" and "note".
+    Q_INVOKABLE QVariantMap menuFor(int section, int entry) const;
 
     // The rows the store holds now: the favourite titles and the favourite
     // channels, each when there is one, then every collection, empty ones too.
@@ -55,7 +63,10 @@ protected:
 
 private:
     void redraw();
+    QList<LibrarySection> recordingSections() const;
     const StoredItem* entryAt(int section, int entry) const;
+    const Recording* recordingAt(int section, int entry) const;
+    void playRecording(const Recording& recording);
     QCoro::Task<> playChannel(StoredItem channel);
 
     LibrarySectionsModel m_sections;

@@ -2,6 +2,16 @@
 
 namespace velmora {
 
+QList<LibraryTileEntry> LibrarySection::tiles() const
+{
+    if (kind != Kind::Titles)
+        return recordingTiles;
+    QList<LibraryTileEntry> tiles;
+    for (const StoredItem& item : entries)
+        tiles.append({item.id, item.name, item.imageUrl.value_or(QString()), {}, false});
+    return tiles;
+}
+
 int LibraryEntriesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -11,14 +21,18 @@ QVariant LibraryEntriesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
-    const StoredItem& item = m_items[index.row()];
+    const LibraryTileEntry& item = m_items[index.row()];
     switch (role) {
     case ItemIdRole:
         return item.id;
     case NameRole:
         return item.name;
     case ImageRole:
-        return item.imageUrl.value_or(QString());
+        return item.image;
+    case DetailRole:
+        return item.detail;
+    case RecordingNowRole:
+        return item.recordingNow;
     default:
         return {};
     }
@@ -26,10 +40,14 @@ QVariant LibraryEntriesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> LibraryEntriesModel::roleNames() const
 {
-    return {{ItemIdRole, "itemId"}, {NameRole, "name"}, {ImageRole, "image"}};
+    return {{ItemIdRole, "itemId"},
+            {NameRole, "name"},
+            {ImageRole, "image"},
+            {DetailRole, "detail"},
+            {RecordingNowRole, "recordingNow"}};
 }
 
-void LibraryEntriesModel::setItems(const QList<StoredItem>& items)
+void LibraryEntriesModel::setItems(const QList<LibraryTileEntry>& items)
 {
     if (items == m_items)
         return;
@@ -54,7 +72,17 @@ QVariant LibrarySectionsModel::data(const QModelIndex& index, int role) const
     case CollectionRole:
         return section.collection;
     case CountRole:
-        return int(section.entries.size());
+        return section.count();
+    case KindRole:
+        switch (section.kind) {
+        case LibrarySection::Kind::Titles:
+            return QStringLiteral("titles");
+        case LibrarySection::Kind::Recordings:
+            return QStringLiteral("recordings");
+        case LibrarySection::Kind::Scheduled:
+            return QStringLiteral("scheduled");
+        }
+        return {};
     case EntriesRole:
         return QVariant::fromValue<QObject*>(m_entries[index.row()]);
     default:
@@ -67,7 +95,8 @@ QHash<int, QByteArray> LibrarySectionsModel::roleNames() const
     return {{TitleRole, "title"},
             {CollectionRole, "collection"},
             {CountRole, "count"},
-            {EntriesRole, "entries"}};
+            {EntriesRole, "entries"},
+            {KindRole, "kind"}};
 }
 
 void LibrarySectionsModel::setSections(QList<LibrarySection> sections)
@@ -77,16 +106,17 @@ void LibrarySectionsModel::setSections(QList<LibrarySection> sections)
             return false;
         for (qsizetype i = 0; i < sections.size(); ++i)
             if (sections[i].title != m_sections[i].title ||
-                sections[i].collection != m_sections[i].collection)
+                sections[i].collection != m_sections[i].collection ||
+                sections[i].kind != m_sections[i].kind)
                 return false;
         return true;
     };
     if (sameRows()) {
         for (qsizetype i = 0; i < sections.size(); ++i) {
-            if (sections[i].entries == m_sections[i].entries)
+            if (sections[i] == m_sections[i])
                 continue;
-            m_sections[i].entries = sections[i].entries;
-            m_entries[i]->setItems(m_sections[i].entries);
+            m_sections[i] = sections[i];
+            m_entries[i]->setItems(m_sections[i].tiles());
             emit dataChanged(index(int(i)), index(int(i)), {CountRole});
         }
         return;
@@ -99,7 +129,7 @@ void LibrarySectionsModel::setSections(QList<LibrarySection> sections)
     m_sections = std::move(sections);
     for (const LibrarySection& section : m_sections) {
         auto* entries = new LibraryEntriesModel(this);
-        entries->setItems(section.entries);
+        entries->setItems(section.tiles());
         m_entries.append(entries);
     }
     endResetModel();

@@ -1,11 +1,24 @@
 #pragma once
 
+#include "core/services/store/recordings.h"
 #include "core/services/store_records.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 namespace velmora {
+
+// What a tile of the library shows: a title's poster and name, or a
+// recording's channel logo, title and when it was made (or why not).
+struct LibraryTileEntry
+{
+    QString id;
+    QString name;
+    QString image;
+    QString detail;
+    bool recordingNow = false;
+    bool operator==(const LibraryTileEntry&) const = default;
+};
 
 // The titles of one library row, as tiles.
 class LibraryEntriesModel : public QAbstractListModel
@@ -15,7 +28,7 @@ class LibraryEntriesModel : public QAbstractListModel
     QML_UNCREATABLE("made by the library's sections")
 
 public:
-    enum Role { ItemIdRole = Qt::UserRole + 1, NameRole, ImageRole };
+    enum Role { ItemIdRole = Qt::UserRole + 1, NameRole, ImageRole, DetailRole, RecordingNowRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -23,19 +36,28 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<StoredItem>& items() const { return m_items; }
-    void setItems(const QList<StoredItem>& items);
+    const QList<LibraryTileEntry>& items() const { return m_items; }
+    void setItems(const QList<LibraryTileEntry>& items);
 
 private:
-    QList<StoredItem> m_items;
+    QList<LibraryTileEntry> m_items;
 };
 
-// One library row: the favourites or a collection.
+// One library row: the favourites, a collection, the recordings made or the
+// ones to come.
 struct LibrarySection
 {
+    enum class Kind { Titles, Recordings, Scheduled };
+
     QString title;
     bool collection = false;
     QList<StoredItem> entries;
+    Kind kind = Kind::Titles;
+    QList<Recording> recordings{}; // for the two rows of recordings
+    QList<LibraryTileEntry> recordingTiles{};
+    // The tiles, as the row shows them.
+    QList<LibraryTileEntry> tiles() const;
+    int count() const { return int(kind == Kind::Titles ? entries.size() : recordings.size()); }
     bool operator==(const LibrarySection&) const = default;
 };
 
@@ -48,7 +70,7 @@ class LibrarySectionsModel : public QAbstractListModel
     QML_UNCREATABLE("made by the library screen")
 
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, CollectionRole, CountRole, EntriesRole };
+    enum Role { TitleRole = Qt::UserRole + 1, CollectionRole, CountRole, EntriesRole, KindRole };
 
     using QAbstractListModel::QAbstractListModel;
 

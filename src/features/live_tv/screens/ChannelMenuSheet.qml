@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// The channel menu: a sheet rising from the bottom with the favourite, lock
-// and reorder entries of one channel. Up/Down choose, OK runs, Back closes.
+// The channel menu: a sheet rising from the bottom with the favourite, lock,
+// record and reorder entries of one channel. Up/Down choose, OK runs, Back closes.
 Popup {
     id: sheet
 
@@ -17,6 +17,9 @@ Popup {
         { key: "lock",
           icon: menu.locked ? "lock_open" : "lock",
           text: menu.locked ? "Unlock channel" : "Parental lock channel", subtitle: "" },
+        { key: "record", icon: "record",
+          text: menu.recording ? "Stop recording" : "Record",
+          subtitle: menu.recording ? "Keep what was recorded in the Library" : "Record this channel now (R)" },
         { key: "reorder", icon: "reorder",
           text: "Reorder channels", subtitle: "Drag to arrange this category" },
         { key: "multiview", icon: "live_tv",
@@ -148,8 +151,8 @@ Popup {
                     anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
                     name: entry.modelData.icon
                     size: 22
-                    color: entry.modelData.key === "favorite" && sheet.menu.favorite ? VlmColors.error
-                                                                                      : VlmColors.white
+                    color: (entry.modelData.key === "favorite" && sheet.menu.favorite)
+                           || entry.modelData.key === "record" ? VlmColors.error : VlmColors.white
                 }
                 Column {
                     anchors { left: entryIcon.right; leftMargin: 18; right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }

@@ -3,18 +3,20 @@ import QtQuick
 import Velmora
 
 // The focused channel over the whole window, with a caption for 4 seconds
-// after it opens, after a tap and after each change of channel.
+// after it opens, after a tap and after each change of channel. The caption's
+// Record control is reached with Right (and stays while it has the keys).
 Rectangle {
     id: view
 
     property LiveTvScreen screen: null
     readonly property alias videoArea: videoArea
     readonly property var detail: screen ? screen.detail : ({})
-    property bool infoVisible: false
+    property bool infoShown: false
+    readonly property bool infoVisible: infoShown || (screen?.recordFocused ?? false)
     readonly property string shownChannel: screen && screen.fullscreen ? detail.channelId ?? "" : ""
 
     function bump() {
-        infoVisible = true
+        infoShown = true
         infoTimer.restart()
     }
 
@@ -70,7 +72,7 @@ Rectangle {
     Timer {
         id: infoTimer
         interval: 4000
-        onTriggered: view.infoVisible = false
+        onTriggered: view.infoShown = false
     }
 
     // Takes every click that lands on the picture: a tap handler alone would
@@ -118,6 +120,17 @@ Rectangle {
                 font: AppTheme.bodyLarge
                 color: VlmColors.textSecondary
             }
+        }
+        VlmButton {
+            objectName: "fullscreenRecord"
+            readonly property bool recording: (view.screen?.recordingText ?? "") !== ""
+            anchors { right: parent.right; bottom: parent.bottom; margins: 32 }
+            focusPolicy: Qt.NoFocus
+            outlined: !(view.screen?.recordFocused ?? false)
+            remoteFocus: view.screen?.recordFocused ?? false
+            icon.source: recording ? "qrc:/icons/stop.svg" : "qrc:/icons/record.svg"
+            text: recording ? "Stop recording" : "Record"
+            handler: () => view.screen.toggleRecordingFocused()
         }
     }
 

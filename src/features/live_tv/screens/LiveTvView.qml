@@ -93,6 +93,13 @@ ScreenPage {
             active: page.screen.reconnectText !== ""
             sourceComponent: ReconnectBadge { objectName: "reconnectBadge" }
         }
+        RecordingBadge {
+            objectName: "recordingBadge"
+            anchors { top: parent.top; right: parent.right; margins: page.screen.fullscreen ? 24 : 8 }
+            z: 3
+            compact: !page.screen.fullscreen
+            text: page.screen.recordingText
+        }
         // What the badge takes from outside (the linter cannot follow a Loader's
         // component to this file's ids).
         Binding {

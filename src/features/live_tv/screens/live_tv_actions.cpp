@@ -49,7 +49,8 @@ QVariantMap LiveTvScreen::channelMenu() const
     return {{QStringLiteral("channelId"), id},
             {QStringLiteral("name"), m_menuChannel->name},
             {QStringLiteral("favorite"), m_services.store->isFavorite(id)},
-            {QStringLiteral("locked"), m_services.store->isChannelLocked(id)}};
+            {QStringLiteral("locked"), m_services.store->isChannelLocked(id)},
+            {QStringLiteral("recording"), isRecording(id)}};
 }
 
 void LiveTvScreen::chooseMenuEntry(MenuEntry entry)
@@ -71,6 +72,9 @@ void LiveTvScreen::chooseMenuEntry(MenuEntry entry)
     case MenuEntry::Multiview:
         openMultiview();
         break;
+    case MenuEntry::Record:
+        toggleRecording(channel);
+        break;
     }
 }
 
@@ -84,6 +88,8 @@ void LiveTvScreen::chooseMenuEntry(const QString& entry)
         chooseMenuEntry(MenuEntry::Reorder);
     else if (entry == u"multiview")
         chooseMenuEntry(MenuEntry::Multiview);
+    else if (entry == u"record")
+        chooseMenuEntry(MenuEntry::Record);
 }
 
 // Several channels at once; its channel picker offers the category shown here.
@@ -162,8 +168,8 @@ void LiveTvScreen::playCatchup(const Channel& channel, const EpgEntry& programme
 
 void LiveTvScreen::offerReminder(const Channel& channel, const EpgEntry& programme)
 {
-    programme::offerReminder(*m_services.notices, m_services.store, channel, programme.title,
-                             programme.start);
+    programme::offerReminder(*m_services.notices, m_services.store, m_services.recordings, channel,
+                             programme);
 }
 
 void LiveTvScreen::checkReminders()

@@ -5,6 +5,7 @@
 #include "core/services/xtream_service.h"
 #include "core/theme/guide_metrics.h"
 #include "live_tv_screen.h"
+#include "shared/services/notices.h"
 #include "shared/services/pin_gate.h"
 
 #include <QPointer>
@@ -55,6 +56,7 @@ void LiveTvScreen::startPreviewOf(const Channel& channel)
     m_previewUrl = channel.streamUrl;
     clearPlayError();
     m_reconnect.reset();
+    m_engine->setHolderName(QStringLiteral("live TV (%1)").arg(channel.name));
     m_engine->open(channel.streamUrl);
     m_openWatch.start(m_timings.openTimeout);
 }
@@ -100,6 +102,15 @@ void LiveTvScreen::watchForDrops()
     connect(engine, &VideoEngine::completedChanged, this, [this, engine] {
         if (engine->isCompleted() && !m_reconnect.dropped(false))
             showPlayError(QStringLiteral("This channel has stopped. It may be offline."));
+    });
+    // Told wherever the channel shows: in full screen over the picture, and
+    // over the guide as a message, as the small picture stays black.
+    connect(engine, &VideoEngine::streamsInUse, this, [this](const QString& text) {
+        m_openWatch.stop();
+        m_reconnect.stop();
+        showPlayError(text);
+        if (!m_fullscreen)
+            m_services.notices->post(text, std::chrono::seconds(6));
     });
     connect(engine, &VideoEngine::errorOccurred, this, [this, engine] {
         const bool refused = engine->refused();
@@ -391,6 +402,7 @@ void LiveTvScreen::exitFullscreen()
     if (!m_fullscreen)
         return;
     m_fullscreen = false;
+    setRecordFocused(false);
     if (!m_closed)
         emit fullscreenChanged();
 }

@@ -108,6 +108,8 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
     }
 
     if (m_fullscreen) {
+        if (handleRecordKey(key))
+            return true;
         if (key == Qt::Key_Down || isChannelUp(key))
             moveChannel(+1);
         else if (key == Qt::Key_Up || isChannelDown(key))
@@ -161,6 +163,9 @@ bool LiveTvScreen::onKey(int key, KeyPhase phase)
         return true;
     case Qt::Key_F:
         toggleFavoriteFocused();
+        return true;
+    case Qt::Key_R:
+        toggleRecordingFocused();
         return true;
     case Qt::Key_Menu: // a remote's menu key: what a held OK opens
         openMenuOnHold();

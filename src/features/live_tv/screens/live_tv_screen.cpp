@@ -86,6 +86,7 @@ void LiveTvScreen::open()
     m_lastTick = now();
     m_reminderTimer.start(m_timings.reminderCheck);
     m_minutes.start();
+    watchRecordings();
     loadCategories();
 }
 

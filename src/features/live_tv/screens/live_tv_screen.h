@@ -68,6 +68,10 @@ class LiveTvScreen : public velmora::Screen
     Q_PROPERTY(QString playError READ playError NOTIFY reconnectChanged)
     // The open channel menu: channelId, name, favorite, locked; empty when closed.
     Q_PROPERTY(QVariantMap channelMenu READ channelMenu NOTIFY channelMenuChanged)
+    // "REC 12:05" while the channel shown records, else "".
+    Q_PROPERTY(QString recordingText READ recordingText NOTIFY recordingChanged)
+    // Full screen's Record control has the keys.
+    Q_PROPERTY(bool recordFocused READ recordFocused NOTIFY recordingChanged)
     // The reorder dialog's working list while it is open, else null.
     Q_PROPERTY(velmora::ChannelOrderModel* reorder READ reorder NOTIFY reorderChanged)
 
@@ -182,7 +186,7 @@ public:
     Q_INVOKABLE void exitFullscreen();
 
     // The channel menu.
-    enum class MenuEntry { Favorite, Lock, Reorder, Multiview };
+    enum class MenuEntry { Favorite, Lock, Reorder, Multiview, Record };
     void openChannelMenu(const Channel& channel);
     Q_INVOKABLE void openChannelMenuAt(int row);
     QVariantMap channelMenu() const;
@@ -191,6 +195,14 @@ public:
     Q_INVOKABLE void chooseMenuEntry(const QString& entry);
     Q_INVOKABLE void dismissChannelMenu();
     QCoro::Task<> toggleChannelLock(Channel channel);
+
+    // Recording.
+    void toggleRecording(const Channel& channel);
+    Q_INVOKABLE void toggleRecordingFocused();
+    bool isRecording(const QString& channelId) const;
+    QString recordingText() const;
+    bool recordFocused() const { return m_recordFocused; }
+    Q_INVOKABLE void setRecordFocused(bool focused);
 
     // Rearranging the selected category's channels.
     Q_INVOKABLE void openReorder();
@@ -244,6 +256,7 @@ signals:
     void channelMenuChanged();
     void engineChanged();
     void reorderChanged();
+    void recordingChanged();
     // The guide list should bring the focused row into view.
     void scrollToFocused();
 
@@ -284,6 +297,8 @@ private:
     // The channel shown failed for good: its last picture goes, and why is kept.
     void showPlayError(const QString& text);
     void clearPlayError();
+    bool handleRecordKey(int key);
+    void watchRecordings();
     bool handleOk(int key, KeyPhase phase);
     void handleLeft(KeyPhase phase);
     void openMenuOnHold();
@@ -305,6 +320,7 @@ private:
     bool m_channelsLoading = false;
     bool m_sidebarOpen = true;
     bool m_fullscreen = false;
+    bool m_recordFocused = false;
     int m_focusedIndex = 0;
     // A position in the focused row's programmes once moved along the row;
     // before that, whichever programme is on now, as time passes.

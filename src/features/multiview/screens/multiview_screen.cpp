@@ -4,6 +4,7 @@
 #include "core/playback/immersive_mode.h"
 #include "core/services/content_cache.h"
 #include "core/services/local_store.h"
+#include "core/services/recording_service.h"
 #include "core/services/xtream_service.h"
 #include "core/services/xtream_session.h"
 #include "shared/services/notices.h"
@@ -137,9 +138,12 @@ void MultiviewScreen::resume()
 
 std::optional<int> MultiviewScreen::allowedStreams() const
 {
-    // Some panels send 0 for an account without a limit.
+    // Some panels send 0 for an account without a limit. What records holds
+    // streams of its own.
     const std::optional<int> max = m_services.session->maxConnections;
-    return max && *max > 0 ? max : std::nullopt;
+    if (!max || *max <= 0)
+        return std::nullopt;
+    return std::max(0, *max - m_services.recordings->activeCount());
 }
 
 QString MultiviewScreen::capText() const
@@ -147,8 +151,16 @@ QString MultiviewScreen::capText() const
     const std::optional<int> allowed = allowedStreams();
     if (!allowed)
         return {};
-    return *allowed == 1 ? QStringLiteral("Your account allows 1 stream at once")
-                         : QStringLiteral("Your account allows %1 streams at once").arg(*allowed);
+    const int max = *m_services.session->maxConnections;
+    const QString limit = max == 1
+                              ? QStringLiteral("Your account allows 1 stream at once")
+                              : QStringLiteral("Your account allows %1 streams at once").arg(max);
+    const int recording = max - *allowed;
+    if (recording == 0)
+        return limit;
+    return limit + (recording == 1 ? QStringLiteral(", and a recording is using one")
+                                   : QStringLiteral(", and %1 recordings are using them")
+                                         .arg(recording));
 }
 
 int MultiviewScreen::columnsFor(int cellCount)
@@ -232,6 +244,8 @@ void MultiviewScreen::startCell(int cell)
     }
     m_openCells.insert(cell);
     engine->setVolume(cell == m_activeCell ? 100 : 0);
+    engine->setHolderName(
+        QStringLiteral("multiview cell %1 (%2)").arg(cell + 1).arg(state.channel->name));
     engine->open(state.channel->streamUrl);
 }
 

@@ -3,6 +3,7 @@
 #include "core/playback/immersive_mode.h"
 #include "core/services/local_store.h"
 #include "core/services/play_queue.h"
+#include "core/services/recording_service.h"
 
 #include <cmath>
 
@@ -97,6 +98,7 @@ void PlayerScreen::open(QWindow* window)
     config.logLevel = QStringLiteral("warn");
     config.demuxerBytes = 32 * 1024 * 1024;
     m_engine = std::make_unique<VideoEngine>(config);
+    m_engine->setHolderName(QStringLiteral("the player (%1)").arg(m_args.title));
     if (const auto variant = variantFor(m_services.store->prefs()->preferredQuality()))
         m_engine->setOption("hls-bitrate", *variant);
     emit engineChanged();
@@ -202,6 +204,11 @@ void PlayerScreen::subscribe()
     connect(engine, &VideoEngine::errorOccurred, this, [this] {
         // The engine's own text is not shown: it means nothing to a viewer.
         onStreamError(QStringLiteral("Playback error. The stream may be offline."));
+    });
+    // Every stream the account allows is in use: which ones, not a failure.
+    connect(engine, &VideoEngine::streamsInUse, this, [this](const QString& text) {
+        m_reconnect.stop();
+        showError(text);
     });
     connect(engine, &VideoEngine::volumeChanged, this, [this] {
         m_volume = m_engine->volume() / 100.0;
@@ -368,7 +375,10 @@ void PlayerScreen::startProgressTracking()
 {
     if (!tracksProgress())
         return;
-    const std::optional<qint64> saved = m_services.store->resumeSeconds(*m_args.contentId);
+    const std::optional<qint64> saved =
+        m_args.type == PlaybackKind::Recording
+            ? m_services.recordings->resumeSeconds(*m_args.contentId)
+            : m_services.store->resumeSeconds(*m_args.contentId);
     if (saved && *saved > 10) {
         m_resumeAt = *saved; // the seek waits for the first duration report
         m_resumeFloor = *saved;
@@ -387,6 +397,14 @@ void PlayerScreen::saveProgress()
         if (wholeSeconds(m_position) + 1 < *m_resumeFloor)
             return;
         m_resumeFloor.reset();
+    }
+    if (m_args.type == PlaybackKind::Recording) {
+        // A recording keeps its place with itself, out of the titles to
+        // continue (and out of the cloud library: its file is on this machine).
+        const qint64 at = wholeSeconds(m_position);
+        m_services.recordings->setResumeSeconds(
+            *m_args.contentId, m_playedToEnd || at + 5 >= wholeSeconds(m_duration) ? 0 : at);
+        return;
     }
     LocalStore::ProgressReport report;
     report.contentId = *m_args.contentId;
@@ -437,8 +455,8 @@ void PlayerScreen::goNextEpisode()
 bool PlayerScreen::canSkipIntro() const
 {
     const qint64 position = wholeSeconds(m_position);
-    return !isLive() && wholeSeconds(m_duration) > 300 && position > 3 && position < 120 &&
-           !m_showUpNext;
+    return !isLive() && m_args.type != PlaybackKind::Recording && wholeSeconds(m_duration) > 300 &&
+           position > 3 && position < 120 && !m_showUpNext;
 }
 
 void PlayerScreen::skipIntro()

@@ -219,8 +219,8 @@ void SearchScreen::openOnTv(int row)
         break;
     case OnTvHit::When::LaterToday:
     case OnTvHit::When::ThisWeek:
-        programme::offerReminder(*m_services.notices, m_services.store, channel, hit.title,
-                                 hit.start);
+        programme::offerReminder(*m_services.notices, m_services.store, m_services.recordings,
+                                 channel, EpgEntry{hit.title, {}, hit.start, hit.stop});
         break;
     case OnTvHit::When::Earlier:
         m_services.navigator.push(programme::catchupLocation(*m_services.session, channel,
