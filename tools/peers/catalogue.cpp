@@ -567,10 +567,14 @@ std::vector<Programme> Catalogue::programmes(const LiveChannel& channel, std::in
         std::string("Today's episode: \"Caf\xc3\xa9 culture\" in M\xc3\xbcnchen & Z\xc3\xbcrich."),
         std::string("Highlights, interviews <and> more."),
         std::string("A look at the week's top stories.")};
+    // The last channel's programmes last a few minutes, so that scheduled
+    // recordings can be tried in real time.
+    const bool shortProgrammes = !m_channels.empty() && channel.id == m_channels.back().id;
     for (std::int64_t dayStart = (from / day) * day; dayStart < to; dayStart += day) {
         Random random(m_seed ^ (std::uint64_t(channel.id) << 20) ^ std::uint64_t(dayStart));
         for (std::int64_t start = dayStart; start < dayStart + day;) {
-            const std::int64_t length = 1800 * (1 + random.below(3));
+            const std::int64_t length =
+                shortProgrammes ? 60 * (2 + random.below(3)) : 1800 * (1 + random.below(3));
             const std::int64_t stop = std::min(start + length, dayStart + day);
             if (stop > from && start < to) {
                 const size_t pick = random.below(kShowTitles.size());

@@ -26,6 +26,8 @@ Options:
   --guide-days D     days ahead the XMLTV guide covers, from a day ago, 0 to 14;
                      0 serves no guide, so live TV asks the panel per channel
                      (default 3). A week for 1,600 channels is about 100 MB.
+                     The last channel's programmes last 2 to 4 minutes (for
+                     trying scheduled recordings).
   --seed S           seed of the generated catalogue; the same seed gives the same catalogue
   --fault PATH=KIND  answer requests for PATH with a fault; repeatable. PATH may carry
                      one query condition, e.g. /player_api.php?action=get_vod_streams.

@@ -67,6 +67,56 @@ ApplicationWindow {
         onActivated: WindowPlacement.toggleFullScreen()
     }
 
+    // Closing while something records asks first: stopping closes the
+    // recordings' files whole, and what was recorded is kept.
+    property bool quitConfirmed: false
+    onClosing: close => {
+        if (RecordingState.active && !window.quitConfirmed) {
+            close.accepted = false
+            quitDialog.open()
+        }
+    }
+    VlmDialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        title: "Quit Velmora TV?"
+        onOpened: keepRecording.forceActiveFocus()
+        onClosed: pageStack.forceActiveFocus()
+        contentItem: Column {
+            spacing: 20
+            Text {
+                width: 420
+                text: RecordingState.activeText + " Quitting stops it; what was recorded is kept in the Library."
+                wrapMode: Text.Wrap
+                font: AppTheme.bodyLarge
+                color: VlmColors.textSecondary
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 12
+                VlmButton {
+                    id: keepRecording
+                    objectName: "keepRecording"
+                    outlined: true
+                    text: "Keep recording"
+                    handler: () => quitDialog.close()
+                    KeyNavigation.right: stopAndQuit
+                }
+                VlmButton {
+                    id: stopAndQuit
+                    objectName: "stopAndQuit"
+                    text: "Stop and quit"
+                    handler: () => {
+                        RecordingState.stopAll()
+                        window.quitConfirmed = true
+                        window.close()
+                    }
+                    KeyNavigation.left: keepRecording
+                }
+            }
+        }
+    }
+
     // The parental PIN prompt, over every screen.
     PinPromptHost {
         anchors.fill: parent

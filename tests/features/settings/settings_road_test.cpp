@@ -164,8 +164,8 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(at("/settings"));
     ASSERT_TRUE(focusReaches(window, "settingsTile0")) << focusedName(window).toStdString();
-    down(window, 9);
-    ASSERT_EQ(focusedName(window), "settingsTile9");
+    down(window, 11);
+    ASSERT_EQ(focusedName(window), "settingsTile11");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/profiles"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusWithin(window, "profileUsername"); }, 3000))
@@ -226,7 +226,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
         auto* list = qobject_cast<QQuickItem*>(test::findNamed(window, "settingsTiles"));
         ASSERT_NE(list, nullptr);
         QQuickItem* low = nullptr;
-        for (int t = 0; t < 14 && !low; ++t) {
+        for (int t = 0; t < 16 && !low; ++t) {
             auto* tile =
                 qobject_cast<QQuickItem*>(test::findNamed(list, QString("settingsTile%1").arg(t)));
             const qreal top = tile ? tile->mapToItem(list, QPointF(0, 0)).y() : -1;
@@ -248,7 +248,7 @@ TEST(SettingsRoad, ByRemoteThroughTheSettingsPages)
 
     // Sign out: the last tile, back to the sign-in page.
     ASSERT_TRUE(focusReaches(window, "settingsTile0")) << focusedName(window).toStdString();
-    down(window, 12);
+    down(window, 14);
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(at("/login"));
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();

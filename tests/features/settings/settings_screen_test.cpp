@@ -71,6 +71,9 @@ TEST_F(SettingsTest, PickersShowAndStoreThePreferences)
         {SettingsAction::Quality, nullptr, "preferredQuality", "Auto", "Auto", "Low", "Low"},
         {SettingsAction::TimeFormat, nullptr, "epg24h", "24-hour", "24-hour", "12-hour", false},
         {SettingsAction::TimeFormat, false, "epg24h", "12-hour", "12-hour", "24-hour", true},
+        {SettingsAction::RecordBefore, nullptr, "recordBefore", "1 min", "1 min", "None", 0},
+        {SettingsAction::RecordAfter, nullptr, "recordAfter", "5 min", "5 min", "15 min", 15},
+        {SettingsAction::RecordAfter, 999, "recordAfter", "5 min", "5 min", "30 min", 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.stored.dump());

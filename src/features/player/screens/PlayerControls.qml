@@ -248,13 +248,15 @@ Item {
             VlmIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 18
-                name: overlay.live ? "tv" : overlay.screen?.isCatchup ? "history" : "film"
+                name: overlay.live ? "tv" : overlay.screen?.isCatchup ? "history"
+                    : overlay.screen?.isRecording ? "record" : "film"
                 color: VlmColors.textSecondary
             }
             Text {
                 objectName: "streamKind"
                 anchors.verticalCenter: parent.verticalCenter
-                text: overlay.live ? "Live Stream" : overlay.screen?.isCatchup ? "Catch-up" : "VOD"
+                text: overlay.live ? "Live Stream" : overlay.screen?.isCatchup ? "Catch-up"
+                    : overlay.screen?.isRecording ? "Recording" : "VOD"
                 font: AppTheme.bodySmall
                 color: VlmColors.textSecondary
             }

@@ -37,6 +37,7 @@ class PlayerScreen : public velmora::Screen
     Q_PROPERTY(bool isLive READ isLive NOTIFY argsChanged)
     // A programme from a channel's archive: neither live nor a title of the catalogue.
     Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY argsChanged)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY argsChanged)
     Q_PROPERTY(bool isSeries READ isSeries NOTIFY argsChanged)
     Q_PROPERTY(QString searchTitle READ searchTitle NOTIFY argsChanged)
 
@@ -150,6 +151,7 @@ public:
     QString title() const { return m_args.title; }
     bool isLive() const { return m_args.type == PlaybackKind::Live; }
     bool isCatchup() const { return m_args.type == PlaybackKind::Catchup; }
+    bool isRecording() const { return m_args.type == PlaybackKind::Recording; }
     QString reconnectText() const { return m_reconnect.text(); }
     StreamReconnect& reconnect() { return m_reconnect; }
     bool isSeries() const

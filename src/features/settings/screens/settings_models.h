@@ -14,6 +14,8 @@ enum class SettingsAction {
     Multiview,
     ResumeLast,
     TimeFormat,
+    RecordBefore,
+    RecordAfter,
     ChangePin,
     HideAdult,
     Profiles,

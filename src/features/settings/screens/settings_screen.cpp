@@ -60,6 +60,23 @@ QString SettingsScreen::version()
     return QStringLiteral("Version ") + QString::fromLatin1(kAppVersion);
 }
 
+namespace {
+
+// How early a scheduled recording starts, or how long it runs on: providers'
+// guides are often a few minutes out.
+const QList<int>& padMinutes()
+{
+    static const QList<int> minutes{0, 1, 2, 5, 10, 15, 30};
+    return minutes;
+}
+
+QString padText(int minutes)
+{
+    return minutes == 0 ? QStringLiteral("None") : QStringLiteral("%1 min").arg(minutes);
+}
+
+} // namespace
+
 SettingsScreen::SettingsScreen(QObject* parent) : Screen(parent)
 {
     watchServices();
@@ -73,7 +90,8 @@ void SettingsScreen::watchServices()
     for (const auto shown : {&Preferences::hideAdultChanged, &Preferences::resumeLastChanged,
                              &Preferences::autoSignInChanged, &Preferences::epg24hChanged,
                              &Preferences::preferredQualityChanged,
-                             &Preferences::subtitleLangChanged, &Preferences::playbackSpeedChanged})
+                             &Preferences::subtitleLangChanged, &Preferences::playbackSpeedChanged,
+                             &Preferences::recordBeforeChanged, &Preferences::recordAfterChanged})
         watch(connect(prefs, shown, this, &SettingsScreen::rebuild));
     watch(connect(m_services.store, &LocalStore::accountsChanged, this, &SettingsScreen::rebuild));
     watch(connect(m_services.store, &LocalStore::locksChanged, this, &SettingsScreen::rebuild));
@@ -84,6 +102,7 @@ QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
 {
     const QString content = QStringLiteral("Content"), playback = QStringLiteral("Playback"),
                   interface = QStringLiteral("Interface"),
+                  recording = QStringLiteral("Recording"),
                   parental = QStringLiteral("Parental Controls"),
                   account = QStringLiteral("Account");
     const bool resume = store.prefs()->resumeLast();
@@ -106,6 +125,10 @@ QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
         {interface, "schedule", "EPG Time Format",
          store.prefs()->epg24h() ? QStringLiteral("24-hour") : QStringLiteral("12-hour"),
          SettingsAction::TimeFormat},
+        {recording, "record", "Start Recordings Early", padText(store.prefs()->recordBefore()),
+         SettingsAction::RecordBefore},
+        {recording, "record", "Keep Recording After", padText(store.prefs()->recordAfter()),
+         SettingsAction::RecordAfter},
         // Once the user set a PIN, no digits are shown to the room.
         {parental, "lock", "Change PIN",
          store.pinWasSet()
@@ -166,6 +189,12 @@ void SettingsScreen::activate(int row)
     case SettingsAction::TimeFormat:
         openPicker(Picker::TimeFormat);
         break;
+    case SettingsAction::RecordBefore:
+        openPicker(Picker::RecordBefore);
+        break;
+    case SettingsAction::RecordAfter:
+        openPicker(Picker::RecordAfter);
+        break;
     case SettingsAction::SwitchAccount:
         openPicker(Picker::Accounts);
         break;
@@ -220,6 +249,19 @@ void SettingsScreen::openPicker(Picker picker)
         choices = {{QStringLiteral("24-hour"), {}}, {QStringLiteral("12-hour"), {}}};
         chosen = store.prefs()->epg24h() ? 0 : 1;
         break;
+    case Picker::RecordBefore:
+    case Picker::RecordAfter: {
+        const bool before = picker == Picker::RecordBefore;
+        m_pickerTitle = before ? QStringLiteral("Start Recordings Early")
+                               : QStringLiteral("Keep Recording After");
+        const int current = before ? store.prefs()->recordBefore() : store.prefs()->recordAfter();
+        for (int minutes : padMinutes()) {
+            if (minutes == current)
+                chosen = int(choices.size());
+            choices.append({padText(minutes), {}});
+        }
+        break;
+    }
     case Picker::Accounts:
         m_pickerTitle = QStringLiteral("Switch Account");
         // The user name, and under it the server: one name is often used on several.
@@ -257,6 +299,12 @@ void SettingsScreen::choose(int row)
         break;
     case Picker::TimeFormat:
         store->prefs()->setEpg24h(row == 0);
+        break;
+    case Picker::RecordBefore:
+        store->prefs()->setRecordBefore(padMinutes()[row]);
+        break;
+    case Picker::RecordAfter:
+        store->prefs()->setRecordAfter(padMinutes()[row]);
         break;
     case Picker::Accounts:
         switchAccount(row);

@@ -76,7 +76,7 @@ protected:
     void watchServices() override;
 
 private:
-    enum class Picker { None, Quality, Language, Speed, TimeFormat, Accounts };
+    enum class Picker { None, Quality, Language, Speed, TimeFormat, RecordBefore, RecordAfter, Accounts };
 
     void rebuild();
     void openPicker(Picker picker);
