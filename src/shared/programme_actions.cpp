@@ -54,19 +54,20 @@ void offerReminder(Notices& notices, LocalStore* store, RecordingService* record
         if (!recorder || !tell)
             return;
         const std::optional<QString> refusal = recorder->schedule(channel, programme);
-        tell->post(refusal.value_or(
-                       QStringLiteral("\u201c%1\u201d will be recorded. Scheduled recordings are in "
-                                      "the Library.")
-                           .arg(programme.title)),
-                   6s);
+        tell->post(
+            refusal.value_or(
+                QStringLiteral("\u201c%1\u201d will be recorded. Scheduled recordings are in "
+                               "the Library.")
+                    .arg(programme.title)),
+            6s);
     };
     const QString question = QStringLiteral("Remind me when \"%1\" starts?").arg(title);
     if (!recordings || scheduled) {
-        notices.post(scheduled ? QStringLiteral("Remind me when \"%1\" starts? It is set to record.")
-                                     .arg(title)
-                               : question,
-                     Notices::kDefaultTime, QStringLiteral("Remind me"), remind,
-                     Notices::Keys::ToAction);
+        notices.post(
+            scheduled
+                ? QStringLiteral("Remind me when \"%1\" starts? It is set to record.").arg(title)
+                : question,
+            Notices::kDefaultTime, QStringLiteral("Remind me"), remind, Notices::Keys::ToAction);
         return;
     }
     notices.postChoice(question, 6s, QStringLiteral("Remind me"), remind, QStringLiteral("Record"),

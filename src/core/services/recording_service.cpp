@@ -273,13 +273,9 @@ void RecordingService::setResumeSeconds(const QString& id, qint64 seconds)
     m_store->recordings().put(*entry);
 }
 
-void RecordingService::hide(const QString& id, std::chrono::milliseconds eraseAfter)
+void RecordingService::hide(const QString& id)
 {
     m_hidden.insert(id);
-    QTimer::singleShot(eraseAfter, this, [this, id] {
-        if (m_hidden.contains(id))
-            erase(id);
-    });
     emit changed();
 }
 

@@ -68,9 +68,9 @@ public:
     std::optional<qint64> resumeSeconds(const QString& id) const;
     void setResumeSeconds(const QString& id, qint64 seconds);
 
-    // Deleting with an undo: hidden at once, and gone with its file after
-    // `eraseAfter` unless unhidden meanwhile.
-    void hide(const QString& id, std::chrono::milliseconds eraseAfter);
+    // Deleting with an undo: hidden at once (for this run), gone with its
+    // file on erase.
+    void hide(const QString& id);
     void unhide(const QString& id);
     void erase(const QString& id);
 

@@ -43,8 +43,14 @@ int Notices::postChoice(const QString& text, std::chrono::milliseconds time,
     return id;
 }
 
+void Notices::whenDismissed(int id, std::function<void()> gone)
+{
+    m_dismissals.insert(id, std::move(gone));
+}
+
 void Notices::choose(int id, int which)
 {
+    m_dismissals.remove(id);
     std::function<void()> first = m_actions.take(id);
     std::function<void()> second = m_seconds.take(id);
     if (std::function<void()>& action = which == 1 ? second : first)
@@ -55,6 +61,8 @@ void Notices::dismiss(int id)
 {
     m_actions.remove(id);
     m_seconds.remove(id);
+    if (std::function<void()> gone = m_dismissals.take(id))
+        gone();
 }
 
 } // namespace velmora

@@ -54,6 +54,11 @@ public:
     Q_INVOKABLE void choose(int id, int which = 0);
     Q_INVOKABLE void dismiss(int id);
 
+    // Runs `gone` when message `id` leaves without its action chosen (its
+    // time ran out, or another key let it go): a deletion offered with
+    // "Undo" is done then, however long the message waited in the queue.
+    void whenDismissed(int id, std::function<void()> gone);
+
     // Messages with an action that have not been answered yet.
     int pendingActions() const { return int(m_actions.size()); }
 
@@ -65,6 +70,7 @@ private:
     int m_nextId = 1;
     QHash<int, std::function<void()>> m_actions;
     QHash<int, std::function<void()>> m_seconds; // the second actions of choices
+    QHash<int, std::function<void()>> m_dismissals;
 };
 
 } // namespace velmora

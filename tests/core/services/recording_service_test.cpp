@@ -174,14 +174,14 @@ TEST_F(RecordingServiceTest, ADeletedRecordingIsHiddenUntilErasedAndThenGoneWith
     service->stop(*service->activeOn(channel(0).id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->anyActive(); }, 10000));
     const Recording made = service->recordings().front();
-    service->hide(made.id, 300ms);
+    service->hide(made.id);
     EXPECT_TRUE(service->recordings().isEmpty());
     service->unhide(made.id);
-    QTest::qWait(600);
     ASSERT_EQ(service->recordings().size(), 1) << "undone";
     EXPECT_TRUE(QFileInfo::exists(made.file));
-    service->hide(made.id, 300ms);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(made.file); }, 3000));
+    service->hide(made.id);
+    service->erase(made.id);
+    EXPECT_FALSE(QFileInfo::exists(made.file));
     EXPECT_FALSE(store->recordings().find(made.id));
 }
 

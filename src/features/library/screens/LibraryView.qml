@@ -210,7 +210,16 @@ ScreenPage {
         background: Rectangle { radius: AppTheme.cardRadius; color: VlmColors.surface }
         Overlay.modal: Rectangle { color: VlmColors.scrim }
         onOpened: removeButton.forceActiveFocus()
-        onClosed: if (rows.currentItem) rows.currentItem.forceActiveFocus()
+        // The keys come back to the row, unless a message took them meanwhile
+        // (a deletion's "Undo"): it gives them back itself when it goes.
+        onClosed: {
+            for (let item = page.Window.activeFocusItem; item; item = item.parent) {
+                if (item === Overlay.overlay && !removeMenu.contentItem.activeFocus)
+                    return
+            }
+            if (rows.currentItem)
+                rows.currentItem.forceActiveFocus()
+        }
         contentItem: Column {
             spacing: 8
             Text {

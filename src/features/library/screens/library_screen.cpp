@@ -83,13 +83,13 @@ QList<LibrarySection> LibraryScreen::recordingSections() const
     }
     if (!made.recordings.isEmpty())
         sections.append(made);
-    LibrarySection coming{QStringLiteral("Scheduled recordings"), false, {},
-                          LibrarySection::Kind::Scheduled};
+    LibrarySection coming{
+        QStringLiteral("Scheduled recordings"), false, {}, LibrarySection::Kind::Scheduled};
     for (const Recording& recording : service.scheduled()) {
-        const QString detail = recording.state == Recording::State::Missed
-                                   ? QStringLiteral("Missed: ") + recording.reason
-                                   : recording.channelName + QStringLiteral(" · ") +
-                                         whenText(recording.startMs);
+        const QString detail =
+            recording.state == Recording::State::Missed
+                ? QStringLiteral("Missed: ") + recording.reason
+                : recording.channelName + QStringLiteral(" · ") + whenText(recording.startMs);
         coming.recordings.append(recording);
         coming.recordingTiles.append({recording.id, recording.title,
                                       m_services.session->withServer(recording.logo), detail,
@@ -185,7 +185,8 @@ QVariantMap LibraryScreen::menuFor(int section, int entry) const
                     {QStringLiteral("note"), recording->reason}};
         }
     }
-    return {{QStringLiteral("action"), QStringLiteral("Remove")}, {QStringLiteral("note"), QString()}};
+    return {{QStringLiteral("action"), QStringLiteral("Remove")},
+            {QStringLiteral("note"), QString()}};
 }
 
 void LibraryScreen::open(int section, int entry)
@@ -231,9 +232,9 @@ void LibraryScreen::remove(int section, int entry)
             return;
         }
         // Gone from the row at once; the file goes when the offer to undo has.
-        recordings->hide(recording.id, kUndoTime);
+        recordings->hide(recording.id);
         QPointer<RecordingService> service(recordings);
-        m_services.notices->post(
+        const int offer = m_services.notices->post(
             QStringLiteral("Recording \u201c%1\u201d deleted").arg(recording.title), kUndoTime,
             QStringLiteral("Undo"),
             [service, id = recording.id] {
@@ -241,6 +242,10 @@ void LibraryScreen::remove(int section, int entry)
                     service->unhide(id);
             },
             Notices::Keys::ToAction);
+        m_services.notices->whenDismissed(offer, [service, id = recording.id] {
+            if (service)
+                service->erase(id);
+        });
         return;
     }
     const StoredItem* found = entryAt(section, entry);

@@ -32,7 +32,7 @@ void LiveTvScreen::toggleRecording(const Channel& channel)
     if (const std::optional<QString> id = recordings->activeOn(channel.id)) {
         recordings->stop(*id);
         m_services.notices->post(
-            QStringLiteral("Recording stopped. It is in the Library, under Recordings."));
+            QStringLiteral("Recording stopped. It is in the Library, under Recordings."), 3s);
         return;
     }
     QString title = channel.name;
@@ -46,7 +46,7 @@ void LiveTvScreen::toggleRecording(const Channel& channel)
         return;
     }
     m_services.notices->post(
-        QStringLiteral("Recording \u201c%1\u201d on %2").arg(title, channel.name));
+        QStringLiteral("Recording \u201c%1\u201d on %2").arg(title, channel.name), 3s);
 }
 
 void LiveTvScreen::toggleRecordingFocused()

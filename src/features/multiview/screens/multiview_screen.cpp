@@ -158,9 +158,9 @@ QString MultiviewScreen::capText() const
     const int recording = max - *allowed;
     if (recording == 0)
         return limit;
-    return limit + (recording == 1 ? QStringLiteral(", and a recording is using one")
-                                   : QStringLiteral(", and %1 recordings are using them")
-                                         .arg(recording));
+    return limit + (recording == 1
+                        ? QStringLiteral(", and a recording is using one")
+                        : QStringLiteral(", and %1 recordings are using them").arg(recording));
 }
 
 int MultiviewScreen::columnsFor(int cellCount)

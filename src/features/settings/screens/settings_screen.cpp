@@ -101,8 +101,7 @@ void SettingsScreen::watchServices()
 QList<SettingsTile> SettingsScreen::tilesFor(const LocalStore& store)
 {
     const QString content = QStringLiteral("Content"), playback = QStringLiteral("Playback"),
-                  interface = QStringLiteral("Interface"),
-                  recording = QStringLiteral("Recording"),
+                  interface = QStringLiteral("Interface"), recording = QStringLiteral("Recording"),
                   parental = QStringLiteral("Parental Controls"),
                   account = QStringLiteral("Account");
     const bool resume = store.prefs()->resumeLast();

@@ -76,7 +76,16 @@ protected:
     void watchServices() override;
 
 private:
-    enum class Picker { None, Quality, Language, Speed, TimeFormat, RecordBefore, RecordAfter, Accounts };
+    enum class Picker {
+        None,
+        Quality,
+        Language,
+        Speed,
+        TimeFormat,
+        RecordBefore,
+        RecordAfter,
+        Accounts
+    };
 
     void rebuild();
     void openPicker(Picker picker);
