@@ -113,7 +113,7 @@ std::optional<QString> RecordingService::schedule(const Channel& channel, const 
     recording.startMs = programme.start.toMSecsSinceEpoch() - prefs.recordBefore() * kMinute;
     recording.endMs = programme.stop.toMSecsSinceEpoch() + prefs.recordAfter() * kMinute;
     m_store->recordings().put(recording);
-    emit changed();
+    emit recordingsChanged();
     review(); // one that has begun starts at once
     return std::nullopt;
 }
@@ -145,7 +145,7 @@ void RecordingService::cancel(const QString& id)
     }
     if (entry->state == Recording::State::Scheduled || entry->state == Recording::State::Missed) {
         m_store->recordings().remove(id);
-        emit changed();
+        emit recordingsChanged();
         plan();
     }
 }
@@ -161,7 +161,7 @@ void RecordingService::stopAll()
     const QStringList ids = m_running.keys();
     for (const QString& id : ids)
         closeNow(id);
-    emit changed();
+    emit recordingsChanged();
 }
 
 // Stops a recording and waits for its file to close: for quitting, and for
@@ -276,13 +276,13 @@ void RecordingService::setResumeSeconds(const QString& id, qint64 seconds)
 void RecordingService::hide(const QString& id)
 {
     m_hidden.insert(id);
-    emit changed();
+    emit recordingsChanged();
 }
 
 void RecordingService::unhide(const QString& id)
 {
     if (m_hidden.remove(id))
-        emit changed();
+        emit recordingsChanged();
 }
 
 void RecordingService::erase(const QString& id)
@@ -295,7 +295,7 @@ void RecordingService::erase(const QString& id)
     if (!entry->file.isEmpty())
         QFile::remove(entry->file);
     m_store->recordings().remove(id);
-    emit changed();
+    emit recordingsChanged();
 }
 
 // Starts the recorder of `recording`, which holds one of the account's
@@ -317,7 +317,8 @@ std::optional<QString> RecordingService::begin(Recording recording)
     const QString id = recording.id;
     connect(recorder.get(), &StreamRecorder::finished, this,
             [this, id](StreamRecorder::End end) { ended(id, end); });
-    connect(recorder.get(), &StreamRecorder::reconnectingChanged, this, &RecordingService::changed);
+    connect(recorder.get(), &StreamRecorder::reconnectingChanged, this,
+            &RecordingService::recordingsChanged);
     recording.state = Recording::State::Recording;
     recording.recordedAtMs = start.toMSecsSinceEpoch();
     recording.reason.clear();
@@ -326,7 +327,7 @@ std::optional<QString> RecordingService::begin(Recording recording)
     m_running.insert(id, Running{std::move(recorder), nowMs()});
     raw->start();
     m_clock.start();
-    emit changed();
+    emit recordingsChanged();
     plan();
     return std::nullopt;
 }
@@ -364,7 +365,7 @@ void RecordingService::ended(const QString& id, StreamRecorder::End end)
     if (end != StreamRecorder::End::Stopped)
         emit problem(
             QStringLiteral("Recording \u201c%1\u201d: %2").arg(entry->title, entry->reason));
-    emit changed();
+    emit recordingsChanged();
     plan();
 }
 
@@ -390,7 +391,7 @@ void RecordingService::review()
                 closed->reason = QStringLiteral("Stopped when its account signed out.");
                 m_store->recordings().put(*closed);
             }
-            emit changed();
+            emit recordingsChanged();
         }
     }
     const QList<Recording> entries = m_store->recordings().entries(); // put() changes the list
@@ -401,7 +402,7 @@ void RecordingService::review()
             finishState(entry, QStringLiteral("Cut short when Velmora TV closed."));
             entry.seconds = StreamRecorder::fileSeconds(entry.file);
             m_store->recordings().put(entry);
-            emit changed();
+            emit recordingsChanged();
             continue;
         }
         if (entry.state != Recording::State::Scheduled || entry.startMs > now || me.isEmpty())
@@ -421,7 +422,7 @@ void RecordingService::review()
             continue; // started
         }
         m_store->recordings().put(entry);
-        emit changed();
+        emit recordingsChanged();
     }
     for (auto it = m_running.begin(); it != m_running.end(); ++it) {
         const std::optional<Recording> entry = m_store->recordings().find(it.key());

@@ -80,7 +80,7 @@ public:
     void review();
 
 signals:
-    void changed();
+    void recordingsChanged();
     // Each second while something records.
     void tick();
     // Something the user must be told: a recording that could not start or

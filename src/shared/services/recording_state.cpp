@@ -9,7 +9,7 @@ namespace velmora {
 RecordingState::RecordingState(RecordingService* service, QObject* parent)
     : QObject(parent), m_service(service)
 {
-    connect(m_service, &RecordingService::changed, this, &RecordingState::changed);
+    connect(m_service, &RecordingService::recordingsChanged, this, &RecordingState::activeChanged);
 }
 
 RecordingState* RecordingState::create(QQmlEngine*, QJSEngine*)

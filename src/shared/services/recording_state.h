@@ -18,9 +18,9 @@ class RecordingState : public QObject
     QML_ELEMENT
     QML_SINGLETON
 
-    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
     // "“News” is recording." / "2 recordings are running."
-    Q_PROPERTY(QString activeText READ activeText NOTIFY changed)
+    Q_PROPERTY(QString activeText READ activeText NOTIFY activeChanged)
 
 public:
     explicit RecordingState(RecordingService* service, QObject* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE void stopAll();
 
 signals:
-    void changed();
+    void activeChanged();
 
 private:
     RecordingService* m_service;

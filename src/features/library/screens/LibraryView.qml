@@ -185,12 +185,11 @@ ScreenPage {
 
     // The hold menu of a tile: "Remove" from its row.
     function offerRemove(section, entry, tile) {
-        const menu = page.screen.menuFor(section, entry)
         removeMenu.section = section
         removeMenu.entry = entry
         removeMenu.tile = tile
-        removeMenu.action = menu.action
-        removeMenu.note = menu.note
+        removeMenu.action = page.screen.menuAction(section, entry)
+        removeMenu.note = page.screen.menuNote(section, entry)
         removeMenu.open()
     }
 

@@ -19,7 +19,8 @@ LibraryScreen::LibraryScreen(QObject* parent) : Screen(parent)
 void LibraryScreen::watchServices()
 {
     watch(connect(m_services.store, &LocalStore::libraryChanged, this, &LibraryScreen::redraw));
-    watch(connect(m_services.recordings, &RecordingService::changed, this, &LibraryScreen::redraw));
+    watch(connect(m_services.recordings, &RecordingService::recordingsChanged, this,
+                  &LibraryScreen::redraw));
     // A recording in progress grows: its tile's time follows it.
     watch(connect(m_services.recordings, &RecordingService::tick, this, &LibraryScreen::redraw));
     redraw();
@@ -165,28 +166,32 @@ void LibraryScreen::playRecording(const Recording& recording)
     m_services.navigator.push(args.toLocation());
 }
 
-QVariantMap LibraryScreen::menuFor(int section, int entry) const
+QString LibraryScreen::menuAction(int section, int entry) const
 {
-    if (const Recording* recording = recordingAt(section, entry)) {
-        switch (recording->state) {
-        case Recording::State::Scheduled:
-            return {{QStringLiteral("action"), QStringLiteral("Cancel recording")},
-                    {QStringLiteral("note"), recording->channelName + QStringLiteral(", ") +
-                                                 whenText(recording->startMs) +
-                                                 QStringLiteral(" to ") +
-                                                 QDateTime::fromMSecsSinceEpoch(recording->endMs)
-                                                     .toString(QStringLiteral("HH:mm"))}};
-        case Recording::State::Missed:
-            return {{QStringLiteral("action"), QStringLiteral("Remove")},
-                    {QStringLiteral("note"), QStringLiteral("Missed: ") + recording->reason}};
-        case Recording::State::Recording:
-        case Recording::State::Done:
-            return {{QStringLiteral("action"), QStringLiteral("Delete recording")},
-                    {QStringLiteral("note"), recording->reason}};
-        }
+    const Recording* recording = recordingAt(section, entry);
+    if (!recording || recording->state == Recording::State::Missed)
+        return QStringLiteral("Remove");
+    return recording->state == Recording::State::Scheduled ? QStringLiteral("Cancel recording")
+                                                           : QStringLiteral("Delete recording");
+}
+
+QString LibraryScreen::menuNote(int section, int entry) const
+{
+    const Recording* recording = recordingAt(section, entry);
+    if (!recording)
+        return {};
+    switch (recording->state) {
+    case Recording::State::Scheduled:
+        return recording->channelName + QStringLiteral(", ") + whenText(recording->startMs) +
+               QStringLiteral(" to ") +
+               QDateTime::fromMSecsSinceEpoch(recording->endMs).toString(QStringLiteral("HH:mm"));
+    case Recording::State::Missed:
+        return QStringLiteral("Missed: ") + recording->reason;
+    case Recording::State::Recording:
+    case Recording::State::Done:
+        return recording->reason;
     }
-    return {{QStringLiteral("action"), QStringLiteral("Remove")},
-            {QStringLiteral("note"), QString()}};
+    return {};
 }
 
 void LibraryScreen::open(int section, int entry)

@@ -47,9 +47,10 @@ public:
     // missed one.
     Q_INVOKABLE void remove(int section, int entry);
     // The hold menu of a tile: its action's label ("Remove", "Delete
-    // recording", "Cancel recording") and a line about it (a missed
-    // recording's reason), as "action" and "note".
-    Q_INVOKABLE QVariantMap menuFor(int section, int entry) const;
+    // recording", "Cancel recording"), and a line about it (when one to come
+    // records, why one was missed), else "".
+    Q_INVOKABLE QString menuAction(int section, int entry) const;
+    Q_INVOKABLE QString menuNote(int section, int entry) const;
 
     // The rows the store holds now: the favourite titles and the favourite
     // channels, each when there is one, then every collection, empty ones too.

@@ -11,7 +11,7 @@ void LiveTvScreen::watchRecordings()
 {
     watch(connect(m_services.recordings, &RecordingService::tick, this,
                   &LiveTvScreen::recordingChanged));
-    watch(connect(m_services.recordings, &RecordingService::changed, this, [this] {
+    watch(connect(m_services.recordings, &RecordingService::recordingsChanged, this, [this] {
         emit recordingChanged();
         if (m_menuChannel)
             emit channelMenuChanged();
