@@ -81,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(LocalStoreTest, FileHoldsTheElevenKeysInOrderCompactly)
+TEST_F(LocalStoreTest, FileHoldsTheTwelveKeysInOrderCompactly)
 {
     EXPECT_FALSE(QFile::exists(path())) << "nothing is written before a change";
     store->toggleFavorite(StoredItem{"7", ContentKind::Channel, "Seven", "http://l/7.png"});
@@ -92,7 +92,8 @@ TEST_F(LocalStoreTest, FileHoldsTheElevenKeysInOrderCompactly)
     EXPECT_TRUE(text.startsWith(
         R"({"favorites":[{"id":"7","kind":"channel","name":"Seven","imageUrl":"http://l/7.png"}],)"
         R"("recentChannels":[],"channelOrder":{},"collections":{},"watching":[],"positions":{},)"
-        R"("profileId":null,"profileName":null,"prefs":{},"savedAccounts":[],"reminders":[]})"))
+        R"("profileId":null,"profileName":null,"prefs":{},"savedAccounts":[],"reminders":[],)"
+        R"("recordings":[]})"))
         << text.toStdString();
 }
 

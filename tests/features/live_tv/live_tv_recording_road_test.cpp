@@ -71,8 +71,8 @@ TEST(LiveTvRecordingRoad, RecordedStoppedAndWatchedByTheRemote)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "channelMenu"); }, 3000));
     EXPECT_EQ(test::findNamed(window, "channelMenuEntry_record")->property("label"),
               "Stop recording");
-    press(Qt::Key_Down);
-    press(Qt::Key_Down);
+    for (int i = 0; i < 4; ++i) // its last entry
+        press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recordings->anyActive(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(window, "recordingBadge"); }, 3000));

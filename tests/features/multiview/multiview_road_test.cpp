@@ -62,7 +62,7 @@ TEST(MultiviewRoad, FromTheChannelMenuByRemoteThenMouse)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !live->loading() && live->channelCount() > 0; }, 30000));
 
-    // Into the guide, and the channel menu by a held OK: its last entry.
+    // Into the guide, and the channel menu by a held OK: its fourth entry.
     QTest::keyClick(window, Qt::Key_Right);
     test::settle(300);
     test::holdKey(window, Qt::Key_Return);

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import Velmora
 
 // The channel menu: a sheet rising from the bottom with the favourite, lock,
-// record and reorder entries of one channel. Up/Down choose, OK runs, Back closes.
+// reorder, multiview and record entries of one channel. Up/Down choose, OK runs, Back closes.
 Popup {
     id: sheet
 
@@ -17,13 +17,13 @@ Popup {
         { key: "lock",
           icon: menu.locked ? "lock_open" : "lock",
           text: menu.locked ? "Unlock channel" : "Parental lock channel", subtitle: "" },
-        { key: "record", icon: "record",
-          text: menu.recording ? "Stop recording" : "Record",
-          subtitle: menu.recording ? "Keep what was recorded in the Library" : "Record this channel now (R)" },
         { key: "reorder", icon: "reorder",
           text: "Reorder channels", subtitle: "Drag to arrange this category" },
         { key: "multiview", icon: "live_tv",
-          text: "Multiview", subtitle: "Watch up to 9 channels at once" }
+          text: "Multiview", subtitle: "Watch up to 9 channels at once" },
+        { key: "record", icon: "record",
+          text: menu.recording ? "Stop recording" : "Record",
+          subtitle: menu.recording ? "Keep what was recorded in the Library" : "Record this channel now (R)" }
     ]
     property int current: 0
 
