@@ -8,8 +8,8 @@
 // from the kernel's accounting, as a ratio between the two sides of a round.
 //
 //   recording_bench [--seconds S] [--rounds R]
-#include "core/recording/stream_recorder.h"
 #include "catalogue.h"
+#include "core/recording/stream_recorder.h"
 #include "peers_server.h"
 
 #include <QCoreApplication>

@@ -152,9 +152,19 @@ Item {
                         color: VlmColors.textSecondary
                         visible: block.modelData.catchup
                     }
+                    Rectangle {
+                        objectName: "recordingDot"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: VlmColors.error
+                        visible: block.modelData.recording === true
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - (block.modelData.catchup ? 18 : 0)
+                             - (block.modelData.recording === true ? 14 : 0)
                         text: block.modelData.title
                         font.family: AppTheme.defaultFamily
                         font.pixelSize: 14

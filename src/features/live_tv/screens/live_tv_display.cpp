@@ -1,6 +1,7 @@
 // What the live TV view draws: rows, programme blocks, the ruler and the
 // detail panel, computed from the screen's state.
 #include "core/services/local_store.h"
+#include "core/services/recording_service.h"
 #include "core/theme/guide_metrics.h"
 #include "live_tv_screen.h"
 #include "shared/clock_text.h"
@@ -64,17 +65,23 @@ QVariantList LiveTvScreen::programmeBlocks(int row) const
     const QList<EpgEntry> programmes = programmesFor(channel);
     const int focusedProgramme = rowFocused(row) ? programmeIndexIn(programmes) : -1;
     const QDateTime current = now();
+    const bool recordingNow = isRecording(channel.id);
     QVariantList list;
     for (const ProgrammePlace& place :
          placeProgrammes(programmes, m_windowStart, guide::kWindowMinutes)) {
         const EpgEntry& programme = programmes[place.index];
-        list.append(QVariantMap{
-            {QStringLiteral("index"), place.index},
-            {QStringLiteral("place"), QVariant::fromValue(place)},
-            {QStringLiteral("title"), programme.title},
-            {QStringLiteral("focused"), place.index == focusedProgramme},
-            {QStringLiteral("past"), programme.stop < current},
-            {QStringLiteral("catchup"), channel.tvArchive && programme.stop < current}});
+        list.append(
+            QVariantMap{{QStringLiteral("index"), place.index},
+                        {QStringLiteral("place"), QVariant::fromValue(place)},
+                        {QStringLiteral("title"), programme.title},
+                        {QStringLiteral("focused"), place.index == focusedProgramme},
+                        {QStringLiteral("past"), programme.stop < current},
+                        {QStringLiteral("catchup"), channel.tvArchive && programme.stop < current},
+                        // Set to record, or being recorded now: a red dot before its title.
+                        {QStringLiteral("recording"),
+                         (recordingNow && programme.start <= current && current < programme.stop) ||
+                             (programme.start > current &&
+                              m_services.recordings->isScheduled(channel.id, programme.start))}});
     }
     return list;
 }

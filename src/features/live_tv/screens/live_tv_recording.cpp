@@ -13,6 +13,7 @@ void LiveTvScreen::watchRecordings()
                   &LiveTvScreen::recordingChanged));
     watch(connect(m_services.recordings, &RecordingService::recordingsChanged, this, [this] {
         emit recordingChanged();
+        m_rows.refreshAll({GuideRowModel::ProgrammesRole}); // the red dots of the guide
         if (m_menuChannel)
             emit channelMenuChanged();
     }));
