@@ -219,17 +219,24 @@ bool RecordingService::isReconnecting(const QString& id) const
     return it != m_running.end() && it->recorder->isReconnecting();
 }
 
-QList<Recording> RecordingService::recordings() const
+QList<Recording> RecordingService::mine(const std::function<bool(const Recording&)>& wanted) const
 {
     QList<Recording> list;
     const QString me = owner();
     for (const Recording& entry : m_store->recordings().entries()) {
-        const bool made =
-            entry.state == Recording::State::Done || entry.state == Recording::State::Recording;
-        if (made && entry.account == me && !m_hidden.contains(entry.id) &&
-            (m_running.contains(entry.id) || QFileInfo::exists(entry.file)))
+        if (entry.account == me && !m_hidden.contains(entry.id) && wanted(entry))
             list.append(entry);
     }
+    return list;
+}
+
+QList<Recording> RecordingService::recordings() const
+{
+    QList<Recording> list = mine([this](const Recording& entry) {
+        const bool made =
+            entry.state == Recording::State::Done || entry.state == Recording::State::Recording;
+        return made && (m_running.contains(entry.id) || QFileInfo::exists(entry.file));
+    });
     std::sort(list.begin(), list.end(), [](const Recording& a, const Recording& b) {
         return a.recordedAtMs > b.recordedAtMs;
     });
@@ -238,14 +245,10 @@ QList<Recording> RecordingService::recordings() const
 
 QList<Recording> RecordingService::scheduled() const
 {
-    QList<Recording> list;
-    const QString me = owner();
-    for (const Recording& entry : m_store->recordings().entries()) {
-        const bool waiting =
-            entry.state == Recording::State::Scheduled || entry.state == Recording::State::Missed;
-        if (waiting && entry.account == me && !m_hidden.contains(entry.id))
-            list.append(entry);
-    }
+    QList<Recording> list = mine([](const Recording& entry) {
+        return entry.state == Recording::State::Scheduled ||
+               entry.state == Recording::State::Missed;
+    });
     std::sort(list.begin(), list.end(),
               [](const Recording& a, const Recording& b) { return a.startMs < b.startMs; });
     return list;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -95,6 +96,8 @@ private:
     };
 
     QString owner() const;
+    // This account's entries that `wanted` takes, less those hidden for an undo.
+    QList<Recording> mine(const std::function<bool(const Recording&)>& wanted) const;
     std::optional<QString> begin(Recording recording);
     void ended(const QString& id, StreamRecorder::End end);
     void closeNow(const QString& id);

@@ -5,6 +5,7 @@
 #include "xtream_session.h"
 
 #include <algorithm>
+#include <array>
 
 namespace velmora {
 
@@ -52,6 +53,20 @@ ContentKind kindOf(const Json& json, std::optional<ContentKind> (*fromText)(QStr
     if (const auto kind = fromText(textOf(json, "kind", "null")))
         return *kind;
     throw FormatError(QStringLiteral("a stored entry is of an unknown kind"));
+}
+
+constexpr std::array<const char*, 4> kRecordingStates = {"scheduled", "recording", "done",
+                                                         "missed"};
+
+Json textJson(const QString& value)
+{
+    return value.toStdString();
+}
+
+// An absent text reads as empty.
+QString recordingText(const Json& json, const char* key)
+{
+    return stringOrNull(json, key).value_or(QString());
 }
 
 } // namespace
@@ -122,6 +137,57 @@ Reminder Reminder::fromJson(const Json& json)
     requireObject(json);
     return Reminder{textOf(json, "channelId", "null"), textOf(json, "channelName"),
                     textOf(json, "title"), integerOrZero(json, "startMs")};
+}
+
+Json Recording::toJson() const
+{
+    return Json{{"id", textJson(id)},
+                {"account", textJson(account)},
+                {"channelId", textJson(channelId)},
+                {"channelName", textJson(channelName)},
+                {"logo", textJson(logo)},
+                {"title", textJson(title)},
+                {"startMs", startMs},
+                {"endMs", endMs},
+                {"state", kRecordingStates[size_t(state)]},
+                {"reason", textJson(reason)},
+                {"file", textJson(file)},
+                {"recordedAtMs", recordedAtMs},
+                {"seconds", seconds},
+                {"positionSecs", positionSecs}};
+}
+
+Recording Recording::fromJson(const Json& json)
+{
+    requireObject(json);
+    Recording recording;
+    recording.id = recordingText(json, "id");
+    recording.account = recordingText(json, "account");
+    recording.channelId = recordingText(json, "channelId");
+    if (recording.id.isEmpty() || recording.account.isEmpty() || recording.channelId.isEmpty())
+        throw FormatError(QStringLiteral("a recording without its id, account or channel"));
+    recording.channelName = recordingText(json, "channelName");
+    recording.logo = recordingText(json, "logo");
+    recording.title = recordingText(json, "title");
+    recording.startMs = integerOrZero(json, "startMs");
+    recording.endMs = integerOrZero(json, "endMs");
+    const QString state = recordingText(json, "state");
+    bool known = false;
+    for (size_t i = 0; i < kRecordingStates.size(); ++i) {
+        if (state == QLatin1String(kRecordingStates[i])) {
+            recording.state = State(i);
+            known = true;
+        }
+    }
+    if (!known)
+        throw FormatError(QStringLiteral("a recording in an unknown state"));
+    recording.reason = recordingText(json, "reason");
+    recording.file = recordingText(json, "file");
+    recording.recordedAtMs = integerOrZero(json, "recordedAtMs");
+    if (has(json, "seconds") && json.at("seconds").is_number())
+        recording.seconds = std::max(0.0, json.at("seconds").get<double>());
+    recording.positionSecs = std::max<qint64>(0, integerOrZero(json, "positionSecs"));
+    return recording;
 }
 
 } // namespace velmora

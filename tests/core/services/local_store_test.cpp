@@ -1057,3 +1057,34 @@ TEST_F(LocalStoreCrashTest, KilledAtRandomMomentsAlwaysLeavesAWholeFile)
 }
 
 } // namespace
+
+// Recordings read back whole; an entry that is broken or names no account
+// is left out, the others load, and a wrong-typed length reads as none.
+TEST_F(LocalStoreTest, RecordingsReadBackAndBrokenEntriesAreLeftOut)
+{
+    writeFile(R"({"recordings":[
+        {"id":"a","account":"k1","channelId":"7","title":"News","state":"done",
+         "file":"/v/News.ts","recordedAtMs":5,"seconds":61.5,"positionSecs":20},
+        {"id":"b","account":"k1","channelId":"7","state":"taped"},
+        {"id":"c","channelId":"7","state":"scheduled"},
+        {"id":"d","account":"k1","channelId":"8","state":"missed","reason":"Gone",
+         "seconds":"long","startMs":"soon"},
+        {"id":"e","account":"k2","channelId":"9","state":"scheduled","startMs":100,
+         "endMs":200,"seconds":"long"},
+        "nonsense"]})");
+    const auto loaded = reopen();
+    QStringList ids;
+    for (const Recording& entry : loaded->recordings().entries())
+        ids.append(entry.id);
+    EXPECT_EQ(ids, (QStringList{"a", "e"}));
+    const Recording a = *loaded->recordings().find("a");
+    EXPECT_EQ(a.state, Recording::State::Done);
+    EXPECT_EQ(a.seconds, 61.5);
+    EXPECT_EQ(a.positionSecs, 20);
+    EXPECT_EQ(loaded->recordings().find("e")->seconds, 0.0);
+    EXPECT_EQ(loaded->recordings().find("e")->endMs, 200);
+
+    loaded->recordings().remove("e");
+    EXPECT_EQ(reopen()->recordings().find("a"), a) << "written as read";
+    EXPECT_FALSE(reopen()->recordings().find("e"));
+}
