@@ -76,19 +76,26 @@ QString RecordingService::holderName(const Recording& recording)
         .arg(recording.title, recording.channelName);
 }
 
-std::optional<QString> RecordingService::recordNow(const Channel& channel, const QString& title)
+// A recording of this account's channel, its logo kept without the server.
+Recording RecordingService::newRecording(const Channel& channel, const QString& title) const
 {
-    if (owner().isEmpty())
-        return QStringLiteral("Sign in to record.");
-    if (activeOn(channel.id))
-        return QStringLiteral("%1 is being recorded already.").arg(channel.name);
     Recording recording;
     recording.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     recording.account = owner();
     recording.channelId = channel.id;
     recording.channelName = channel.name;
     recording.logo = channel.logoUrl ? m_session->keptPicture(*channel.logoUrl) : QString();
-    recording.title = title.isEmpty() ? channel.name : title;
+    recording.title = title;
+    return recording;
+}
+
+std::optional<QString> RecordingService::recordNow(const Channel& channel, const QString& title)
+{
+    if (owner().isEmpty())
+        return QStringLiteral("Sign in to record.");
+    if (activeOn(channel.id))
+        return QStringLiteral("%1 is being recorded already.").arg(channel.name);
+    Recording recording = newRecording(channel, title.isEmpty() ? channel.name : title);
     recording.startMs = nowMs();
     return begin(recording);
 }
@@ -103,13 +110,7 @@ std::optional<QString> RecordingService::schedule(const Channel& channel, const 
     if (isScheduled(channel.id, programme.start))
         return QStringLiteral("\u201c%1\u201d is set to record already.").arg(programme.title);
     const Preferences& prefs = *m_store->prefs();
-    Recording recording;
-    recording.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    recording.account = owner();
-    recording.channelId = channel.id;
-    recording.channelName = channel.name;
-    recording.logo = channel.logoUrl ? m_session->keptPicture(*channel.logoUrl) : QString();
-    recording.title = programme.title;
+    Recording recording = newRecording(channel, programme.title);
     recording.startMs = programme.start.toMSecsSinceEpoch() - prefs.recordBefore() * kMinute;
     recording.endMs = programme.stop.toMSecsSinceEpoch() + prefs.recordAfter() * kMinute;
     m_store->recordings().put(recording);

@@ -96,6 +96,7 @@ private:
     };
 
     QString owner() const;
+    Recording newRecording(const Channel& channel, const QString& title) const;
     // This account's entries that `wanted` takes, less those hidden for an undo.
     QList<Recording> mine(const std::function<bool(const Recording&)>& wanted) const;
     std::optional<QString> begin(Recording recording);
