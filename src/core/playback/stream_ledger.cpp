@@ -32,12 +32,6 @@ void StreamLedger::release(const void* holder)
     m_holders.removeIf([holder](const Holder& held) { return held.key == holder; });
 }
 
-bool StreamLedger::holds(const void* holder) const
-{
-    return std::any_of(m_holders.begin(), m_holders.end(),
-                       [holder](const Holder& held) { return held.key == holder; });
-}
-
 QString StreamLedger::refusalText(int allowed, const QStringList& holders)
 {
     const QString limit =

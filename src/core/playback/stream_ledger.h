@@ -25,7 +25,6 @@ public:
     // holder that holds one already keeps it under its new name.
     std::optional<QString> take(const void* holder, const QString& who);
     void release(const void* holder);
-    bool holds(const void* holder) const;
     int count() const { return int(m_holders.size()); }
 
     // The message for a stream refused because `holders` hold them all.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <cerrno>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -88,7 +89,7 @@ struct StreamRecorder::Worker
     }
 #endif
 
-    std::optional<End> writeFailure() const
+    End writeFailure() const
     {
         if (writeErrno == ENOSPC || writeErrno == EFBIG || writeErrno == EDQUOT)
             return End::DiskFull;
@@ -219,8 +220,6 @@ StreamRecorder::StreamRecorder(QString address, QString path, const Options& opt
         m_wake.notify_all();
     });
     connect(&m_reconnect, &StreamReconnect::gaveUp, this, [this] { fail(End::Lost); });
-    connect(&m_reconnect, &StreamReconnect::stateChanged, this,
-            &StreamRecorder::reconnectingChanged);
 }
 
 StreamRecorder::~StreamRecorder()
@@ -280,17 +279,22 @@ QString StreamRecorder::reasonText(End end)
     return {};
 }
 
-// Tells this object's thread; a message still on its way when the recorder
-// is gone is dropped with it.
-#define VELMORA_TELL(...)                                                                          \
-    QMetaObject::invokeMethod(                                                                     \
-        this, [=, this] { __VA_ARGS__; }, Qt::QueuedConnection)
+namespace {
+
+// Runs `call` on the recorder's own thread; a call still on its way when the
+// recorder is gone is dropped with it.
+void tell(StreamRecorder* recorder, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(recorder, std::move(call), Qt::QueuedConnection);
+}
+
+} // namespace
 
 void StreamRecorder::run()
 {
     Worker worker(*this);
     if (!worker.openFile()) {
-        VELMORA_TELL(finish(End::CannotWrite));
+        tell(this, [this] { finish(End::CannotWrite); });
         return;
     }
     const StreamAddress address = StreamAddress::split(m_address);
@@ -339,12 +343,9 @@ void StreamRecorder::run()
                     worker.retime(packet, output);
                     packet->stream_index = output;
                     packet->pos = -1;
-                    if (av_write_frame(worker.out, packet) < 0 && worker.writeErrno) {
-                        failure = worker.writeFailure();
-                        av_packet_unref(packet);
-                        break;
-                    }
-                    // Each packet reaches the file at once: a crash loses nothing written.
+                    // A packet the muxer refuses (its times) is left out. Each
+                    // one reaches the file at once: a crash loses nothing written.
+                    av_write_frame(worker.out, packet);
                     avio_flush(worker.io);
                     if (worker.writeErrno) {
                         failure = worker.writeFailure();
@@ -353,7 +354,7 @@ void StreamRecorder::run()
                     }
                     if (!received) {
                         received = true;
-                        VELMORA_TELL(receiving());
+                        tell(this, [this] { receiving(); });
                     }
                 }
                 av_packet_unref(packet);
@@ -370,16 +371,14 @@ void StreamRecorder::run()
             std::unique_lock lock(m_mutex);
             m_reopen = false;
         }
-        VELMORA_TELL(segmentEnded(refused, received));
+        tell(this, [this, refused, received] { segmentEnded(refused, received); });
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_reopen || m_stop; });
     }
     worker.closeOutput();
     const End end = failure.value_or(End::Stopped);
-    VELMORA_TELL(finish(end));
+    tell(this, [this, end] { finish(end); });
 }
-
-#undef VELMORA_TELL
 
 void StreamRecorder::receiving()
 {

@@ -58,13 +58,9 @@ public:
     // Ends the recording; `finished(Stopped)` follows once the file is closed.
     void stop();
 
-    bool isRunning() const { return m_thread.joinable() && !m_finished; }
-    QString path() const { return m_path; }
     qint64 bytesWritten() const { return m_bytes.load(); }
     // How much of the stream the file holds, in seconds.
     double mediaSeconds() const { return double(m_mediaMs.load()) / 1000.0; }
-    // Between a drop and the stream coming back.
-    bool isReconnecting() const { return m_reconnect.active(); }
     int drops() const { return m_drops; }
 
     // How long a recording on disk plays (0 when it cannot be read).
@@ -76,7 +72,6 @@ public:
 signals:
     // The first packets are in the file.
     void started();
-    void reconnectingChanged();
     void finished(velmora::StreamRecorder::End end);
 
 private:

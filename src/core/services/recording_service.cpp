@@ -165,9 +165,9 @@ void RecordingService::stopAll()
     emit recordingsChanged();
 }
 
-// Stops a recording and waits for its file to close: for quitting, and for
-// deleting what still records.
-void RecordingService::closeNow(const QString& id)
+// Stops a recording and waits for its file to close: for quitting, for
+// deleting what still records, and when its account signs out (`reason`).
+void RecordingService::closeNow(const QString& id, const QString& reason)
 {
     const auto it = m_running.find(id);
     if (it == m_running.end())
@@ -183,16 +183,17 @@ void RecordingService::closeNow(const QString& id)
         m_clock.stop();
     if (std::optional<Recording> entry = m_store->recordings().find(id)) {
         entry->seconds = seconds;
-        finishState(*entry, {});
+        finishState(*entry, reason);
         m_store->recordings().put(*entry);
     }
 }
 
 std::optional<QString> RecordingService::activeOn(const QString& channelId) const
 {
+    const QString me = owner();
     for (auto it = m_running.begin(); it != m_running.end(); ++it) {
         const std::optional<Recording> entry = m_store->recordings().find(it.key());
-        if (entry && entry->channelId == channelId && entry->account == owner())
+        if (entry && entry->channelId == channelId && entry->account == me)
             return it.key();
     }
     return std::nullopt;
@@ -212,12 +213,6 @@ int RecordingService::elapsedSeconds(const QString& id) const
 {
     const auto it = m_running.find(id);
     return it == m_running.end() ? 0 : int((nowMs() - it->beganMs) / 1000);
-}
-
-bool RecordingService::isReconnecting(const QString& id) const
-{
-    const auto it = m_running.find(id);
-    return it != m_running.end() && it->recorder->isReconnecting();
 }
 
 QList<Recording> RecordingService::mine(const std::function<bool(const Recording&)>& wanted) const
@@ -253,11 +248,6 @@ QList<Recording> RecordingService::scheduled() const
     std::sort(list.begin(), list.end(),
               [](const Recording& a, const Recording& b) { return a.startMs < b.startMs; });
     return list;
-}
-
-std::optional<Recording> RecordingService::find(const QString& id) const
-{
-    return m_store->recordings().find(id);
 }
 
 std::optional<qint64> RecordingService::resumeSeconds(const QString& id) const
@@ -321,8 +311,6 @@ std::optional<QString> RecordingService::begin(Recording recording)
     const QString id = recording.id;
     connect(recorder.get(), &StreamRecorder::finished, this,
             [this, id](StreamRecorder::End end) { ended(id, end); });
-    connect(recorder.get(), &StreamRecorder::reconnectingChanged, this,
-            &RecordingService::recordingsChanged);
     recording.state = Recording::State::Recording;
     recording.recordedAtMs = start.toMSecsSinceEpoch();
     recording.reason.clear();
@@ -390,11 +378,7 @@ void RecordingService::review()
     for (const QString& id : m_running.keys()) {
         const std::optional<Recording> entry = m_store->recordings().find(id);
         if (entry && entry->account != me) {
-            closeNow(id);
-            if (std::optional<Recording> closed = m_store->recordings().find(id)) {
-                closed->reason = QStringLiteral("Stopped when its account signed out.");
-                m_store->recordings().put(*closed);
-            }
+            closeNow(id, QStringLiteral("Stopped when its account signed out."));
             emit recordingsChanged();
         }
     }

@@ -55,7 +55,6 @@ public:
     QStringList activeTitles() const;
     // Seconds since the recording began (the red dot's clock).
     int elapsedSeconds(const QString& id) const;
-    bool isReconnecting(const QString& id) const;
     // The file of an unfinished recording grows: a player must follow it.
     bool isGrowing(const QString& id) const { return m_running.contains(id); }
 
@@ -63,7 +62,6 @@ public:
     // and missed ones, soonest first. Entries hidden for an undo are left out.
     QList<Recording> recordings() const;
     QList<Recording> scheduled() const;
-    std::optional<Recording> find(const QString& id) const;
 
     // Where the viewer left a recording (none: from its start).
     std::optional<qint64> resumeSeconds(const QString& id) const;
@@ -101,7 +99,7 @@ private:
     QList<Recording> mine(const std::function<bool(const Recording&)>& wanted) const;
     std::optional<QString> begin(Recording recording);
     void ended(const QString& id, StreamRecorder::End end);
-    void closeNow(const QString& id);
+    void closeNow(const QString& id, const QString& reason = {});
     void finishState(Recording& recording, const QString& reason);
     void plan();
     static qint64 nowMs();

@@ -58,6 +58,21 @@ Item {
         gap.restart()
     }
 
+    // The keys of an action that has them: OK takes it; with two, Left and
+    // Right go between them; Back, or any other key, lets the message go and
+    // the keys go back to the page.
+    function actionKey(event, second) {
+        event.accepted = true
+        if (RemoteKeys.ok(event.key)) {
+            if (!event.isAutoRepeat)
+                host.finish(true, second)
+        } else if (secondAction.visible && (event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
+            (event.key === Qt.Key_Right ? secondAction : action).forceActiveFocus()
+        } else {
+            host.finish(false)
+        }
+    }
+
     Connections {
         target: Notices
         function onPosted(id, text, timeMs, actionLabel, takesKeys, byPlayKey, secondLabel) {
@@ -124,23 +139,7 @@ Item {
                 id: action
                 objectName: "noticeAction"
                 anchors.verticalCenter: parent.verticalCenter
-                Keys.onPressed: event => {
-                    if (RemoteKeys.ok(event.key)) {
-                        event.accepted = true
-                        if (!event.isAutoRepeat)
-                            host.finish(true)
-                    } else if (event.key === Qt.Key_Right && secondAction.visible) {
-                        event.accepted = true
-                        secondAction.forceActiveFocus()
-                    } else if (event.key === Qt.Key_Left && secondAction.visible) {
-                        event.accepted = true // the first action already
-                    } else {
-                        // Back, or any other key: the message goes and the
-                        // keys go back to the page.
-                        event.accepted = true
-                        host.finish(false)
-                    }
-                }
+                Keys.onPressed: event => host.actionKey(event, false)
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 3 }
                     height: 2
@@ -160,23 +159,12 @@ Item {
                     onClicked: host.finish(true)
                 }
             }
-            // A choice's second action, right of the first: Left goes back to
-            // it, OK takes it, any other key lets the message go.
+            // A choice's second action, right of the first.
             Text {
                 id: secondAction
                 objectName: "noticeSecondAction"
                 anchors.verticalCenter: parent.verticalCenter
-                Keys.onPressed: event => {
-                    event.accepted = true
-                    if (RemoteKeys.ok(event.key)) {
-                        if (!event.isAutoRepeat)
-                            host.finish(true, true)
-                    } else if (event.key === Qt.Key_Left) {
-                        action.forceActiveFocus()
-                    } else if (event.key !== Qt.Key_Right) {
-                        host.finish(false)
-                    }
-                }
+                Keys.onPressed: event => host.actionKey(event, true)
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 3 }
                     height: 2
