@@ -111,7 +111,8 @@ std::optional<QString> RecordingService::schedule(const Channel& channel, const 
         return QStringLiteral("\u201c%1\u201d is set to record already.").arg(programme.title);
     const Preferences& prefs = *m_store->prefs();
     Recording recording = newRecording(channel, programme.title);
-    recording.startMs = programme.start.toMSecsSinceEpoch() - prefs.recordBefore() * kMinute;
+    recording.programmeStartMs = programme.start.toMSecsSinceEpoch();
+    recording.startMs = recording.programmeStartMs - prefs.recordBefore() * kMinute;
     recording.endMs = programme.stop.toMSecsSinceEpoch() + prefs.recordAfter() * kMinute;
     m_store->recordings().put(recording);
     emit recordingsChanged();
@@ -121,15 +122,12 @@ std::optional<QString> RecordingService::schedule(const Channel& channel, const 
 
 bool RecordingService::isScheduled(const QString& channelId, const QDateTime& programmeStart) const
 {
-    // The padding of the day it was set may differ from today's: the
-    // programme is known by its channel and its stretch of time.
     const qint64 start = programmeStart.toMSecsSinceEpoch();
     const QString me = owner();
     return std::any_of(m_store->recordings().entries().begin(),
                        m_store->recordings().entries().end(), [&](const Recording& entry) {
-                           return entry.account == me && entry.channelId == channelId &&
-                                  entry.endMs != 0 && entry.startMs <= start &&
-                                  start < entry.endMs &&
+                           return entry.programmeStartMs == start && entry.account == me &&
+                                  entry.channelId == channelId &&
                                   (entry.state == Recording::State::Scheduled ||
                                    entry.state == Recording::State::Recording);
                        });

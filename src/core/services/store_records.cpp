@@ -149,6 +149,7 @@ Json Recording::toJson() const
                 {"title", textJson(title)},
                 {"startMs", startMs},
                 {"endMs", endMs},
+                {"programmeStartMs", programmeStartMs},
                 {"state", kRecordingStates[size_t(state)]},
                 {"reason", textJson(reason)},
                 {"file", textJson(file)},
@@ -171,6 +172,7 @@ Recording Recording::fromJson(const Json& json)
     recording.title = recordingText(json, "title");
     recording.startMs = integerOrZero(json, "startMs");
     recording.endMs = integerOrZero(json, "endMs");
+    recording.programmeStartMs = integerOrZero(json, "programmeStartMs");
     const QString state = recordingText(json, "state");
     bool known = false;
     for (size_t i = 0; i < kRecordingStates.size(); ++i) {

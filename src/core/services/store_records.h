@@ -74,6 +74,10 @@ struct Recording
     // records until stopped.
     qint64 startMs = 0;
     qint64 endMs = 0;
+    // The start of the guide's programme it was scheduled for; 0 for one
+    // recorded now. Padding overlaps the programmes either side: this, not
+    // the stretch of time, tells which programme is set to record.
+    qint64 programmeStartMs = 0;
     State state = State::Scheduled;
     // Why it was missed, or why it ended before its time.
     QString reason;

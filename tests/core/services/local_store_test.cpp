@@ -1070,7 +1070,7 @@ TEST_F(LocalStoreTest, RecordingsReadBackAndBrokenEntriesAreLeftOut)
         {"id":"d","account":"k1","channelId":"8","state":"missed","reason":"Gone",
          "seconds":"long","startMs":"soon"},
         {"id":"e","account":"k2","channelId":"9","state":"scheduled","startMs":100,
-         "endMs":200,"seconds":"long"},
+         "endMs":200,"programmeStartMs":160,"seconds":"long"},
         "nonsense"]})");
     const auto loaded = reopen();
     QStringList ids;
@@ -1083,6 +1083,7 @@ TEST_F(LocalStoreTest, RecordingsReadBackAndBrokenEntriesAreLeftOut)
     EXPECT_EQ(a.positionSecs, 20);
     EXPECT_EQ(loaded->recordings().find("e")->seconds, 0.0);
     EXPECT_EQ(loaded->recordings().find("e")->endMs, 200);
+    EXPECT_EQ(loaded->recordings().find("e")->programmeStartMs, 160);
 
     loaded->recordings().remove("e");
     EXPECT_EQ(reopen()->recordings().find("a"), a) << "written as read";

@@ -58,6 +58,9 @@ TEST_F(RecordingServiceTest, AScheduledRecordingStartsOnTimeWithItsPadding)
     ASSERT_EQ(service->schedule(channel(0), programme), std::nullopt);
     EXPECT_TRUE(service->isScheduled(channel(0).id, programme.start));
     EXPECT_NE(service->schedule(channel(0), programme), std::nullopt) << "set once";
+    // Another programme starting within its stretch of time (its padding
+    // overlaps the programmes either side) is not set by it.
+    EXPECT_FALSE(service->isScheduled(channel(0).id, programme.start.addSecs(1)));
     ASSERT_EQ(service->scheduled().size(), 1);
     EXPECT_EQ(service->scheduled().front().startMs, programme.start.toMSecsSinceEpoch() - 60000);
 
